@@ -1,0 +1,113 @@
+#include "platform/kernel/fileio.h"
+
+#include <fcntl.h>
+
+#include <cerrno>
+#include <climits>
+#include <optional>
+#include <string>
+
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/faults_internal.h"
+#include "platform/kernel/hostfiles.h"
+
+namespace {
+
+constexpr UINT kError = static_cast<UINT>(HFILE_ERROR);
+
+HFILE OpenMapped(LPCSTR path, int posixFlags) {
+  if (!path) return HFILE_ERROR;
+  std::optional<std::string> host = HostPath(path);
+  if (!host || host->empty()) return HFILE_ERROR;
+  int fd = CurrentHostFiles().Open(*host, posixFlags, 0666);
+  return fd < 0 ? HFILE_ERROR : fd;
+}
+
+std::string FolderOf(const std::string& hostPath) {
+  std::string::size_type slash = hostPath.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return hostPath.substr(0, slash);
+}
+
+}  // namespace
+
+HFILE _lopen(LPCSTR path, int mode) {
+  if (faults::ShouldFailFileCall(FileCall::Open)) return HFILE_ERROR;
+  int access = O_RDONLY;
+  switch (mode & 0x3) {
+    case OF_WRITE: access = O_WRONLY; break;
+    case OF_READWRITE: access = O_RDWR; break;
+    default: break;
+  }
+  return OpenMapped(path, access);
+}
+
+HFILE _lcreat(LPCSTR path, int /*attribute*/) {
+  if (faults::ShouldFailFileCall(FileCall::Create)) return HFILE_ERROR;
+  return OpenMapped(path, O_RDWR | O_CREAT | O_TRUNC);
+}
+
+UINT _lread(HFILE file, void* buffer, UINT count) {
+  if (faults::ShouldFailFileCall(FileCall::Read)) return kError;
+  if (count > static_cast<UINT>(INT_MAX)) return kError;
+  auto* at = static_cast<char*>(buffer);
+  UINT done = 0;
+  // A regular file gives everything up to its end at once, but a pipe or a signal may not.
+  while (done < count) {
+    ssize_t got = CurrentHostFiles().Read(file, at + done, count - done);
+    if (got < 0) return kError;
+    if (got == 0) break;
+    done += static_cast<UINT>(got);
+  }
+  return done;
+}
+
+UINT _lwrite(HFILE file, const void* buffer, UINT count) {
+  if (faults::ShouldFailFileCall(FileCall::Write)) return kError;
+  if (count > static_cast<UINT>(INT_MAX)) return kError;
+  const auto* at = static_cast<const char*>(buffer);
+  UINT done = 0;
+  while (done < count) {
+    ssize_t put = CurrentHostFiles().Write(file, at + done, count - done);
+    // A write that moves nothing is a full disk: report it rather than spin.
+    if (put <= 0) return kError;
+    done += static_cast<UINT>(put);
+  }
+  return done;
+}
+
+LONG _llseek(HFILE file, LONG offset, int origin) {
+  if (faults::ShouldFailFileCall(FileCall::Seek)) return HFILE_ERROR;
+  int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
+  off_t at = CurrentHostFiles().Seek(file, offset, whence);
+  if (at < 0 || at > static_cast<off_t>(INT32_MAX)) return HFILE_ERROR;
+  return static_cast<LONG>(at);
+}
+
+HFILE _lclose(HFILE file) {
+  if (file < 0) return HFILE_ERROR;
+  return CurrentHostFiles().Close(file) == 0 ? 0 : HFILE_ERROR;
+}
+
+int _lcommit(HFILE file) {
+  if (faults::ShouldFailFileCall(FileCall::Sync)) return HFILE_ERROR;
+  return CurrentHostFiles().Sync(file) == 0 ? 0 : HFILE_ERROR;
+}
+
+int _llock(HFILE file) {
+  if (faults::ShouldFailFileCall(FileCall::Lock)) return HFILE_ERROR;
+  return CurrentHostFiles().Lock(file) == 0 ? 0 : HFILE_ERROR;
+}
+
+int _lreplace(LPCSTR from, LPCSTR to) {
+  if (!from || !to) return HFILE_ERROR;
+  std::optional<std::string> hostFrom = HostPath(from);
+  std::optional<std::string> hostTo = HostPath(to);
+  if (!hostFrom || !hostTo) return HFILE_ERROR;
+  if (faults::ShouldFailFileCall(FileCall::Rename)) return HFILE_ERROR;
+  if (CurrentHostFiles().Rename(*hostFrom, *hostTo) != 0) return HFILE_ERROR;
+  // The rename lives in the folder's own data: flush it, or a crash could bring the old file back.
+  if (faults::ShouldFailFileCall(FileCall::Sync)) return HFILE_ERROR;
+  return CurrentHostFiles().SyncFolder(FolderOf(*hostTo)) == 0 ? 0 : HFILE_ERROR;
+}

@@ -1,0 +1,43 @@
+#pragma once
+// The one place where the file calls of fileio.h meet the host's system calls.
+//
+// Tests replace the table to simulate what a real disk does to a program: a crash that keeps only
+// what was flushed, a full disk, a torn write. The replacement sees host paths (already mapped
+// from DOS paths) and POSIX flags; every function returns what the POSIX call would, with errno
+// set on failure.
+
+#include <sys/types.h>
+
+#include <string>
+
+class HostFiles {
+ public:
+  virtual ~HostFiles() = default;
+  virtual int Open(const std::string& hostPath, int posixFlags, mode_t mode) = 0;
+  virtual ssize_t Read(int fd, void* buffer, size_t count) = 0;
+  virtual ssize_t Write(int fd, const void* buffer, size_t count) = 0;
+  virtual off_t Seek(int fd, off_t offset, int whence) = 0;
+  virtual int Sync(int fd) = 0;                   // fdatasync
+  virtual int Lock(int fd) = 0;                   // flock(LOCK_EX | LOCK_NB)
+  virtual int Close(int fd) = 0;
+  virtual int Rename(const std::string& from, const std::string& to) = 0;
+  virtual int SyncFolder(const std::string& hostFolder) = 0;  // fsync of the folder itself
+};
+
+// The real system calls.
+HostFiles& PosixHostFiles();
+
+// The table in use: PosixHostFiles() unless a test installed another.
+HostFiles& CurrentHostFiles();
+
+// Installs a replacement (nullptr restores the real calls). The caller keeps ownership.
+void SetHostFiles(HostFiles* replacement);
+
+// Installs a replacement for the lifetime of this object.
+class ScopedHostFiles {
+ public:
+  explicit ScopedHostFiles(HostFiles& replacement) { SetHostFiles(&replacement); }
+  ~ScopedHostFiles() { SetHostFiles(nullptr); }
+  ScopedHostFiles(const ScopedHostFiles&) = delete;
+  ScopedHostFiles& operator=(const ScopedHostFiles&) = delete;
+};

@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing Tavrolin needs on Debian 12, and nothing when it is
+# all there already. Run as root, or as a user who may use sudo.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build pkg-config       # the build
+  clang libclang-rt-14-dev                            # the fuzz targets (libFuzzer)
+  libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
+  libsqlite3-dev                                      # the benchmarks' yardstick
+  libcli11-dev                                        # tavrolin-cli's argument parser
+  qt6-base-dev libgl-dev                              # the window program
+  xvfb xauth x11-apps xdotool imagemagick             # screenshots of the windows
+  fonts-dejavu-core                                   # a font the dialogs are laid out in
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+"${sudo[@]}" apt-get update -qq
+"${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"

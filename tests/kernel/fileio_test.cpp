@@ -1,0 +1,130 @@
+#include "platform/kernel/fileio.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/kernel/faults.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+constexpr UINT kReadError = static_cast<UINT>(HFILE_ERROR);
+
+class FileIo : public ::testing::Test {
+ protected:
+  TempHome home;
+  faults::Scope noFaults;
+};
+
+TEST_F(FileIo, OpenGivesErrorForMissingFileAndHonoursTheMode) {
+  EXPECT_EQ(_lopen("C:\\absent.dat", OF_READWRITE), HFILE_ERROR);
+
+  home.write("data.bin", "abcdef");
+  HFILE readOnly = _lopen("C:\\data.bin", OF_READ);
+  ASSERT_NE(readOnly, HFILE_ERROR);
+  EXPECT_EQ(_lwrite(readOnly, "x", 1), kReadError) << "a file opened for reading takes no writes";
+  char buffer[8] = {};
+  EXPECT_EQ(_lread(readOnly, buffer, sizeof buffer), 6u) << "a read at the end gives what there is";
+  EXPECT_EQ(std::string(buffer, 6), "abcdef");
+  EXPECT_EQ(_lread(readOnly, buffer, sizeof buffer), 0u);
+  EXPECT_EQ(_lclose(readOnly), 0);
+  EXPECT_EQ(_lclose(readOnly), HFILE_ERROR) << "closing twice is reported";
+}
+
+TEST_F(FileIo, CreateEmptiesAnExistingFileAndSeekReportsPositions) {
+  home.write("data.bin", "old contents");
+  HFILE file = _lcreat("C:\\data.bin", 0);
+  ASSERT_NE(file, HFILE_ERROR);
+  EXPECT_EQ(_llseek(file, 0, 2), 0) << "created files start empty";
+  EXPECT_EQ(_lwrite(file, "0123456789", 10), 10u);
+  EXPECT_EQ(_llseek(file, 4, 0), 4);
+  EXPECT_EQ(_llseek(file, 2, 1), 6);
+  EXPECT_EQ(_llseek(file, -1, 2), 9);
+  EXPECT_EQ(_llseek(file, -20, 0), HFILE_ERROR);
+  EXPECT_EQ(_lwrite(file, "X", 1), 1u);
+  EXPECT_EQ(_lcommit(file), 0);
+  _lclose(file);
+  EXPECT_EQ(home.read("data.bin"), "012345678X");
+}
+
+TEST_F(FileIo, CreateInAMissingFolderFails) {
+  EXPECT_EQ(_lcreat("C:\\no\\such\\folder\\x.dat", 0), HFILE_ERROR);
+  EXPECT_EQ(_lopen("Q:\\unmapped.dat", OF_READ), HFILE_ERROR) << "a drive that is not mapped";
+}
+
+TEST_F(FileIo, EachKindOfCallFailsWhenItsTurnComes) {
+  struct Case {
+    FileCall kind;
+    const char* name;
+  } cases[] = {{FileCall::Open, "open"}, {FileCall::Create, "create"}, {FileCall::Read, "read"},
+               {FileCall::Write, "write"}, {FileCall::Seek, "seek"}, {FileCall::Sync, "sync"},
+               {FileCall::Lock, "lock"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    faults::Reset();
+    home.write("f.bin", "abc");
+    faults::FailFileCall(c.kind, 2);
+    bool failed[3];
+    for (int round = 0; round < 3; ++round) {
+      HFILE file = HFILE_ERROR;
+      bool bad = false;
+      switch (c.kind) {
+        case FileCall::Open: bad = (file = _lopen("C:\\f.bin", OF_READWRITE)) == HFILE_ERROR; break;
+        case FileCall::Create: bad = (file = _lcreat("C:\\g.bin", 0)) == HFILE_ERROR; break;
+        default: file = _lopen("C:\\f.bin", OF_READWRITE); break;
+      }
+      char byte;
+      switch (c.kind) {
+        case FileCall::Read: bad = _lread(file, &byte, 1) == kReadError; break;
+        case FileCall::Write: bad = _lwrite(file, "z", 1) == kReadError; break;
+        case FileCall::Seek: bad = _llseek(file, 1, 0) == HFILE_ERROR; break;
+        case FileCall::Sync: bad = _lcommit(file) == HFILE_ERROR; break;
+        case FileCall::Lock: bad = _llock(file) == HFILE_ERROR; break;
+        default: break;
+      }
+      failed[round] = bad;
+      if (file != HFILE_ERROR) _lclose(file);
+    }
+    EXPECT_FALSE(failed[0]);
+    EXPECT_TRUE(failed[1]);
+    EXPECT_FALSE(failed[2]) << "a fault that does not persist fires once";
+    EXPECT_EQ(faults::FileCallsMade(c.kind), 3);
+    EXPECT_TRUE(faults::FaultFired());
+  }
+}
+
+TEST_F(FileIo, APersistentFaultKeepsFailingAndAFailedWriteChangesNothing) {
+  HFILE file = _lcreat("C:\\f.bin", 0);
+  faults::FailFileCall(FileCall::Write, 1, /*persist=*/true);
+  EXPECT_EQ(_lwrite(file, "abc", 3), kReadError);
+  EXPECT_EQ(_lwrite(file, "abc", 3), kReadError);
+  _lclose(file);
+  EXPECT_EQ(home.read("f.bin"), "");
+}
+
+TEST_F(FileIo, LockIsExclusiveBetweenOpenFilesUntilClosed) {
+  home.write("lock", "");
+  HFILE first = _lopen("C:\\lock", OF_READWRITE);
+  HFILE second = _lopen("C:\\lock", OF_READWRITE);
+  EXPECT_EQ(_llock(first), 0);
+  EXPECT_EQ(_llock(second), HFILE_ERROR);
+  _lclose(first);
+  EXPECT_EQ(_llock(second), 0) << "closing the holder gives the lock up";
+  _lclose(second);
+}
+
+TEST_F(FileIo, ReplaceSwapsTheWholeFileAtOnce) {
+  home.write("new.dat", "fresh");
+  home.write("old.dat", "stale");
+  EXPECT_EQ(_lreplace("C:\\new.dat", "C:\\old.dat"), 0);
+  EXPECT_EQ(home.read("old.dat"), "fresh");
+  EXPECT_FALSE(home.exists("new.dat"));
+
+  home.write("new.dat", "again");
+  faults::FailFileCall(FileCall::Rename, 1);
+  EXPECT_EQ(_lreplace("C:\\new.dat", "C:\\old.dat"), HFILE_ERROR);
+  EXPECT_EQ(home.read("old.dat"), "fresh") << "a failed rename leaves the old file";
+}
+
+}  // namespace
