@@ -31,6 +31,11 @@ extern defform dfault;
 // store's (or start-up's own) message. REQUIRES: the store is closed.
 int StartUp();
 
+// As StartUp, but with homedirOverride taken as Homedir instead of the program INI file's
+// "homedir" (tavrolin-cli's --home); null reads it as usual. The program INI file is still read
+// for its drive map. A path that would not fit its field is refused with a message and gives 1.
+int StartUp(LPCSTR homedirOverride);
+
 // Writes dfault.dir as key "dir" of section "TavroLin" of Inifile. The result is not examined.
 void StoreProf();
 
