@@ -6,6 +6,10 @@
 // One thread calls the store, one operation at a time. Every operation that can fail shows its own
 // coded message, owned by hwnd, and returns its failure result; callers show nothing more.
 // The store holds an exclusive lock on its catalogue from a successful Fcpopen to Fcpquit.
+//
+// Names are ordered by lstrcmp (bytes as unsigned characters), and a key matches an entry of the
+// same name. A key is read up to its terminator; one of more than 8 characters matches nothing.
+// Every operation leaves the table's memory unlocked when it returns.
 
 #include <cstdint>
 
@@ -36,19 +40,27 @@ static_assert(sizeof(recform) == 30);
 static_assert(sizeof(tabform) == 16);
 
 // Opens the catalogue in homedir (a DOS or host path), creating missing files, and loads and sorts
-// the name table. Returns 0, or 1 when opening failed, after one message.
+// the name table. A record whose picid is empty or unterminated is entered as "BADREC".
+// Returns 0, or 1 when opening failed, after one message; a failed opening holds nothing.
+// Failures: the data file cannot be opened (5); the index file cannot be opened or read, or its
+// count cannot be trusted: shorter than 4 bytes while the data file holds more than its first
+// slot, negative, or more records than the data file holds (10); the data file cannot be read
+// (12); no memory for the table (15). Another program holding the catalogue's lock file
+// "compfile.lck" gets a fixed text naming homedir, and nothing is changed.
 // REQUIRES: the store is closed.
 int Fcpopen(HWND hwnd, LPCSTR homedir);
 
-// The number of records in the catalogue.
+// The number of records in the catalogue; 0 while the store is closed.
 std::int32_t Fcpcount();
 
-// Frees the table, closes the files and gives up the lock: whatever is still held, and nothing twice.
+// Makes durable what an unfinished batch wrote, frees the table, closes the files and gives up the
+// lock: whatever is still held, and nothing twice. Calling it on a closed store does nothing.
 void Fcpquit();
 
 // Looks up filerec->picid. Returns 0 and reads the whole stored record into filerec when found;
 // 1 when not found and some name sorts after it; 2 when it sorts after every name; -1 when the
-// catalogue is empty. filerec is unchanged unless the result is 0.
+// catalogue is empty. When the record cannot be read, shows message 12 and returns 1.
+// filerec is unchanged unless the result is 0.
 int Fcpget(HWND hwnd, recform* filerec);
 
 // Copies the names from the first that matches or sorts after startrec (a terminated name) into the
@@ -56,20 +68,30 @@ int Fcpget(HWND hwnd, recform* filerec);
 int Fcplist(HWND hwnd, LPCSTR startrec, tabform* outrec, int count);
 
 // Rewrites the stored record of filerec->picid with all 30 bytes of filerec.
-// Returns 0, or 1 when the name is not in the catalogue.
+// Returns 0, or 1 when the name is not in the catalogue, or after message 11 when the write failed.
 int Fcpchg(HWND hwnd, const recform* filerec);
 
-// Adds filerec unless its name is present. more is the number of adds still to come in the same
-// batch; the table is sorted when it is 0 or less. Returns 0 added, 1 already present, 2 failed
-// (message shown; nothing of this add is in the catalogue).
+// Adds filerec unless its name is present, the batch's own earlier adds included. more is the
+// number of adds still to come in the same batch; when it is 0 or less the batch ends: the table
+// is sorted and what the batch wrote is flushed to disk, data file first.
+// Returns 0 added, 1 already present, 2 failed (message shown; nothing of this add is counted).
+// Failures, for the first record of an empty catalogue and for later ones: positioning the data
+// file (2, 14); writing the record (11, 14); enlarging the table (16); flushing the data file
+// (11); writing or flushing the count (1). A name of the batch's end that is present but whose
+// batch could not be flushed also gives 2, after its message.
 int Fcpadd(HWND hwnd, const recform* filerec, int more);
 
-// Deletes the name picid (a terminated name) and its record, closing up the data file.
-// Returns 0 deleted, or 1 when the catalogue is empty, the name is absent, or moving failed
-// (message shown; every name still finds its own record).
+// Deletes the name picid (a terminated name) and its record, closing up the data file, and flushes
+// both files. Returns 0 deleted, or 1 when the catalogue is empty, the name is absent, or the
+// delete failed: reading, moving or flushing records (12), writing or flushing the count (1),
+// memory (15). After a failure every name still finds its own record.
 int Fcpdel(HWND hwnd, LPCSTR picid);
 
-// Rewrites the data file in the table's sorted order through the work file "compfile.tmp".
-// Returns 1 when done, 0 when nothing was done (empty catalogue, or a failure after its message).
+// Rewrites the data file in the table's sorted order: the records go into the work file
+// "compfile.tmp" in homedir, which is left holding them, and from there into a new data file
+// "compfile.new" beside the old one, which replaces it in one rename once it is whole and on disk.
+// Slots behind the count keep their bytes. Returns 1 when done, 0 when nothing was done: an empty
+// catalogue, or a failure after its message (5 opening a file, 12 reading, 11 writing, 15 memory),
+// with the data file untouched.
 // REQUIRES: the caller closes the store with Fcpquit and opens it again before any other call.
 int FcpSeq(HWND hwnd, LPCSTR homedir);
