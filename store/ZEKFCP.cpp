@@ -12,9 +12,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "platform/kernel/dospath.h"
 #include "platform/kernel/fileio.h"
 #include "platform/kernel/memory.h"
 #include "store/blockbuffer.h"
@@ -149,12 +152,20 @@ UINT ReadCount(HFILE index, HFILE data, std::int32_t* count) {
   return 0;
 }
 
-// Opens path for reading and writing; when that fails, creates it holding bytes and opens it
-// again. The creation and its write are not checked: a creation that failed shows as the
-// second opening failing.
+// Whether a file of that name is there at all, whether or not it can be opened.
+bool FileExists(const std::string& path) {
+  std::optional<std::string> host = HostPath(path);
+  std::error_code ignored;
+  return host && std::filesystem::exists(*host, ignored);
+}
+
+// Opens path for reading and writing; when that fails because there is no such file, creates it
+// holding bytes and opens it again. A file that is there but would not open is never created
+// anew, for creating empties it: a passing failure must not cost the catalogue. The creation
+// and its write are not checked: a creation that failed shows as the second opening failing.
 FileHandle OpenOrCreate(const std::string& path, const void* bytes, UINT size) {
   HFILE file = _lopen(path.c_str(), OF_READWRITE);
-  if (file != HFILE_ERROR) return FileHandle(file);
+  if (file != HFILE_ERROR || FileExists(path)) return FileHandle(file);
   HFILE made = _lcreat(path.c_str(), 0);
   if (made != HFILE_ERROR) {
     _lwrite(made, bytes, size);
@@ -540,7 +551,11 @@ int FcpSeq(HWND hwnd, LPCSTR homedir) {
       }
     }
   }
-  if (!failed && _lreplace(new_filename.c_str(), dat_filename.c_str()) != 0) failed = kMsgWriteData;
+  // When only the flush of the folder fails, the rename is made: a crash could at worst bring back
+  // the old data file, which is whole too, so the resequence counts as done.
+  if (!failed && _lreplace(new_filename.c_str(), dat_filename.c_str()) != 0 && FileExists(new_filename)) {
+    failed = kMsgWriteData;
+  }
   if (failed) {
     // The half-built copy is emptied rather than left to take the disk's room.
     HFILE emptied = _lcreat(new_filename.c_str(), 0);

@@ -1,0 +1,11 @@
+tavrolin_add_test(store_tests
+  SOURCES
+    store/store_fixture.cpp
+    store/nametable_test.cpp
+    store/open_test.cpp
+    store/lookup_test.cpp
+    store/add_test.cpp
+    store/delete_test.cpp
+    store/resequence_test.cpp
+    store/crash_test.cpp
+  LIBS tavrolin_store)

@@ -1,0 +1,157 @@
+// Deleting entries: closing up the data file and the table, and what a failed delete leaves.
+
+#include "store/blocksize.h"
+#include "tests/store/file_log.h"
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+using DeleteTest = StoreTest;
+
+// The data file after deleting slot gone of names: the records behind it one slot down, and the
+// last slot as it was.
+std::string ClosedUp(const std::vector<std::string>& names, std::size_t gone) {
+  const std::string before = Records(names);
+  std::string data = before;
+  data.erase(gone * 30, 30);
+  return data + before.substr(before.size() - 30);
+}
+
+TEST_F(DeleteTest, DeletingClosesUpTheFileAndTheTable) {
+  WriteCatalogue({"A", "C", "B", "D"});
+  Open();
+  EXPECT_EQ(Fcpdel(kOwner, "C"), 0);
+  EXPECT_EQ(Data(), Records({"A", "C", "B", "D"}).substr(0, 30) + Record("B", "2") + Record("D", "3") +
+                        Record("D", "3"));
+  EXPECT_EQ(Index(), CountBytes(3));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "D"}));
+  EXPECT_EQ(Stored("A"), Record("A", "0"));
+  EXPECT_EQ(Stored("B"), Record("B", "2")) << "B now in slot 1";
+  EXPECT_EQ(Stored("D"), Record("D", "3")) << "D now in slot 2";
+  EXPECT_TRUE(messages.calls().empty());
+  ExpectConsistent();
+}
+
+TEST_F(DeleteTest, EachSlotCanBeDeletedAcrossBlockBoundaries) {
+  SetStoreBlockRecords(2);
+  const std::vector<std::string> names = {"G", "B", "I", "A", "E", "H", "C", "F", "D"};
+  for (std::size_t gone = 0; gone < names.size(); ++gone) {
+    SCOPED_TRACE(names[gone]);
+    WriteCatalogue(names);
+    Open();
+    EXPECT_EQ(Fcpdel(kOwner, names[gone].c_str()), 0);
+    EXPECT_EQ(Data(), ClosedUp(names, gone));
+    EXPECT_EQ(Index(), CountBytes(8));
+    ExpectConsistent();
+    Fcpquit();
+  }
+}
+
+TEST_F(DeleteTest, DeletingTheOnlyEntryEmptiesTheCatalogue) {
+  Open();
+  ASSERT_EQ(Add("ONLY"), 0);
+  EXPECT_EQ(Fcpdel(kOwner, "ONLY"), 0);
+  EXPECT_EQ(Fcpcount(), 0);
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(Data(), Record("ONLY")) << "the data file keeps its 30 bytes";
+  EXPECT_EQ(Index(), CountBytes(0));
+}
+
+TEST_F(DeleteTest, ANameNotInTheCatalogueChangesNothing) {
+  WriteCatalogue({"B", "D"});
+  Open();
+  for (const char* absent : {"A", "C", "E", "BB", "DDDDDDDDD", ""}) {
+    SCOPED_TRACE(absent);
+    EXPECT_EQ(Fcpdel(kOwner, absent), 1);
+  }
+  EXPECT_TRUE(messages.calls().empty());
+  EXPECT_EQ(Data(), Records({"B", "D"}));
+  EXPECT_EQ(Index(), CountBytes(2));
+}
+
+TEST_F(DeleteTest, OfEqualNamesTheFirstGoes) {
+  WriteFiles(Record("DUP", "0") + Record("", "1") + Record("DUP", "2") + Record("", "3"), CountBytes(4));
+  Open();
+  EXPECT_EQ(Fcpdel(kOwner, "DUP"), 0);
+  EXPECT_EQ(Stored("DUP"), Record("DUP", "2"));
+  EXPECT_EQ(Fcpdel(kOwner, "BADREC"), 0) << "a record without a name is deleted under BADREC";
+  EXPECT_EQ(Stored("BADREC"), Record("", "3"));
+  EXPECT_EQ(Data(), Record("DUP", "2") + Record("", "3") + Record("", "3") + Record("", "3"));
+  ExpectConsistent();
+}
+
+TEST_F(DeleteTest, TheMovesReachTheDiskBeforeTheSmallerCount) {
+  WriteCatalogue({"A", "B", "C"});
+  Open();
+  FileLog log;
+  EXPECT_EQ(Fcpdel(kOwner, "A"), 0);
+  EXPECT_EQ(log.Runs(), (std::vector<std::string>{"write compfile.dat", "sync compfile.dat", "write compfile.idx",
+                                                  "sync compfile.idx"}));
+}
+
+TEST_F(DeleteTest, AFailedDeletePutsEverythingBack) {
+  // Fail each read, write, positioning and flush of the delete in turn, once: the delete shows
+  // one message and leaves the files and the table as they were.
+  SetStoreBlockRecords(2);
+  const std::vector<std::string> names = {"G", "B", "I", "A", "E", "H", "C", "F", "D"};
+  const FileCall kinds[] = {FileCall::Read, FileCall::Write, FileCall::Seek, FileCall::Sync};
+  for (FileCall kind : kinds) {
+    for (long nth = 1;; ++nth) {
+      SCOPED_TRACE(testing::Message() << "kind " << static_cast<int>(kind) << " call " << nth);
+      WriteCatalogue(names);
+      Open();
+      faults::FailFileCall(kind, nth);
+      int result = Fcpdel(kOwner, "B");
+      const bool fired = faults::FaultFired();
+      faults::Reset();
+      if (!fired) {
+        EXPECT_EQ(result, 0);
+        Fcpquit();
+        break;
+      }
+      EXPECT_EQ(result, 1);
+      ASSERT_EQ(messages.calls().size(), 1u);
+      const std::string shown = messages.calls()[0].text;
+      EXPECT_TRUE(shown == kFcp012 || shown == kFcp001) << shown;
+      EXPECT_EQ(Data(), Records(names));
+      EXPECT_EQ(Index(), CountBytes(9));
+      EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H", "I"}));
+      messages.clear();
+      ExpectConsistent();
+      Fcpquit();
+    }
+  }
+}
+
+TEST_F(DeleteTest, WhenNothingCanBeWrittenTheTableFollowsTheFile) {
+  // Every write fails from some point on, so the moves cannot be put back either: the table is
+  // rebuilt from the file, and every name still finds its own record.
+  SetStoreBlockRecords(2);
+  const std::vector<std::string> names = {"G", "B", "I", "A", "E", "H", "C", "F", "D"};
+  for (long nth = 1; nth <= 4; ++nth) {
+    SCOPED_TRACE(nth);
+    WriteCatalogue(names);
+    Open();
+    faults::FailFileCall(FileCall::Write, nth, /*persist=*/true);
+    EXPECT_EQ(Fcpdel(kOwner, "B"), 1);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kFcp012});
+    EXPECT_EQ(Fcpcount(), 9);
+    for (const std::string& name : Names()) EXPECT_EQ(Stored(name).substr(0, name.size() + 1), name + '\0');
+    faults::Reset();
+    messages.clear();
+    ExpectConsistent();
+    Fcpquit();
+  }
+}
+
+TEST_F(DeleteTest, RefusedMemoryShowsInf015AndChangesNothing) {
+  WriteCatalogue({"A", "B"});
+  Open();
+  faults::FailMemoryRequest(1);
+  EXPECT_EQ(Fcpdel(kOwner, "A"), 1);
+  EXPECT_EQ(messages.texts(), std::vector<std::string>{kInf015});
+  EXPECT_EQ(Data(), Records({"A", "B"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+}
+
+}  // namespace

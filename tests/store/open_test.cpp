@@ -1,0 +1,268 @@
+// Opening, loading, sorting and closing the store; the catalogue's lock.
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstddef>
+#include <filesystem>
+
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+using OpenTest = StoreTest;
+
+// A lock on the catalogue's lock file taken the way another program would take it.
+class ForeignLock {
+ public:
+  explicit ForeignLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT, 0666)) {}
+  ~ForeignLock() { Release(); }
+  bool Take() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+  void Release() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  int fd_;
+};
+
+TEST(RecordLayout, FieldsLieWhereTheFilesHaveThem) {
+  EXPECT_EQ(offsetof(recform, picid), 0u);
+  EXPECT_EQ(offsetof(recform, ext), 9u);
+  EXPECT_EQ(offsetof(recform, date), 13u);
+  EXPECT_EQ(offsetof(recform, p1), 22u);
+  EXPECT_EQ(offsetof(recform, p2), 26u);
+  EXPECT_EQ(offsetof(tabform, picid), 0u);
+  EXPECT_EQ(offsetof(tabform, recnum), 9u);
+  EXPECT_EQ(offsetof(tabform, picfill), 13u);
+}
+
+TEST_F(OpenTest, MissingFilesAreCreatedEmpty) {
+  Open();
+  EXPECT_EQ(Data(), std::string(30, '\0')) << "one uncounted slot of zero bytes";
+  EXPECT_EQ(Index(), std::string(4, '\0'));
+  EXPECT_EQ(Fcpcount(), 0);
+  EXPECT_TRUE(Names().empty());
+  EXPECT_EQ(HeldMemoryLocks(), 0);
+}
+
+TEST_F(OpenTest, LoadsTheCountedRecordsInNameOrder) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> slots;
+    std::vector<std::string> sorted;
+  } cases[] = {
+      {"descending", {"E", "D", "C", "B", "A"}, {"A", "B", "C", "D", "E"}},
+      {"ascending", {"A", "B", "C", "D", "E"}, {"A", "B", "C", "D", "E"}},
+      {"a name before its extensions", {"ABD", "ABC", "AB", "A"}, {"A", "AB", "ABC", "ABD"}},
+      {"bytes compare unsigned", {"\xC9T", "ZOO", "AA"}, {"AA", "ZOO", "\xC9T"}},
+      {"case counts", {"abc", "ABC", "Abc"}, {"ABC", "Abc", "abc"}},
+      {"one record", {"ONLY"}, {"ONLY"}},
+      {"eight characters", {"ZZZZZZZZ", "AAAAAAAA"}, {"AAAAAAAA", "ZZZZZZZZ"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteCatalogue(c.slots);
+    Open();
+    EXPECT_EQ(Names(), c.sorted);
+    for (std::size_t slot = 0; slot < c.slots.size(); ++slot) {
+      EXPECT_EQ(Stored(c.slots[slot]), Record(c.slots[slot], std::to_string(slot))) << "each name keeps its slot";
+    }
+    EXPECT_EQ(HeldMemoryLocks(), 0);
+    Fcpquit();
+  }
+}
+
+TEST_F(OpenTest, RecordsWithoutAProperNameAreListedAsBadrec) {
+  WriteFiles(Record("GOOD", "0") + Record("", "1") + Record("ABCDEFGHI", "2") + Record("BADREC", "3") +
+                 Record("ABCDEFGH", "4"),
+             CountBytes(5));
+  Open();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ABCDEFGH", "BADREC", "BADREC", "BADREC", "GOOD"}));
+  EXPECT_EQ(Stored("BADREC"), Record("", "1")) << "the first of them, in its stored form";
+  EXPECT_EQ(Data().substr(30, 30), Record("", "1")) << "the stored record is not changed";
+}
+
+TEST_F(OpenTest, OnlyCountedSlotsAreLoaded) {
+  WriteFiles(Records({"B", "A", "STALE"}), CountBytes(2));
+  Open();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B"}));
+  ExpectConsistent();
+}
+
+TEST_F(OpenTest, ACountThatCannotBeTrustedIsRefused) {
+  const std::string two = Records({"B", "A"});
+  struct Case {
+    const char* what;
+    std::string data;
+    std::string index;
+    std::string message;  // empty: opens
+    std::int32_t count;
+  } cases[] = {
+      {"empty index file, new data file", std::string(30, '\0'), "", "", 0},
+      {"empty index file, empty data file", "", "", "", 0},
+      {"short index file, new data file", std::string(30, '\0'), std::string(2, '\0'), "", 0},
+      {"empty index file, records in the data file", two, "", kFcp010, 0},
+      {"short index file, records in the data file", two, CountBytes(2).substr(0, 3), kFcp010, 0},
+      {"negative count", two, CountBytes(-1), kFcp010, 0},
+      {"more records than the data file holds", two, CountBytes(3), kFcp010, 0},
+      {"a record cut short", two + "xyz", CountBytes(3), kFcp010, 0},
+      {"beyond every position", two, CountBytes(INT32_MAX), kFcp010, 0},
+      {"every record there", two, CountBytes(2), "", 2},
+      {"bytes behind the count are not read", two, CountBytes(1) + "junk", "", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFiles(c.data, c.index);
+    messages.clear();
+    int result = Fcpopen(kOwner, kHome);
+    if (c.message.empty()) {
+      EXPECT_EQ(result, 0);
+      EXPECT_TRUE(messages.calls().empty());
+      EXPECT_EQ(Fcpcount(), c.count);
+    } else {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
+      EXPECT_EQ(LiveMemoryBlocks(), blocksBefore) << "a failed opening holds nothing";
+    }
+    EXPECT_EQ(Data(), c.data) << "opening writes nothing";
+    EXPECT_EQ(Index(), c.index);
+    Fcpquit();
+  }
+}
+
+TEST_F(OpenTest, EachFailureShowsItsMessageAndChangesNothing) {
+  // The call numbers follow an opening of an existing catalogue without a lock file yet: Open 1
+  // finds no lock file, Open 2 is the data file, Open 3 the index file; Read 1 is the count,
+  // Seek 1 and Read 2 check the last counted record, Seek 2 and Read 3 load.
+  struct Case {
+    FileCall kind;
+    long nth;
+    std::string message;
+  } cases[] = {
+      {FileCall::Open, 2, kFcp005}, {FileCall::Open, 3, kFcp010}, {FileCall::Read, 1, kFcp010},
+      {FileCall::Seek, 1, kFcp012}, {FileCall::Read, 2, kFcp012}, {FileCall::Seek, 2, kFcp012},
+      {FileCall::Read, 3, kFcp012},
+  };
+  const std::string data = Records({"C", "A", "B"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "call kind " << static_cast<int>(c.kind) << " number " << c.nth);
+    std::filesystem::remove(home.host("tavro/compfile.lck"));
+    WriteFiles(data, CountBytes(3));
+    messages.clear();
+    faults::Reset();
+    faults::FailFileCall(c.kind, c.nth);
+    EXPECT_EQ(Fcpopen(kOwner, kHome), 1);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
+    EXPECT_EQ(Data(), data) << "a file that would not open is never created anew";
+    EXPECT_EQ(Index(), CountBytes(3));
+    EXPECT_EQ(LiveMemoryBlocks(), blocksBefore);
+    Fcpquit();
+  }
+  faults::Reset();
+  messages.clear();
+  Open();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+}
+
+TEST_F(OpenTest, RefusedMemoryShowsInf015) {
+  WriteCatalogue({"C", "A", "B"});
+  for (long nth : {1, 2}) {  // the table, then the loading buffer
+    SCOPED_TRACE(nth);
+    messages.clear();
+    faults::Reset();
+    faults::FailMemoryRequest(nth);
+    EXPECT_EQ(Fcpopen(kOwner, kHome), 1);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kInf015});
+    EXPECT_EQ(LiveMemoryBlocks(), blocksBefore);
+    Fcpquit();
+  }
+}
+
+TEST_F(OpenTest, AMissingHomeFolderFailsWithFcp005) {
+  EXPECT_EQ(Fcpopen(kOwner, "C:\\nowhere"), 1);
+  ASSERT_EQ(messages.calls().size(), 1u);
+  const MessageBoxCall& box = messages.calls()[0];
+  EXPECT_EQ(box.text, kFcp005);
+  EXPECT_EQ(box.owner, kOwner);
+  EXPECT_EQ(box.caption, "TavroLin");
+  EXPECT_EQ(box.style, MB_OK | MB_ICONINFORMATION);
+  EXPECT_FALSE(home.exists("nowhere"));
+  EXPECT_EQ(LiveMemoryBlocks(), blocksBefore);
+}
+
+TEST_F(OpenTest, ACatalogueInUseByAnotherProgramIsLeftAlone) {
+  ForeignLock other(home.host("tavro/compfile.lck"));
+  ASSERT_TRUE(other.Take());
+  EXPECT_EQ(Fcpopen(kOwner, kHome), 1);
+  ASSERT_EQ(messages.calls().size(), 1u);
+  EXPECT_EQ(messages.calls()[0].text, "The catalogue in C:\\tavro is in use by another program.");
+  EXPECT_EQ(messages.calls()[0].caption, "TavroLin");
+  EXPECT_FALSE(home.exists("tavro/compfile.dat")) << "nothing is created";
+  EXPECT_FALSE(home.exists("tavro/compfile.idx"));
+  Fcpquit();
+
+  other.Release();
+  messages.clear();
+  Open();
+}
+
+TEST_F(OpenTest, TheLockIsHeldFromOpeningToFcpquit) {
+  Open();
+  ForeignLock other(home.host("tavro/compfile.lck"));
+  EXPECT_FALSE(other.Take()) << "another program cannot write while the store is open";
+  Fcpquit();
+  EXPECT_TRUE(other.Take());
+}
+
+TEST_F(OpenTest, WithoutALockFileTheStoreStillOpens) {
+  faults::FailFileCall(FileCall::Create, 1);  // the lock file's creation
+  Open();
+  EXPECT_FALSE(home.exists("tavro/compfile.lck"));
+  EXPECT_EQ(Add("A"), 0);
+  EXPECT_EQ(Names(), std::vector<std::string>{"A"});
+}
+
+TEST_F(OpenTest, EveryInjectedFailureLeavesAWorkingCatalogue) {
+  // SQLite's habit: fail call 1, then 2, then 3..., of each kind, once, in a new home and in an
+  // existing catalogue; each opening either succeeds with the right table or fails with one
+  // message, holding nothing.
+  const FileCall kinds[] = {FileCall::Open, FileCall::Create, FileCall::Read, FileCall::Write,
+                            FileCall::Seek, FileCall::Lock};
+  for (bool existing : {false, true}) {
+    for (int kind = -1; kind < static_cast<int>(std::size(kinds)); ++kind) {
+      for (long nth = 1;; ++nth) {
+        SCOPED_TRACE(testing::Message() << "existing " << existing << " kind " << kind << " call " << nth);
+        std::filesystem::remove_all(home.host("tavro"));
+        home.mkdir("tavro");
+        if (existing) WriteCatalogue({"B", "C", "A"});
+        messages.clear();
+        faults::Reset();
+        if (kind < 0) faults::FailMemoryRequest(nth); else faults::FailFileCall(kinds[kind], nth);
+        int result = Fcpopen(kOwner, kHome);
+        bool fired = faults::FaultFired();
+        faults::Reset();
+        if (result == 0) {
+          EXPECT_TRUE(messages.calls().empty());
+          const std::vector<std::string> expected =
+              existing ? std::vector<std::string>{"A", "B", "C"} : std::vector<std::string>{};
+          EXPECT_EQ(Names(), expected);
+        } else {
+          EXPECT_EQ(messages.calls().size(), 1u);
+          EXPECT_EQ(LiveMemoryBlocks(), blocksBefore);
+        }
+        if (existing) {
+          EXPECT_EQ(Data(), Records({"B", "C", "A"}));
+          EXPECT_EQ(Index(), CountBytes(3));
+        }
+        Fcpquit();
+        if (!fired) break;
+      }
+    }
+  }
+}
+
+}  // namespace
