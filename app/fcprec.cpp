@@ -1,0 +1,41 @@
+#include "app/fcprec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+#include "platform/kernel/lstr.h"
+
+namespace {
+
+template <std::size_t N>
+void Take(char (&field)[N], std::string_view text) {
+  text = text.substr(0, N - 1);
+  std::copy(text.begin(), text.end(), field);
+  field[text.size()] = '\0';
+}
+
+}  // namespace
+
+bool FileNameToRecord(std::string_view name, recform& rec) {
+  const std::size_t dot = name.find('.');
+  const std::string_view base = name.substr(0, dot);
+  if (base.empty() || base.size() >= sizeof rec.picid) return false;
+  Take(rec.picid, base);
+  Take(rec.ext, dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
+  return true;
+}
+
+void PatternToRecord(const defform& spec, recform& rec) {
+  lstrcpyn(rec.picid, spec.name);
+  lstrcpyn(rec.ext, spec.ext[0] == '\0' ? "" : spec.ext + 1);
+}
+
+void StampRecord(recform& rec) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  if (std::strftime(rec.date, sizeof rec.date, "%m/%d/%y", &local) == 0) rec.date[0] = '\0';
+  rec.p1 = 0;
+  rec.p2 = 0;
+}

@@ -1,0 +1,8 @@
+# The Add Files dialog: its text routines (no Qt), and the dialog with its navigation, driven
+# offscreen on real folders.
+tavrolin_add_test(adddlg_text_tests
+  SOURCES
+    adddlg/cutup_test.cpp
+    adddlg/fcprec_test.cpp
+    adddlg/fnsplit_test.cpp
+  LIBS tavrolin_shell)

@@ -1,0 +1,85 @@
+#include "app/fcprec.h"
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
+
+#include "app/upcase.h"
+#include "platform/kernel/lstr.h"
+
+namespace {
+
+TEST(FileNameToRecord, CutsAtTheFirstDotAndKeepsAtMostThreeExtensionCharacters) {
+  struct Case {
+    const char* name;
+    const char *picid, *ext;
+  } cases[] = {
+      {"PHOTO.JPG", "PHOTO", "JPG"}, {"README", "README", ""}, {"A.B.C", "A", "B.C"},
+      {"PHOTO.JPEG", "PHOTO", "JPE"}, {"ABCDEFGH.X", "ABCDEFGH", "X"}, {"A.", "A", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    recform rec{};
+    ASSERT_TRUE(FileNameToRecord(c.name, rec));
+    EXPECT_STREQ(rec.picid, c.picid);
+    EXPECT_STREQ(rec.ext, c.ext);
+  }
+}
+
+TEST(FileNameToRecord, RefusesABaseNameThatIsEmptyOrLongerThanEight) {
+  for (const char* name : {"ABCDEFGHI.JPG", "HOLIDAY2024", "", ".X"}) {
+    SCOPED_TRACE(name);
+    recform rec{};
+    lstrcpyn(rec.picid, "KEPT");
+    EXPECT_FALSE(FileNameToRecord(name, rec));
+    EXPECT_STREQ(rec.picid, "KEPT");
+  }
+}
+
+TEST(PatternToRecord, TakesTheExtensionPatternWithoutItsDot) {
+  defform spec{};
+  lstrcpyn(spec.name, "PHOTO");
+  lstrcpyn(spec.ext, ".*");
+  recform rec{};
+  PatternToRecord(spec, rec);
+  EXPECT_STREQ(rec.picid, "PHOTO");
+  EXPECT_STREQ(rec.ext, "*");
+  lstrcpyn(spec.ext, ".JPG");
+  PatternToRecord(spec, rec);
+  EXPECT_STREQ(rec.ext, "JPG");
+  lstrcpyn(spec.ext, "");
+  PatternToRecord(spec, rec);
+  EXPECT_STREQ(rec.ext, "");
+}
+
+std::string Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char date[9];
+  std::strftime(date, sizeof date, "%m/%d/%y", &local);
+  return date;
+}
+
+TEST(StampRecord, DatesTodayAndZeroesTheReservedFields) {
+  recform rec{};
+  rec.p1 = 7;
+  rec.p2 = -1;
+  const std::string before = Today();
+  StampRecord(rec);
+  const std::string after = Today();
+  EXPECT_TRUE(rec.date == before || rec.date == after) << rec.date;
+  EXPECT_EQ(std::string(rec.date).size(), 8u);
+  EXPECT_EQ(rec.date[2], '/');
+  EXPECT_EQ(rec.p1, 0);
+  EXPECT_EQ(rec.p2, 0);
+}
+
+TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
+  std::string text = "photo_1.jpg caf\xC3\xA9 [x]";
+  UpperCase(text.data());
+  EXPECT_EQ(text, "PHOTO_1.JPG CAF\xC3\xA9 [X]");
+}
+
+}  // namespace
