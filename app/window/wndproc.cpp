@@ -1,0 +1,55 @@
+#include "app/TAVROLIN.h"
+#include "app/window/dialogs.h"
+#include "platform/user/user.h"
+#include "resources/ui/zekmenu.h"
+#include "store/FCP.h"
+
+LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  // The instance the dialog templates come from, and the dialog procedures bound to it once at
+  // creation. The Add Files, Search and Delete dialogs bind theirs here too, after these two.
+  static HINSTANCE hInstance;
+  static DialogProc lpfnAboutDlgProc;
+  static DialogProc lpfnReseqDlgProc;
+
+  switch (message) {
+    case WM_CREATE:
+      hInstance = reinterpret_cast<LPCREATESTRUCT>(lParam)->hInstance;
+      lpfnAboutDlgProc = MakeProcInstance(ABOUTDLGPROC, hInstance);
+      lpfnReseqDlgProc = MakeProcInstance(RESEQDLGPROC, hInstance);
+
+      // hwnd is still 0 here, so a message of the store's has no owner yet; this box has one.
+      if (StartUp() != 0) {
+        MessageBox(hWnd, "Init Failed - have you run install.exe?", szAppName, MB_OK | MB_ICONINFORMATION);
+        // Sent, not posted: the window is destroyed, and the quit posted, before creation returns.
+        SendMessage(hWnd, WM_CLOSE, 0, 0);
+      }
+      return 0;
+
+    case WM_COMMAND:
+      // Each dialog runs to its end before the command returns; its result is not used.
+      switch (wParam) {
+        case IDM_EXIT:
+          SendMessage(hWnd, WM_CLOSE, 0, 0);
+          return 0;
+        case IDM_SPECIAL:
+          DialogBox(hInstance, "ReseqBox", hWnd, lpfnReseqDlgProc);
+          return 0;
+        case IDM_HELP:
+          WinHelp(hWnd, hlp_filename, HELP_CONTENTS, 0);
+          return 0;
+        case IDM_ABOUT:
+          DialogBox(hInstance, "AboutBox", hWnd, lpfnAboutDlgProc);
+          return 0;
+      }
+      break;
+
+    case WM_DESTROY:
+      // Every way out ends here: Exit, Ctrl+X, Close, Alt+F4, a failed start-up and a failed
+      // reopening after a resequence. Fcpquit releases only what is still open.
+      WinHelp(hWnd, hlp_filename, HELP_QUIT, 0);
+      Fcpquit();
+      PostQuitMessage(0);
+      return 0;
+  }
+  return DefWindowProc(hWnd, message, wParam, lParam);
+}
