@@ -1,0 +1,35 @@
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+#include "app/TAVROLIN.h"
+#include "cli/commands.h"
+#include "cli/names.h"
+#include "store/FCP.h"
+
+ExitCode ListNames(const std::optional<std::string>& from, std::optional<long long> count, Output& io,
+                   int pageSize) {
+  std::string key = from ? SearchKey(*from) : std::string();
+  long long remaining = count.value_or(LLONG_MAX);
+  std::vector<tabform> page;
+  // Each page after the first starts again at the first entry named like the last one printed,
+  // because the store lists from a name and not from a position. skip is how many entries of that
+  // name have been printed already; when they fill a whole page the next page grows to pass them.
+  int skip = 0;
+  while (remaining > 0) {
+    long long wanted = std::min<long long>(skip + std::min<long long>(pageSize, remaining), INT_MAX);
+    page.assign(static_cast<std::size_t>(wanted), tabform{});
+    int got = Fcplist(hwnd, key.c_str(), page.data(), static_cast<int>(wanted));
+    for (int i = skip; i < got && remaining > 0; ++i, --remaining) {
+      io.out << Printable(Field(page[i].picid, sizeof page[i].picid)) << '\n';
+    }
+    if (got < wanted) break;  // the table ended inside this page
+
+    std::string_view last = Field(page[got - 1].picid, sizeof page[got - 1].picid);
+    int run = 0;
+    while (run < got && Field(page[got - 1 - run].picid, sizeof page[0].picid) == last) ++run;
+    key = std::string(last);
+    skip = run;
+  }
+  return ExitCode::Ok;
+}

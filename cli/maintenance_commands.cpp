@@ -1,0 +1,17 @@
+#include "app/TAVROLIN.h"
+#include "cli/commands.h"
+#include "store/FCP.h"
+
+ExitCode Resequence(Output& io) {
+  std::int32_t entries = Fcpcount();
+  long before = io.log.shown();
+  // The store is closed when the command ends, so no lookup meets the table's old record numbers.
+  if (FcpSeq(hwnd, Homedir) != 1 && io.log.shown() != before) return ExitCode::Failure;
+  io.out << "resequenced\t" << entries << '\n';
+  return ExitCode::Ok;
+}
+
+ExitCode ShowCount(Output& io) {
+  io.out << Fcpcount() << '\n';
+  return ExitCode::Ok;
+}

@@ -1,0 +1,10 @@
+# tavrolin-cli: its name rules and commands in-process, and the built tool as a subprocess.
+tavrolin_add_test(cli_tests
+  SOURCES
+    cli/commands_test.cpp
+    cli/end_to_end_test.cpp
+    cli/list_paging_test.cpp
+    cli/names_test.cpp
+  LIBS tavrolin_cli_commands)
+add_dependencies(cli_tests tavrolin-cli)
+target_compile_definitions(cli_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>")

@@ -1,0 +1,287 @@
+#include <string>
+#include <vector>
+
+#include "app/fcprec.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace {
+
+using Add = CliTest;
+
+TEST_F(Add, MakesEachRecordAsTheAddFilesDialogDoes) {
+  RunResult run = Run({"add", "--date", "03/06/96", "/srv/pics/sunset.gif", "photo.jpeg", "a.b.c", "README"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "added\tSUNSET\nadded\tPHOTO\nadded\tA\nadded\tREADME\n");
+  EXPECT_EQ(run.err, "");
+  // Slots in the order of adding, every byte of each record as the dialog writes it.
+  EXPECT_EQ(Data(), Record("SUNSET", "GIF", "03/06/96") + Record("PHOTO", "JPE", "03/06/96") +
+                        Record("A", "B.C", "03/06/96") + Record("README", "", "03/06/96"));
+  EXPECT_EQ(Index(), Count(4));
+}
+
+TEST_F(Add, ReportsDuplicatesAndSkipsNamesNoRecordHolds) {
+  ASSERT_EQ(Run({"add", "--date", "01/02/03", "sunset.gif"}).code, 0);
+  RunResult run = Run({"add", "--date", "03/06/96", "SUNSET.PNG", "new.gif", "NEW.JPG", "verylongname.png", ".hidden"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out,
+            "duplicate\tSUNSET\n"
+            "added\tNEW\n"
+            "duplicate\tNEW\n"  // a name added earlier in the same batch is a duplicate too
+            "skipped\tVERYLONGNAME\tname over 8 characters\n"
+            "skipped\t\tempty name\n");
+  EXPECT_EQ(Data(), Record("SUNSET", "GIF", "01/02/03") + Record("NEW", "GIF", "03/06/96"));
+  EXPECT_EQ(Index(), Count(2));
+}
+
+TEST_F(Add, TheLastRecordHandedOverEndsTheBatchWhateverFollows) {
+  // Skipped files after the last record must not leave the batch open: its count is on disk.
+  RunResult run = Run({"add", "--date", "03/06/96", "b.gif", "a.gif", "verylongname.gif", ".x"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(Index(), Count(2));
+  EXPECT_EQ(Run({"list"}).out, "A\nB\n");
+}
+
+// Today's date as the dialog stamps it.
+std::string Today() {
+  recform stamped{};
+  StampRecord(stamped);
+  return stamped.date;
+}
+
+TEST_F(Add, TakesTodayWithoutADate) {
+  std::string before = Today();
+  ASSERT_EQ(Run({"add", "x.gif"}).code, 0);
+  std::string after = Today();
+  std::string data = Data();
+  ASSERT_EQ(data.size(), 30u);
+  std::string date = data.substr(13, 8);
+  EXPECT_TRUE(date == before || date == after) << date;
+  EXPECT_EQ(data.substr(21), std::string(9, '\0'));  // the terminator, then p1 and p2
+}
+
+using Check = CliTest;
+
+TEST_F(Check, AnswersForEachFileAndExitsOneWhenAnyIsAbsent) {
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "sunset.gif", "ABCDEFGH.gif"}).code, 0);
+  struct Case {
+    std::vector<std::string> files;
+    int code;
+    const char* out;
+  } cases[] = {
+      {{"/elsewhere/sunset.png", "abcdefgh"}, 0, "present\tSUNSET\npresent\tABCDEFGH\n"},
+      {{"sunset.gif", "moon.gif"}, 1, "present\tSUNSET\nabsent\tMOON\n"},
+      // Cut to 8 it would be ABCDEFGH, another file's name.
+      {{"abcdefghij.gif"}, 1, "absent\tABCDEFGHIJ\n"},
+      {{".gif"}, 1, "absent\t\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"check"};
+    args.insert(args.end(), c.files.begin(), c.files.end());
+    RunResult run = Run(args);
+    EXPECT_EQ(run.code, c.code) << c.out;
+    EXPECT_EQ(run.out, c.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST_F(Check, AnEmptyCatalogueHasNothing) {
+  RunResult run = Run({"check", "sunset.gif"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "absent\tSUNSET\n");
+}
+
+using Info = CliTest;
+
+TEST_F(Info, ShowsTheStoredRecordFoundByTheSearchKey) {
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "sunset.gif", "ABCDEFGH.png", "README"}).code, 0);
+  struct Case {
+    const char* name;
+    const char* out;
+  } cases[] = {
+      {"sunset.jpg", "SUNSET\tGIF\t03/06/96\n"},
+      {"abcdefghij", "ABCDEFGH\tPNG\t03/06/96\n"},  // the Search dialog reads 8 characters
+      {"readme", "README\t\t03/06/96\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = Run({"info", c.name});
+    EXPECT_EQ(run.code, 0) << c.name;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+TEST_F(Info, ExitsOneForANameNotCatalogued) {
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "sunset.gif"}).code, 0);
+  RunResult run = Run({"info", "moon"});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "tavrolin-cli: MOON is not catalogued\n");
+}
+
+TEST_F(Info, PrintsABadRecordUnderItsCatalogueNameAndNoBytesBehindItsFields) {
+  // No terminator in any field: nothing beyond a field's width may be printed.
+  std::string bad(30, 'X');
+  bad.replace(22, 8, std::string(8, '\0'));
+  WriteCatalogue({bad});
+  RunResult run = Run({"info", "BADREC"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "BADREC\tXXXX\tXXXXXXXXX\n");
+}
+
+using List = CliTest;
+
+TEST_F(List, ListsFromAKeyInCatalogueOrder) {
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "moon.gif", "sun.gif", "sunset.gif", "apple.gif", "zebra.gif"}).code, 0);
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  } cases[] = {
+      {{"list"}, "APPLE\nMOON\nSUN\nSUNSET\nZEBRA\n"},
+      {{"list", "sun"}, "SUN\nSUNSET\nZEBRA\n"},          // the key itself first
+      {{"list", "sunr"}, "SUNSET\nZEBRA\n"},              // not a prefix filter
+      {{"list", "moon.gif", "-n", "2"}, "MOON\nSUN\n"},
+      {{"list", "-n", "0"}, ""},
+      {{"list", "-n", "99"}, "APPLE\nMOON\nSUN\nSUNSET\nZEBRA\n"},
+      {{"list", "zz"}, ""},
+  };
+  for (const Case& c : cases) {
+    RunResult run = Run(c.args);
+    EXPECT_EQ(run.code, 0) << c.out;
+    EXPECT_EQ(run.out, c.out);
+  }
+}
+
+TEST_F(List, AnEmptyCatalogueListsNothing) {
+  RunResult run = Run({"list"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "");
+}
+
+using Delete = CliTest;
+
+TEST_F(Delete, DeletesEachNameAndItsRecord) {
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "a.gif", "c.gif", "b.gif", "ABCDEFGH.gif"}).code, 0);
+  RunResult run = Run({"delete", "c.jpg", "ABCDEFGHIJ", "nope"});
+  EXPECT_EQ(run.code, 1);
+  // A long name is not cut: ABCDEFGH is another file's entry and stays.
+  EXPECT_EQ(run.out, "deleted\tC\nnot found\tABCDEFGHIJ\nnot found\tNOPE\n");
+  EXPECT_EQ(Index(), Count(3));
+  EXPECT_EQ(Data().substr(0, 90),
+            Record("A", "GIF", "03/06/96") + Record("B", "GIF", "03/06/96") + Record("ABCDEFGH", "GIF", "03/06/96"));
+
+  run = Run({"delete", "a", "b"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "deleted\tA\ndeleted\tB\n");
+  EXPECT_EQ(Run({"list"}).out, "ABCDEFGH\n");
+}
+
+TEST_F(Delete, DeletesOneOfSeveralBadRecordsAtATime) {
+  WriteCatalogue({Record("", "", "03/06/96"), Record("A", "", "03/06/96"), Record("", "", "03/06/96")});
+  EXPECT_EQ(Run({"delete", "badrec"}).out, "deleted\tBADREC\n");
+  EXPECT_EQ(Run({"list"}).out, "A\nBADREC\n");
+}
+
+using Maintenance = CliTest;
+
+TEST_F(Maintenance, ResequenceRewritesTheDataFileInSortedOrder) {
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "c.gif", "a.gif", "b.gif"}).code, 0);
+  RunResult run = Run({"resequence"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "resequenced\t3\n");
+  EXPECT_EQ(Data(), Record("A", "GIF", "03/06/96") + Record("B", "GIF", "03/06/96") + Record("C", "GIF", "03/06/96"));
+  EXPECT_EQ(Run({"list"}).out, "A\nB\nC\n");
+}
+
+TEST_F(Maintenance, ResequenceOfAnEmptyCatalogueDoesNothing) {
+  RunResult run = Run({"resequence"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "resequenced\t0\n");
+}
+
+TEST_F(Maintenance, CountPrintsTheNumberOfEntries) {
+  EXPECT_EQ(Run({"count"}).out, "0\n");
+  ASSERT_EQ(Run({"add", "a", "b"}).code, 0);
+  RunResult run = Run({"count"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "2\n");
+}
+
+using Catalogue = CliTest;
+
+TEST_F(Catalogue, AMissingFolderExitsTwoWithTheStoreMessage) {
+  std::string missing = home.host("missing");
+  for (const char* command : {"count", "add", "list"}) {
+    std::vector<std::string> args{"--home", missing, command};
+    if (std::string(command) == "add") args.push_back("a.gif");
+    RunResult run = RunConfigured(args);
+    EXPECT_EQ(run.code, 2) << command;
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "TavroLin: FCP005 error reopening data file\n");
+  }
+  EXPECT_FALSE(home.exists("missing"));
+}
+
+TEST_F(Catalogue, WithoutHomeTheConfiguredHomeDirectoryIsUsed) {
+  home.write(".config/tavrolin/TAVROLIN.INI", "[TavroLin]\nhomedir=" + cat + "\n");
+  ASSERT_EQ(RunConfigured({"add", "a.gif"}).code, 0);
+  EXPECT_EQ(Index(), Count(1));
+  EXPECT_EQ(Run({"count"}).out, "1\n");
+}
+
+TEST_F(Catalogue, TheDefaultHomeDirectoryIsTavroInTheHomeFolder) {
+  home.mkdir("tavro");
+  ASSERT_EQ(RunConfigured({"add", "a.gif"}).code, 0);
+  EXPECT_EQ(home.read("tavro/compfile.idx"), Count(1));
+}
+
+TEST_F(Catalogue, HomeMayFollowTheCommand) {
+  RunResult run = RunConfigured({"count", "--home", cat});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "0\n");
+}
+
+using Arguments = CliTest;
+
+TEST_F(Arguments, UsageErrorsExit64AndOpenNothing) {
+  std::vector<std::vector<std::string>> cases = {
+      {},
+      {"frobnicate"},
+      {"add"},
+      {"add", "--date", "02/30/96", "a.gif"},
+      {"add", "--date", "3/6/96", "a.gif"},
+      {"info"},
+      {"info", "a", "b"},
+      {"list", "-n", "-1"},
+      {"list", "-n", "many"},
+      {"delete"},
+      {"count", "extra"},
+      {"--home", "", "count"},
+      {"--nonsense", "count"},
+  };
+  for (const auto& args : cases) {
+    std::string shown;
+    for (const auto& arg : args) shown += "[" + arg + "]";
+    RunResult run = RunConfigured(args);
+    EXPECT_EQ(run.code, 64) << shown;
+    EXPECT_EQ(run.out, "") << shown;
+    EXPECT_EQ(run.err.rfind("tavrolin-cli: ", 0), 0u) << shown << run.err;
+  }
+  EXPECT_FALSE(home.exists("tavro"));
+}
+
+TEST_F(Arguments, HelpAndVersionGoToStandardOutput) {
+  RunResult help = RunConfigured({"--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_NE(help.out.find("Exit codes: 0 done; 1 a name absent"), std::string::npos) << help.out;
+  EXPECT_EQ(help.err, "");
+
+  RunResult addHelp = RunConfigured({"add", "--help"});
+  EXPECT_EQ(addHelp.code, 0);
+  EXPECT_NE(addHelp.out.find("--date"), std::string::npos) << addHelp.out;
+
+  RunResult version = RunConfigured({"--version"});
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "tavrolin-cli 1.7.0\n");
+  EXPECT_FALSE(home.exists("tavro"));
+}
+
+}  // namespace
