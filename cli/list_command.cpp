@@ -14,11 +14,13 @@ ExitCode ListNames(const std::optional<std::string>& from, std::optional<long lo
   std::vector<tabform> page;
   // Each page after the first starts again at the first entry named like the last one printed,
   // because the store lists from a name and not from a position. skip is how many entries of that
-  // name have been printed already; when they fill a whole page the next page grows to pass them.
+  // name have been printed already. When they fill whole pages (a catalogue full of "BADREC"),
+  // the page doubles past them, so that even then every entry is copied only a few times.
   int skip = 0;
   while (remaining > 0) {
-    long long wanted = std::min<long long>(skip + std::min<long long>(pageSize, remaining), INT_MAX);
-    page.assign(static_cast<std::size_t>(wanted), tabform{});
+    long long fresh = std::min<long long>(std::max(pageSize, skip), remaining);
+    long long wanted = std::min<long long>(skip + fresh, INT_MAX);
+    if (page.size() < static_cast<std::size_t>(wanted)) page.resize(static_cast<std::size_t>(wanted));
     int got = Fcplist(hwnd, key.c_str(), page.data(), static_cast<int>(wanted));
     for (int i = skip; i < got && remaining > 0; ++i, --remaining) {
       io.out << Printable(Field(page[i].picid, sizeof page[i].picid)) << '\n';

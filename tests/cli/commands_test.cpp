@@ -6,9 +6,9 @@
 
 namespace {
 
-using Add = CliTest;
+using CliAdd = CliTest;
 
-TEST_F(Add, MakesEachRecordAsTheAddFilesDialogDoes) {
+TEST_F(CliAdd, MakesEachRecordAsTheAddFilesDialogDoes) {
   RunResult run = Run({"add", "--date", "03/06/96", "/srv/pics/sunset.gif", "photo.jpeg", "a.b.c", "README"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "added\tSUNSET\nadded\tPHOTO\nadded\tA\nadded\tREADME\n");
@@ -19,7 +19,7 @@ TEST_F(Add, MakesEachRecordAsTheAddFilesDialogDoes) {
   EXPECT_EQ(Index(), Count(4));
 }
 
-TEST_F(Add, ReportsDuplicatesAndSkipsNamesNoRecordHolds) {
+TEST_F(CliAdd, ReportsDuplicatesAndSkipsNamesNoRecordHolds) {
   ASSERT_EQ(Run({"add", "--date", "01/02/03", "sunset.gif"}).code, 0);
   RunResult run = Run({"add", "--date", "03/06/96", "SUNSET.PNG", "new.gif", "NEW.JPG", "verylongname.png", ".hidden"});
   EXPECT_EQ(run.code, 0);
@@ -33,7 +33,7 @@ TEST_F(Add, ReportsDuplicatesAndSkipsNamesNoRecordHolds) {
   EXPECT_EQ(Index(), Count(2));
 }
 
-TEST_F(Add, TheLastRecordHandedOverEndsTheBatchWhateverFollows) {
+TEST_F(CliAdd, TheLastRecordHandedOverEndsTheBatchWhateverFollows) {
   // Skipped files after the last record must not leave the batch open: its count is on disk.
   RunResult run = Run({"add", "--date", "03/06/96", "b.gif", "a.gif", "verylongname.gif", ".x"});
   EXPECT_EQ(run.code, 0);
@@ -48,7 +48,7 @@ std::string Today() {
   return stamped.date;
 }
 
-TEST_F(Add, TakesTodayWithoutADate) {
+TEST_F(CliAdd, TakesTodayWithoutADate) {
   std::string before = Today();
   ASSERT_EQ(Run({"add", "x.gif"}).code, 0);
   std::string after = Today();
@@ -59,9 +59,9 @@ TEST_F(Add, TakesTodayWithoutADate) {
   EXPECT_EQ(data.substr(21), std::string(9, '\0'));  // the terminator, then p1 and p2
 }
 
-using Check = CliTest;
+using CliCheck = CliTest;
 
-TEST_F(Check, AnswersForEachFileAndExitsOneWhenAnyIsAbsent) {
+TEST_F(CliCheck, AnswersForEachFileAndExitsOneWhenAnyIsAbsent) {
   ASSERT_EQ(Run({"add", "--date", "03/06/96", "sunset.gif", "ABCDEFGH.gif"}).code, 0);
   struct Case {
     std::vector<std::string> files;
@@ -84,15 +84,15 @@ TEST_F(Check, AnswersForEachFileAndExitsOneWhenAnyIsAbsent) {
   }
 }
 
-TEST_F(Check, AnEmptyCatalogueHasNothing) {
+TEST_F(CliCheck, AnEmptyCatalogueHasNothing) {
   RunResult run = Run({"check", "sunset.gif"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "absent\tSUNSET\n");
 }
 
-using Info = CliTest;
+using CliInfo = CliTest;
 
-TEST_F(Info, ShowsTheStoredRecordFoundByTheSearchKey) {
+TEST_F(CliInfo, ShowsTheStoredRecordFoundByTheSearchKey) {
   ASSERT_EQ(Run({"add", "--date", "03/06/96", "sunset.gif", "ABCDEFGH.png", "README"}).code, 0);
   struct Case {
     const char* name;
@@ -109,7 +109,7 @@ TEST_F(Info, ShowsTheStoredRecordFoundByTheSearchKey) {
   }
 }
 
-TEST_F(Info, ExitsOneForANameNotCatalogued) {
+TEST_F(CliInfo, ExitsOneForANameNotCatalogued) {
   ASSERT_EQ(Run({"add", "--date", "03/06/96", "sunset.gif"}).code, 0);
   RunResult run = Run({"info", "moon"});
   EXPECT_EQ(run.code, 1);
@@ -117,7 +117,7 @@ TEST_F(Info, ExitsOneForANameNotCatalogued) {
   EXPECT_EQ(run.err, "tavrolin-cli: MOON is not catalogued\n");
 }
 
-TEST_F(Info, PrintsABadRecordUnderItsCatalogueNameAndNoBytesBehindItsFields) {
+TEST_F(CliInfo, PrintsABadRecordUnderItsCatalogueNameAndNoBytesBehindItsFields) {
   // No terminator in any field: nothing beyond a field's width may be printed.
   std::string bad(30, 'X');
   bad.replace(22, 8, std::string(8, '\0'));
@@ -127,9 +127,9 @@ TEST_F(Info, PrintsABadRecordUnderItsCatalogueNameAndNoBytesBehindItsFields) {
   EXPECT_EQ(run.out, "BADREC\tXXXX\tXXXXXXXXX\n");
 }
 
-using List = CliTest;
+using CliList = CliTest;
 
-TEST_F(List, ListsFromAKeyInCatalogueOrder) {
+TEST_F(CliList, ListsFromAKeyInCatalogueOrder) {
   ASSERT_EQ(Run({"add", "--date", "03/06/96", "moon.gif", "sun.gif", "sunset.gif", "apple.gif", "zebra.gif"}).code, 0);
   struct Case {
     std::vector<std::string> args;
@@ -150,15 +150,15 @@ TEST_F(List, ListsFromAKeyInCatalogueOrder) {
   }
 }
 
-TEST_F(List, AnEmptyCatalogueListsNothing) {
+TEST_F(CliList, AnEmptyCatalogueListsNothing) {
   RunResult run = Run({"list"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "");
 }
 
-using Delete = CliTest;
+using CliDelete = CliTest;
 
-TEST_F(Delete, DeletesEachNameAndItsRecord) {
+TEST_F(CliDelete, DeletesEachNameAndItsRecord) {
   ASSERT_EQ(Run({"add", "--date", "03/06/96", "a.gif", "c.gif", "b.gif", "ABCDEFGH.gif"}).code, 0);
   RunResult run = Run({"delete", "c.jpg", "ABCDEFGHIJ", "nope"});
   EXPECT_EQ(run.code, 1);
@@ -174,15 +174,15 @@ TEST_F(Delete, DeletesEachNameAndItsRecord) {
   EXPECT_EQ(Run({"list"}).out, "ABCDEFGH\n");
 }
 
-TEST_F(Delete, DeletesOneOfSeveralBadRecordsAtATime) {
+TEST_F(CliDelete, DeletesOneOfSeveralBadRecordsAtATime) {
   WriteCatalogue({Record("", "", "03/06/96"), Record("A", "", "03/06/96"), Record("", "", "03/06/96")});
   EXPECT_EQ(Run({"delete", "badrec"}).out, "deleted\tBADREC\n");
   EXPECT_EQ(Run({"list"}).out, "A\nBADREC\n");
 }
 
-using Maintenance = CliTest;
+using CliMaintenance = CliTest;
 
-TEST_F(Maintenance, ResequenceRewritesTheDataFileInSortedOrder) {
+TEST_F(CliMaintenance, ResequenceRewritesTheDataFileInSortedOrder) {
   ASSERT_EQ(Run({"add", "--date", "03/06/96", "c.gif", "a.gif", "b.gif"}).code, 0);
   RunResult run = Run({"resequence"});
   EXPECT_EQ(run.code, 0);
@@ -191,13 +191,13 @@ TEST_F(Maintenance, ResequenceRewritesTheDataFileInSortedOrder) {
   EXPECT_EQ(Run({"list"}).out, "A\nB\nC\n");
 }
 
-TEST_F(Maintenance, ResequenceOfAnEmptyCatalogueDoesNothing) {
+TEST_F(CliMaintenance, ResequenceOfAnEmptyCatalogueDoesNothing) {
   RunResult run = Run({"resequence"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "resequenced\t0\n");
 }
 
-TEST_F(Maintenance, CountPrintsTheNumberOfEntries) {
+TEST_F(CliMaintenance, CountPrintsTheNumberOfEntries) {
   EXPECT_EQ(Run({"count"}).out, "0\n");
   ASSERT_EQ(Run({"add", "a", "b"}).code, 0);
   RunResult run = Run({"count"});
@@ -205,9 +205,9 @@ TEST_F(Maintenance, CountPrintsTheNumberOfEntries) {
   EXPECT_EQ(run.out, "2\n");
 }
 
-using Catalogue = CliTest;
+using CliCatalogue = CliTest;
 
-TEST_F(Catalogue, AMissingFolderExitsTwoWithTheStoreMessage) {
+TEST_F(CliCatalogue, AMissingFolderExitsTwoWithTheStoreMessage) {
   std::string missing = home.host("missing");
   for (const char* command : {"count", "add", "list"}) {
     std::vector<std::string> args{"--home", missing, command};
@@ -220,28 +220,28 @@ TEST_F(Catalogue, AMissingFolderExitsTwoWithTheStoreMessage) {
   EXPECT_FALSE(home.exists("missing"));
 }
 
-TEST_F(Catalogue, WithoutHomeTheConfiguredHomeDirectoryIsUsed) {
+TEST_F(CliCatalogue, WithoutHomeTheConfiguredHomeDirectoryIsUsed) {
   home.write(".config/tavrolin/TAVROLIN.INI", "[TavroLin]\nhomedir=" + cat + "\n");
   ASSERT_EQ(RunConfigured({"add", "a.gif"}).code, 0);
   EXPECT_EQ(Index(), Count(1));
   EXPECT_EQ(Run({"count"}).out, "1\n");
 }
 
-TEST_F(Catalogue, TheDefaultHomeDirectoryIsTavroInTheHomeFolder) {
+TEST_F(CliCatalogue, TheDefaultHomeDirectoryIsTavroInTheHomeFolder) {
   home.mkdir("tavro");
   ASSERT_EQ(RunConfigured({"add", "a.gif"}).code, 0);
   EXPECT_EQ(home.read("tavro/compfile.idx"), Count(1));
 }
 
-TEST_F(Catalogue, HomeMayFollowTheCommand) {
+TEST_F(CliCatalogue, HomeMayFollowTheCommand) {
   RunResult run = RunConfigured({"count", "--home", cat});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "0\n");
 }
 
-using Arguments = CliTest;
+using CliArguments = CliTest;
 
-TEST_F(Arguments, UsageErrorsExit64AndOpenNothing) {
+TEST_F(CliArguments, UsageErrorsExit64AndOpenNothing) {
   std::vector<std::vector<std::string>> cases = {
       {},
       {"frobnicate"},
@@ -268,7 +268,7 @@ TEST_F(Arguments, UsageErrorsExit64AndOpenNothing) {
   EXPECT_FALSE(home.exists("tavro"));
 }
 
-TEST_F(Arguments, HelpAndVersionGoToStandardOutput) {
+TEST_F(CliArguments, HelpAndVersionGoToStandardOutput) {
   RunResult help = RunConfigured({"--help"});
   EXPECT_EQ(help.code, 0);
   EXPECT_NE(help.out.find("Exit codes: 0 done; 1 a name absent"), std::string::npos) << help.out;

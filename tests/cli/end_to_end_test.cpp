@@ -14,7 +14,7 @@ extern char** environ;
 namespace {
 
 // The built tool as a separate process, with the test's $HOME and $XDG_CONFIG_HOME.
-class EndToEnd : public CliTest {
+class CliEndToEnd : public CliTest {
  protected:
   // Starts the tool with args; its standard output goes to outFd, its standard error to the file
   // errPath; standard input is empty.
@@ -52,7 +52,7 @@ class EndToEnd : public CliTest {
   }
 };
 
-TEST_F(EndToEnd, PrintsResultsOnStandardOutputAndExitsWithTheirCode) {
+TEST_F(CliEndToEnd, PrintsResultsOnStandardOutputAndExitsWithTheirCode) {
   RunResult add = Tool({"--home", cat, "add", "--date", "03/06/96", "/srv/a.gif", "b.png", "a.jpg"});
   EXPECT_EQ(add.code, 0);
   EXPECT_EQ(add.out, "added\tA\nadded\tB\nduplicate\tA\n");
@@ -68,14 +68,14 @@ TEST_F(EndToEnd, PrintsResultsOnStandardOutputAndExitsWithTheirCode) {
   EXPECT_EQ(info.out, "B\tPNG\t03/06/96\n");
 }
 
-TEST_F(EndToEnd, AMissingCatalogueFolderExitsTwoWithTheStoreMessage) {
+TEST_F(CliEndToEnd, AMissingCatalogueFolderExitsTwoWithTheStoreMessage) {
   RunResult run = Tool({"--home", home.host("missing"), "count"});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "TavroLin: FCP005 error reopening data file\n");
 }
 
-TEST_F(EndToEnd, UsageErrorsExit64AndHelpExitsZero) {
+TEST_F(CliEndToEnd, UsageErrorsExit64AndHelpExitsZero) {
   RunResult usage = Tool({"list", "-n", "-5"});
   EXPECT_EQ(usage.code, 64);
   EXPECT_EQ(usage.out, "");
@@ -87,7 +87,7 @@ TEST_F(EndToEnd, UsageErrorsExit64AndHelpExitsZero) {
   EXPECT_EQ(version.err, "");
 }
 
-TEST_F(EndToEnd, ASecondToolOnTheSameCatalogueIsTurnedAwayAndChangesNothing) {
+TEST_F(CliEndToEnd, ASecondToolOnTheSameCatalogueIsTurnedAwayAndChangesNothing) {
   // Enough names that the first tool's listing cannot fit into the pipe and its buffer: it stays
   // blocked, holding the catalogue, until the test reads.
   std::vector<std::string> add{"add", "--date", "03/06/96"};

@@ -10,11 +10,11 @@
 
 namespace {
 
-using ListPaging = CliTest;
+using CliListPaging = CliTest;
 
 // Five entries named BADREC (three empty names, one without terminator, one so named) between
 // B and C: every page size from 1 up puts a page's end somewhere inside or around them.
-TEST_F(ListPaging, EqualNamesAcrossAPageEndAreNeitherLostNorRepeated) {
+TEST_F(CliListPaging, EqualNamesAcrossAPageEndAreNeitherLostNorRepeated) {
   WriteCatalogue({Record("C", "", "03/06/96"), Record("", "", "03/06/96"), Record("B", "", "03/06/96"),
                   Record("NOTERMINA", "", "03/06/96"), Record("BADREC", "", "03/06/96"),
                   Record("A", "", "03/06/96"), Record("", "", "03/06/96"), Record("Z", "", "03/06/96"),

@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(NameOfFile, MakesTheNameAsTheAddFilesDialogDoes) {
+TEST(CliNameOfFile, MakesTheNameAsTheAddFilesDialogDoes) {
   struct Case {
     const char* file;
     const char* picid;
@@ -44,14 +44,14 @@ TEST(NameOfFile, MakesTheNameAsTheAddFilesDialogDoes) {
   }
 }
 
-TEST(NameOf, KeepsThePathInTheName) {
+TEST(CliNameOf, KeepsThePathInTheName) {
   CatalogueName name = NameOf("a/b.gif");
   EXPECT_EQ(name.problem, nullptr);
   EXPECT_STREQ(name.record.picid, "A/B");
   EXPECT_STREQ(name.record.ext, "GIF");
 }
 
-TEST(SearchKey, TakesEightCharactersThenCutsAtTheFirstDot) {
+TEST(CliSearchKey, TakesEightCharactersThenCutsAtTheFirstDot) {
   struct Case {
     const char* text;
     const char* key;
@@ -66,18 +66,18 @@ TEST(SearchKey, TakesEightCharactersThenCutsAtTheFirstDot) {
   for (const Case& c : cases) EXPECT_EQ(SearchKey(c.text), c.key) << c.text;
 }
 
-TEST(Printable, KeepsEveryLineOneLine) {
+TEST(CliPrintable, KeepsEveryLineOneLine) {
   EXPECT_EQ(Printable("a\tb\nc\x7f" "d\x01"), "a?b?c?d?");
   EXPECT_EQ(Printable("\xC3\xA4 ok"), "\xC3\xA4 ok");
 }
 
-TEST(Field, StopsAtTheWidthWhenThereIsNoTerminator) {
+TEST(CliField, StopsAtTheWidthWhenThereIsNoTerminator) {
   const char full[4] = {'A', 'B', 'C', 'D'};
   EXPECT_EQ(Field(full, sizeof full), "ABCD");
   EXPECT_EQ(Field("AB\0D", 4), "AB");
 }
 
-TEST(IsCatalogueDate, TakesRealDaysWrittenMmDdYy) {
+TEST(CliIsCatalogueDate, TakesRealDaysWrittenMmDdYy) {
   struct Case {
     const char* text;
     bool valid;
@@ -90,7 +90,7 @@ TEST(IsCatalogueDate, TakesRealDaysWrittenMmDdYy) {
   for (const Case& c : cases) EXPECT_EQ(IsCatalogueDate(c.text), c.valid) << c.text;
 }
 
-TEST(HostFolder, IsAbsoluteWithoutATrailingSlash) {
+TEST(CliHostFolder, IsAbsoluteWithoutATrailingSlash) {
   EXPECT_EQ(HostFolder("/srv/cat/"), "/srv/cat");
   EXPECT_EQ(HostFolder("/srv/./pics/../cat"), "/srv/cat");
   EXPECT_EQ(HostFolder("/"), "/");
