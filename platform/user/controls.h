@@ -59,6 +59,7 @@ struct ListRow {
   std::string text;
   std::string target;  // what the row stands for (see LB_GETTARGET); may be empty
   LPARAM data = 0;     // the row's value (LB_GETITEMDATA)
+  friend bool operator==(const ListRow&, const ListRow&) = default;
 };
 
 // Adds rows to a list box or combo box in one pass: a sorted list merges them in order (as if each

@@ -68,7 +68,7 @@ int DrawText(HDC dc, LPCSTR text, int count, LPRECT rect, UINT format);
 // One kept drawing operation.
 struct DrawOp {
   enum class Kind { Rectangle, Text };
-  Kind kind;
+  Kind kind = Kind::Rectangle;
   RECT rect;
   COLORREF fill = 0;        // Rectangle: brush colour
   bool filled = true;       // Rectangle: false with NULL_BRUSH

@@ -1,7 +1,7 @@
 #pragma once
 // Message numbers, notification codes and key codes of the window layer.
 //
-// Numbers that the program's own description fixes (the notification codes, IDOK/IDCANCEL, the
+// Numbers the program relies on by value (the notification codes, IDOK/IDCANCEL, the
 // result LB_ERR) have those values; every other number is this layer's own and means nothing
 // outside it. Code must use the names, never the values.
 //

@@ -1,6 +1,6 @@
 #pragma once
 // Style bits of windows, dialogs and controls, class styles, and the codes of ShowWindow and
-// SetWindowPos. Values other than the ones the program's description fixes (CS_HREDRAW|CS_VREDRAW
+// SetWindowPos. Values other than the ones the program relies on (CS_HREDRAW|CS_VREDRAW
 // = 3, SWP_NOMOVE|SWP_NOZORDER = 6) are this layer's own.
 
 #include "platform/kernel/wintypes.h"

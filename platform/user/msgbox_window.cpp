@@ -1,0 +1,27 @@
+#include "platform/user/msgbox_window.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "platform/user/internal/text.h"
+#include "platform/user/internal/window_table.h"
+
+using namespace user_internal;
+
+int ShowWindowMessageBox(const MessageBoxCall& call) {
+  if (!qApp) return IDOK;
+  auto owner = FindWindowObject(call.owner);
+  QWidget* parent = owner ? owner->widget() : nullptr;
+  QMessageBox box(parent);
+  box.setWindowTitle(ToQt(call.caption));
+  box.setText(ToQt(call.text));
+  box.setTextFormat(Qt::PlainText);
+  box.setIcon((call.style & MB_ICONINFORMATION) ? QMessageBox::Information : QMessageBox::NoIcon);
+  box.setStandardButtons(QMessageBox::Ok);
+  // Modal to the whole program, as the owner (and a dialog over it) must wait for the answer.
+  box.setWindowModality(Qt::ApplicationModal);
+  box.exec();
+  return IDOK;
+}
+
+void UseWindowMessageBoxes() { SetMessageBoxService(ShowWindowMessageBox); }
