@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* kFooter = R"(Output: one line for each name, its fields separated by tabs.
   add         added NAME | duplicate NAME | skipped NAME REASON | failed NAME
-  check       present NAME | absent NAME
+  check       present NAME | absent NAME | failed NAME
   info        NAME EXT DATE
   list        NAME
   delete      deleted NAME | not found NAME | failed NAME

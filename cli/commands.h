@@ -22,10 +22,12 @@ struct Output {
 // for today. Failure when an add failed, else Ok.
 ExitCode AddFiles(std::span<const std::string> files, const std::optional<std::string>& date, Output& io);
 
-// "present NAME" or "absent NAME" for each file. Ok when every one is present, else Negative.
+// "present NAME", "absent NAME" or "failed NAME" for each file. Ok when every one is present;
+// Failure when the store reported a failure; else Negative.
 ExitCode CheckFiles(std::span<const std::string> files, Output& io);
 
-// "NAME EXT DATE" of the record found by the Search dialog's key rule; Negative when absent.
+// "NAME EXT DATE" of the record found by the Search dialog's key rule; Negative when absent,
+// Failure when the store reported a failure.
 ExitCode ShowInfo(const std::string& name, Output& io);
 
 // The names from the first that sorts at or after from (the Search dialog's key; from the first

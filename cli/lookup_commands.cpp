@@ -5,26 +5,35 @@
 #include "store/FCP.h"
 
 ExitCode CheckFiles(std::span<const std::string> files, Output& io) {
-  bool all = true;
+  bool missing = false;
+  bool failed = false;
   for (const std::string& file : files) {
     CatalogueName name = NameOfFile(file);
     // A name that no record can hold was never catalogued: a cut name would answer for another file.
-    bool present = false;
+    const char* outcome = "absent\t";
     if (!name.problem) {
       recform key = name.record;
-      present = Fcpget(hwnd, &key) == 0;
+      long before = io.log.shown();
+      if (Fcpget(hwnd, &key) == 0) {
+        outcome = "present\t";
+      } else if (io.log.shown() != before) {
+        outcome = "failed\t";  // the record could not be read; the store has shown why
+      }
     }
-    all = all && present;
-    io.out << (present ? "present\t" : "absent\t") << Printable(name.shown) << '\n';
+    missing = missing || outcome[0] == 'a';
+    failed = failed || outcome[0] == 'f';
+    io.out << outcome << Printable(name.shown) << '\n';
   }
-  return all ? ExitCode::Ok : ExitCode::Negative;
+  return failed ? ExitCode::Failure : missing ? ExitCode::Negative : ExitCode::Ok;
 }
 
 ExitCode ShowInfo(const std::string& name, Output& io) {
   std::string key = SearchKey(name);
   recform record{};
   lstrcpyn(record.picid, key.c_str());
+  long before = io.log.shown();
   if (Fcpget(hwnd, &record) != 0) {
+    if (io.log.shown() != before) return ExitCode::Failure;
     io.err << "tavrolin-cli: " << Printable(key) << " is not catalogued\n";
     return ExitCode::Negative;
   }

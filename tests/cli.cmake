@@ -5,6 +5,7 @@ tavrolin_add_test(cli_tests
     cli/end_to_end_test.cpp
     cli/list_paging_test.cpp
     cli/names_test.cpp
+    cli/store_failures_test.cpp
   LIBS tavrolin_cli_commands)
 add_dependencies(cli_tests tavrolin-cli)
 target_compile_definitions(cli_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>")
