@@ -8,4 +8,5 @@ tavrolin_add_test(cli_tests
     cli/store_failures_test.cpp
   LIBS tavrolin_cli_commands)
 add_dependencies(cli_tests tavrolin-cli)
-target_compile_definitions(cli_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>")
+target_compile_definitions(cli_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>"
+                                           TAVROLIN_VERSION="${PROJECT_VERSION}")

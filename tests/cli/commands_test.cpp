@@ -280,7 +280,7 @@ TEST_F(CliArguments, HelpAndVersionGoToStandardOutput) {
 
   RunResult version = RunConfigured({"--version"});
   EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.out, "tavrolin-cli 1.7.0\n");
+  EXPECT_EQ(version.out, "tavrolin-cli " TAVROLIN_VERSION "\n");
   EXPECT_FALSE(home.exists("tavro"));
 }
 

@@ -83,7 +83,7 @@ TEST_F(CliEndToEnd, UsageErrorsExit64AndHelpExitsZero) {
 
   RunResult version = Tool({"--version"});
   EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.out, "tavrolin-cli 1.7.0\n");
+  EXPECT_EQ(version.out, "tavrolin-cli " TAVROLIN_VERSION "\n");
   EXPECT_EQ(version.err, "");
 }
 
