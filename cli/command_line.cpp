@@ -24,7 +24,8 @@ constexpr const char* kFooter = R"(Output: one line for each name, its fields se
   count       COUNT
 NAME is the catalogue name. For add and check it is the last path component of FILE,
 upper case, up to its first "."; FILE need not exist. A name over 8 characters is
-never cut: add skips it and check finds it absent. For delete it is NAME so made.
+never cut: add skips it and check finds it absent. delete makes it the same way
+from the whole of NAME, and deletes no entry for a name over 8 characters.
 For info and list (FROM) it is the key of the Search dialog: the first 8 characters,
 upper case, up to the first ".". Bytes below 32 and byte 127 print as "?".
 The extension is at most 3 characters after the first "."; the date is today's local
