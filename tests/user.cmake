@@ -7,5 +7,8 @@ target_link_libraries(tavrolin_qt_test_main PUBLIC GTest::gtest Qt6::Widgets)
 tavrolin_add_test(user_tests QT
   SOURCES
     user/dir_listing_test.cpp
+    user/user_fixture.cpp
+    user/window_test.cpp
+    user/msgloop_test.cpp
   LIBS tavrolin_uitest
 )

@@ -445,6 +445,7 @@ std::vector<std::string> MenuBarTexts(HWND window) {
 }
 
 std::vector<std::string> Problems() { return TheState().problems; }
+void ClearProblems() { TheState().problems.clear(); }
 
 // ---- The message loop --------------------------------------------------------------------------
 

@@ -157,6 +157,7 @@ std::vector<std::string> MenuBarTexts(HWND window);
 
 // What went wrong in the harness itself (dialogs without a driver, dialogs left open).
 std::vector<std::string> Problems();
+void ClearProblems();
 
 // ---- The message loop --------------------------------------------------------------------------
 
