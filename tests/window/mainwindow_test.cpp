@@ -198,6 +198,8 @@ struct WayOut {
   void (*act)();
 };
 
+void PrintTo(const WayOut& way, std::ostream* out) { *out << way.name; }
+
 class ShutdownTest : public WindowTest, public ::testing::WithParamInterface<WayOut> {};
 
 TEST_P(ShutdownTest, QuitsHelpClosesTheStoreAndEndsWithZero) {
