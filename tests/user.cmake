@@ -10,5 +10,6 @@ tavrolin_add_test(user_tests QT
     user/user_fixture.cpp
     user/window_test.cpp
     user/msgloop_test.cpp
+    user/dialog_test.cpp
   LIBS tavrolin_uitest
 )
