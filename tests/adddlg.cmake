@@ -6,3 +6,11 @@ tavrolin_add_test(adddlg_text_tests
     adddlg/fcprec_test.cpp
     adddlg/fnsplit_test.cpp
   LIBS tavrolin_shell)
+
+if(TAVROLIN_GUI)
+  tavrolin_add_test(adddlg_tests QT
+    SOURCES
+      adddlg/navigate_test.cpp
+      adddlg/selectdlg_test.cpp
+    LIBS tavrolin_window tavrolin_uitest)
+endif()

@@ -1,0 +1,358 @@
+// SELECTDLGPROC, the Add Files dialog: walks drives and folders, narrows the file list with a typed
+// file specification, and adds the selected files (or one typed plain name) to the catalogue,
+// dated today. Files already catalogued are counted as duplicates and stay selected.
+
+#include "app/window/adddlg.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/TAVROLIN.h"
+#include "app/fcprec.h"
+#include "app/fnsplit.h"
+#include "app/upcase.h"
+#include "app/window/dialogs.h"
+#include "app/window/localtable.h"
+#include "app/window/navigate.h"
+#include "platform/kernel/lstr.h"
+#include "platform/kernel/msgbox.h"
+#include "platform/user/controls.h"
+#include "platform/user/cursor.h"
+#include "platform/user/dialog.h"
+#include "platform/user/messages.h"
+#include "platform/user/styles.h"
+#include "platform/user/window.h"
+#include "platform/user/winhelp.h"
+#include "resources/ui/selectbox.h"
+#include "store/FCP.h"
+
+namespace {
+
+constexpr UINT kNoLocalMemory = 34;  // "INF034 error on local memory allocate"
+
+// The file-spec edit is read up to this many characters.
+constexpr int kFileSpecRead = 49;
+
+// The names of files that were not taken are listed up to this many in one box.
+constexpr std::size_t kNotTakenListed = 10;
+
+// The counters live for the whole run, as wide as any folder: a folder can hold 100,000 files.
+int Sels = 0;
+int Adds = 0;
+int Dupes = 0;
+
+// The name part of the last typed specification that had one, as typed, and whether it was too
+// long for a catalogue name (dfault.name then holds its first 8 characters, as a pattern only).
+std::string typed_name;
+bool typed_name_too_long = false;
+
+LPARAM Text(const char* text) { return reinterpret_cast<LPARAM>(text); }
+
+void SelectEditText(HWND hDlg, WORD start, WORD end) {
+  SendDlgItemMessage(hDlg, kFileSpecEditId, EM_SETSEL, 0, MAKELONG(start, end));
+}
+constexpr WORD kTextEnd = 0xFFFF;  // EM_SETSEL's "to the end of the text"
+
+void ShowSelected(HWND hDlg) {
+  char szLine[32];
+  std::snprintf(szLine, sizeof szLine, "Selected: %d", Sels);
+  SetDlgItemText(hDlg, kSelectedLineId, szLine);
+}
+
+// One box after the add that names the files that were not taken, and why. A catalogue name is
+// never a file's name cut short: it would be another file's name, a false duplicate.
+void ReportNotTaken(const std::vector<std::string>& names) {
+  if (names.empty()) return;
+  std::string text = names.size() == 1 ? "This file was not added" : "These files were not added";
+  text += ": a catalogue name has 1 to 8 characters before the first dot.";
+  for (std::size_t i = 0; i < names.size() && i < kNotTakenListed; ++i) text += "\n" + names[i];
+  if (names.size() > kNotTakenListed) {
+    text += "\n... and " + std::to_string(names.size() - kNotTakenListed) + " more.";
+  }
+  MessageBox(hwnd, text.c_str(), szAppName, MB_OK | MB_ICONINFORMATION);
+}
+
+// The user's selection changed in the file list.
+void CountSelection(HWND hDlg) {
+  Sels = static_cast<int>(SendDlgItemMessage(hDlg, kFileListId, LB_GETSELCOUNT, 0, 0));
+  ShowSelected(hDlg);
+  if (Sels > 0) {
+    EnableWindow(GetDlgItem(hDlg, kAddButtonId), TRUE);
+  } else {
+    EnableWindow(GetDlgItem(hDlg, kAddButtonId), FALSE);
+    SetAddBut(hDlg);
+  }
+  SelectEditText(hDlg, 0, kTextEnd);
+}
+
+// Enter: the typed file specification becomes the pattern, folder or drive in force.
+void ApplyFileSpec(HWND hDlg) {
+  bool action_switch = false;
+
+  char szSpec[kFileSpecRead + 1];
+  GetDlgItemText(hDlg, kFileSpecEditId, szSpec, sizeof szSpec);
+  if (szSpec[0] == '\0') return;
+
+  UpperCase(szSpec);
+  defform parts{};
+  const std::string_view fullName = fnsplit(szSpec, parts);
+  SelectEditText(hDlg, 0, 50);
+
+  if (!parts.drive[0] && !parts.dir[0] && !parts.name[0] && !parts.ext[0]) {
+    // Blanks only: back to every file.
+    SendDlgItemMessage(hDlg, kFileSpecEditId, EM_REPLACESEL, 0, Text("*.*"));
+    lstrcpyn(dfault.name, "*");
+    lstrcpyn(dfault.ext, ".*");
+    SelectEditText(hDlg, 0, 50);
+    return;
+  }
+
+  if (parts.name[0]) {
+    // Kept whole for the message, should this name be added while too long for a catalogue name.
+    typed_name = fullName;
+    typed_name_too_long = fullName.size() >= sizeof dfault.name;
+    if (lstrcmp(parts.name, dfault.name) != 0) {
+      lstrcpyn(dfault.name, parts.name);
+      action_switch = true;
+      ShowStats(hDlg, 1, 0, 0);
+    }
+  }
+  if (parts.ext[0] && lstrcmp(parts.ext, dfault.ext) != 0) {
+    lstrcpyn(dfault.ext, parts.ext);
+    action_switch = true;
+  }
+  if (parts.drive[0] && lstrcmp(parts.drive, dfault.drive) != 0) {
+    // A typed drive keeps the folder path; the refresh below lists whichever drive is current.
+    ChgDrive(hDlg, parts.drive);
+    action_switch = true;
+  }
+  if (parts.dir[0] && lstrcmp(parts.dir, dfault.dir) != 0) {
+    lstrcpyn(dfault.dir, parts.dir);
+    action_switch = true;
+  }
+
+  if (action_switch) {
+    DoDlg(hDlg);
+    SelectEditText(hDlg, 0, 50);
+  }
+  SetAddBut(hDlg);
+}
+
+// Select All: every file of the list.
+void SelectAllFiles(HWND hDlg) {
+  SendDlgItemMessage(hDlg, kFileListId, LB_SETSEL, TRUE, -1);
+  Sels = static_cast<int>(SendDlgItemMessage(hDlg, kFileListId, LB_GETSELCOUNT, 0, 0));
+  ShowSelected(hDlg);
+  if (Sels > 0) {
+    EnableWindow(GetDlgItem(hDlg, kAddButtonId), TRUE);
+    SetFocus(GetDlgItem(hDlg, kAddButtonId));
+  } else {
+    EnableWindow(GetDlgItem(hDlg, kAddButtonId), FALSE);
+    SetAddBut(hDlg);
+  }
+}
+
+// The selected rows of the file list, n of them, in one batch.
+void AddBatch(HWND hDlg, int n) {
+  const HWND hFiles = GetDlgItem(hDlg, kFileListId);
+  const std::size_t rows = static_cast<std::size_t>(n);
+
+  LocalTable<int> Idxtab(rows);
+  if (!Idxtab.ok()) {
+    ErrMsg(hwnd, kNoLocalMemory);
+    return;
+  }
+  LocalTable<int> Dxtab(rows);
+  if (!Dxtab.ok()) {
+    ErrMsg(hwnd, kNoLocalMemory);
+    return;
+  }
+  int selected = static_cast<int>(
+      SendDlgItemMessage(hDlg, kFileListId, LB_GETSELITEMS, static_cast<WPARAM>(n), reinterpret_cast<LPARAM>(Idxtab.data())));
+  if (selected < 0) selected = 0;
+
+  const HCURSOR hOldCursor = SetCursor(LoadCursor(0, IDC_WAIT));
+  Adds = 0;
+  Dupes = 0;
+
+  // The files whose names fit a catalogue name stay in the table, in their order; the others are
+  // named to the user afterwards. Knowing the count first keeps `more` right to the last add, so
+  // the store always ends its batch.
+  std::vector<std::string> notTaken;
+  int taken = 0;
+  for (int i = 0; i < selected; ++i) {
+    const std::string name = ListBoxRowText(hFiles, Idxtab[static_cast<std::size_t>(i)]);
+    std::string upper = name;
+    recform probe{};
+    if (FileNameToRecord(UpperCase(upper.data()), probe)) {
+      Idxtab[static_cast<std::size_t>(taken++)] = Idxtab[static_cast<std::size_t>(i)];
+    } else {
+      notTaken.push_back(name);  // as the list shows it
+    }
+  }
+
+  for (int i = 0; i < taken; ++i) {
+    const int index = Idxtab[static_cast<std::size_t>(i)];
+    std::string name = ListBoxRowText(hFiles, index);
+    recform fcprec{};
+    FileNameToRecord(UpperCase(name.data()), fcprec);
+    StampRecord(fcprec);
+    const int more = taken - 1 - i;
+    switch (Fcpadd(hwnd, &fcprec, more)) {
+      case 0:
+        ++Adds;
+        break;
+      case 1:
+        Dxtab[static_cast<std::size_t>(Dupes++)] = index;
+        break;
+      default:
+        // The store has shown its message; the file is neither added nor a duplicate.
+        break;
+    }
+  }
+  SetCursor(hOldCursor);
+
+  ShowStats(hDlg, Sels, Adds, Dupes);
+  SendDlgItemMessage(hDlg, kFileListId, LB_SETSEL, FALSE, -1);
+  for (int i = 0; i < Dupes; ++i) {
+    SendDlgItemMessage(hDlg, kFileListId, LB_SETSEL, TRUE, Dxtab[static_cast<std::size_t>(i)]);
+  }
+  Adds = 0;
+  Dupes = 0;
+  // Add had the focus, and a disabled button hands it on to the next tab stop, Exit, where the
+  // next Enter would end the dialog. The file list, which shows the duplicates, takes it instead.
+  EnableWindow(GetDlgItem(hDlg, kAddButtonId), FALSE);
+  SetFocus(hFiles);
+  ReportNotTaken(notTaken);
+}
+
+// No file selected: the typed plain name, whether or not such a file exists.
+void AddTypedName(HWND hDlg) {
+  if (dfault.name[0] == '\0' || std::strchr(dfault.name, '*')) return;
+
+  Sels = 1;
+  Adds = 0;
+  Dupes = 0;
+  if (typed_name_too_long) {
+    ShowStats(hDlg, Sels, Adds, Dupes);
+    ReportNotTaken({typed_name});
+  } else {
+    recform fcprec{};
+    PatternToRecord(dfault, fcprec);
+    StampRecord(fcprec);
+    // A failed add (2) has shown the store's message and counts as neither added nor present.
+    const int result = Fcpadd(hwnd, &fcprec, 0);
+    if (result == 0) Adds = 1;
+    if (result == 1) Dupes = 1;
+    ShowStats(hDlg, Sels, Adds, Dupes);
+  }
+  EnableWindow(GetDlgItem(hDlg, kAddButtonId), FALSE);
+  SetFocus(GetDlgItem(hDlg, kFileSpecEditId));
+  SelectEditText(hDlg, 0, 50);
+}
+
+void AddFiles(HWND hDlg) {
+  const int n = static_cast<int>(SendDlgItemMessage(hDlg, kFileListId, LB_GETSELCOUNT, 0, 0));
+  if (n > 0) {
+    AddBatch(hDlg, n);
+  } else {
+    AddTypedName(hDlg);
+  }
+}
+
+// The opening state again after a change of folder or drive.
+void AfterNavigation(HWND hDlg) {
+  Reduce(hDlg);
+  SetAddBut(hDlg);
+  ShowStats(hDlg, 0, 0, 0);
+}
+
+}  // namespace
+
+void SetAddBut(HWND hDlg) {
+  const int selected = static_cast<int>(SendDlgItemMessage(hDlg, kFileListId, LB_GETSELCOUNT, 0, 0));
+  const bool plainName = dfault.name[0] != '\0' && !std::strchr(dfault.name, '*');
+  EnableWindow(GetDlgItem(hDlg, kAddButtonId), selected > 0 || plainName ? TRUE : FALSE);
+}
+
+void Reduce(HWND hDlg) {
+  SetFocus(GetDlgItem(hDlg, kFileSpecEditId));
+  SetDlgItemText(hDlg, kFileSpecEditId, "*.*");
+  SelectEditText(hDlg, 0, kTextEnd);
+}
+
+void ShowStats(HWND hDlg, int sels, int adds, int dupes) {
+  char szLine[40];
+  std::snprintf(szLine, sizeof szLine, "Selected: %d", sels);
+  SetDlgItemText(hDlg, kSelectedLineId, szLine);
+  std::snprintf(szLine, sizeof szLine, "Added: %d", adds);
+  SetDlgItemText(hDlg, kAddedLineId, szLine);
+  std::snprintf(szLine, sizeof szLine, "Duplicates: %d", dupes);
+  SetDlgItemText(hDlg, kDuplicatesLineId, szLine);
+  std::snprintf(szLine, sizeof szLine, "Total Entries: %ld", static_cast<long>(Fcpcount()));
+  SetDlgItemText(hDlg, kTotalLineId, szLine);
+}
+
+BOOL SELECTDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITDIALOG:
+      SetWindowText(hDlg, "Add File(s) To History");
+      ChgDrive(hDlg, dfault.drive);
+      lstrcpyn(dfault.name, "*");
+      lstrcpyn(dfault.ext, ".*");
+      typed_name.clear();
+      typed_name_too_long = false;
+      DoDlg(hDlg);
+      Reduce(hDlg);
+      ShowStats(hDlg, 0, 0, 0);
+      SetAddBut(hDlg);
+      ShowWindow(GetDlgItem(hDlg, kApplyButtonId), SW_HIDE);
+      return TRUE;
+
+    case WM_SETFOCUS:
+      // lParam names no window here, so the focus stays; the default handling that follows gives
+      // it back to the control that last held it.
+      SetFocus(LOWORD(lParam));
+      return FALSE;
+
+    case WM_COMMAND: {
+      const int id = static_cast<int>(wParam);
+      const WORD notification = HIWORD(lParam);
+      switch (id) {
+        case kFolderListId:
+          if (notification == LBN_SELCHANGE && ChooseFolderRow(hDlg)) AfterNavigation(hDlg);
+          break;
+        case kDriveBoxId:
+          if (notification == CBN_SELCHANGE && ChooseDriveRow(hDlg)) AfterNavigation(hDlg);
+          break;
+        case kFileListId:
+          if (notification == LBN_SELCHANGE) CountSelection(hDlg);
+          break;
+        case kApplyButtonId:
+          ApplyFileSpec(hDlg);
+          break;
+        case kSelectAllButtonId:
+          SelectAllFiles(hDlg);
+          break;
+        case kAddButtonId:
+          AddFiles(hDlg);
+          break;
+        case kAddHelpButtonId:
+          WinHelp(hwnd, hlp_filename, HELP_KEY, reinterpret_cast<std::uintptr_t>("ADD"));
+          break;
+        case kAddExitButtonId:
+          WinHelp(hwnd, hlp_filename, HELP_QUIT, 0);
+          EndDialog(hDlg, 0);
+          break;
+        default:
+          break;
+      }
+      return FALSE;
+    }
+
+    default:
+      return FALSE;
+  }
+}
