@@ -45,6 +45,8 @@ std::int32_t maxrecs = 0;       // entries the table has room for
 std::int32_t sortedcnt = 0;     // entries at the front known to be in order; behind them, a batch's adds
 TailIndex batchtail;            // finds the entries behind the ordered front
 bool unflushed = false;         // something was written since both files were last flushed
+std::int64_t appendpos = -1;    // the data file's position after the last add, when nothing has moved it
+                                // since; -1 otherwise. Adds in a row then write without positioning.
 std::string opened_home;        // the home folder the store was opened in
 
 constexpr std::int32_t kTableRoom = 50;  // spare entries given at opening and at each enlargement
@@ -194,9 +196,13 @@ int AddEntry(TableLock& table, HWND hwnd, const recform* filerec, int more) {
 
   // 3. The record goes into the slot behind the last counted one. Until the count covers it, no
   // opening reads it and the next append overwrites it.
-  if (idxcnt >= kMaxRecords || !SeekSlot(hkey, idxcnt)) return fail(first ? kMsgDataSeek : kMsgSeek);
+  const std::int64_t slotpos = std::int64_t{idxcnt} * kRecordBytes;
+  if (idxcnt >= kMaxRecords) return fail(first ? kMsgDataSeek : kMsgSeek);
+  if (appendpos != slotpos && !SeekSlot(hkey, idxcnt)) return fail(first ? kMsgDataSeek : kMsgSeek);
+  appendpos = -1;
   unflushed = true;
   if (!WriteRecords(hkey, filerec, 1)) return fail(first ? kMsgWriteData : kMsgSeek);
+  appendpos = slotpos + kRecordBytes;
 
   // 4. A full table is enlarged; the record written stays behind the count if that fails.
   if (idxcnt == maxrecs) {
@@ -332,6 +338,7 @@ int Fcpopen(HWND hwnd, LPCSTR homedir) {
   sortedcnt = count;
   maxrecs = room;
   unflushed = false;
+  appendpos = -1;
   opened_home = home;
   return 0;
 }
@@ -339,6 +346,7 @@ int Fcpopen(HWND hwnd, LPCSTR homedir) {
 std::int32_t Fcpcount() { return idxcnt; }
 
 void Fcpquit() {
+  appendpos = -1;
   // A batch left unfinished is still made durable; there is no one left to tell of a failure.
   if (unflushed) FlushCatalogue();
   batchtail.Clear();
@@ -355,6 +363,7 @@ void Fcpquit() {
 }
 
 int Fcpget(HWND hwnd, recform* filerec) {
+  appendpos = -1;
   // 1.
   if (idxcnt <= 0) return -1;
 
@@ -394,6 +403,7 @@ int Fcplist(HWND /*hwnd*/, LPCSTR startrec, tabform* outrec, int count) {
 }
 
 int Fcpchg(HWND hwnd, const recform* filerec) {
+  appendpos = -1;
   // 1.
   if (idxcnt <= 0) return 1;
 
@@ -435,6 +445,7 @@ int Fcpadd(HWND hwnd, const recform* filerec, int more) {
 }
 
 int Fcpdel(HWND hwnd, LPCSTR picid) {
+  appendpos = -1;
   // 1.
   if (idxcnt <= 0) return 1;
 
@@ -504,6 +515,7 @@ int Fcpdel(HWND hwnd, LPCSTR picid) {
 }
 
 int FcpSeq(HWND hwnd, LPCSTR homedir) {
+  appendpos = -1;
   // 1.
   const std::string home = homedir ? homedir : "";
   const std::string seq_filename = CatalogueFile(home, "compfile.tmp");
