@@ -12,5 +12,7 @@ if(TAVROLIN_GUI)
     SOURCES
       adddlg/navigate_test.cpp
       adddlg/selectdlg_test.cpp
+      adddlg/command_test.cpp
+      window/window_fixture.cpp
     LIBS tavrolin_window tavrolin_uitest)
 endif()

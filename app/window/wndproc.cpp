@@ -10,12 +10,14 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   static HINSTANCE hInstance;
   static DialogProc lpfnAboutDlgProc;
   static DialogProc lpfnReseqDlgProc;
+  static DialogProc lpfnSelectDlgProc;
 
   switch (message) {
     case WM_CREATE:
       hInstance = reinterpret_cast<LPCREATESTRUCT>(lParam)->hInstance;
       lpfnAboutDlgProc = MakeProcInstance(ABOUTDLGPROC, hInstance);
       lpfnReseqDlgProc = MakeProcInstance(RESEQDLGPROC, hInstance);
+      lpfnSelectDlgProc = MakeProcInstance(SELECTDLGPROC, hInstance);
 
       // hwnd is still 0 here, so a message of the store's has no owner yet; this box has one.
       if (StartUp() != 0) {
@@ -30,6 +32,9 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       switch (wParam) {
         case IDM_EXIT:
           SendMessage(hWnd, WM_CLOSE, 0, 0);
+          return 0;
+        case IDM_ADD:
+          DialogBox(hInstance, "SelectBox", hWnd, lpfnSelectDlgProc);
           return 0;
         case IDM_SPECIAL:
           DialogBox(hInstance, "ReseqBox", hWnd, lpfnReseqDlgProc);

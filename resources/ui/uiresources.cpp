@@ -2,6 +2,7 @@
 
 #include "resources/ui/aboutbox.h"
 #include "resources/ui/reseqbox.h"
+#include "resources/ui/selectbox.h"
 #include "resources/ui/tavricon.h"
 #include "resources/ui/zekmenu.h"
 
@@ -11,4 +12,5 @@ void RegisterUiResources() {
   RegisterIcon(TAVRICON);
   RegisterDialog(RESEQBOX);
   RegisterDialog(ABOUTBOX);
+  RegisterDialog(SELECTBOX);
 }
