@@ -11,5 +11,6 @@ tavrolin_add_test(user_tests QT
     user/window_test.cpp
     user/msgloop_test.cpp
     user/dialog_test.cpp
+    user/controls_test.cpp
   LIBS tavrolin_uitest
 )

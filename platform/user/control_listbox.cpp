@@ -94,8 +94,18 @@ class ListBoxControl : public ListControl {
         int at = model_->insert(row, ListRow{TextOf(lParam), {}, 0});
         return at < 0 ? LB_ERR : at;
       }
-      case LB_DELETESTRING:
-        return model_->remove(row) ? model_->count() : LB_ERR;
+      case LB_DELETESTRING: {
+        if (!model_->valid(row)) return LB_ERR;
+        bool wasSelected = selection()->isRowSelected(row, QModelIndex());
+        model_->remove(row);
+        // Qt's view selects the row that takes a deleted current row's place; a list box
+        // deleting its selected row has no selection.
+        if (!multiple() && wasSelected) {
+          selection()->clearSelection();
+          selection()->clearCurrentIndex();
+        }
+        return model_->count();
+      }
       case LB_RESETCONTENT:
         model_->clear();
         return 0;
