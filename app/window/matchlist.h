@@ -1,0 +1,69 @@
+#pragma once
+// What the Search and Delete dialogs share: the key read from the name edit, the match list that
+// shows 16 catalogue names from a key on, and the result box painted beside the edit.
+//
+// Every store call and message box here is owned by the main window (hwnd of app/TAVROLIN.h),
+// never by the dialog. The list is filled through a match block of 16 tabform slots that is taken
+// from the local heap for one step and freed before the step ends.
+
+#include <span>
+
+#include "app/keyrule.h"
+#include "platform/kernel/wintypes.h"
+#include "platform/user/usertypes.h"
+#include "store/FCP.h"
+
+// The names one fill asks the store for, and so the slots of a match block (16 x 16 = 256 bytes).
+inline constexpr int kMatchCount = 16;
+
+// The states of the result box: its fill colour and its text of exactly nine characters, drawn
+// black over the fill.
+inline constexpr COLORREF kClearedColour = RGB(255, 255, 255);
+inline constexpr COLORREF kFoundColour = RGB(0, 255, 0);
+inline constexpr COLORREF kNotFoundColour = RGB(255, 0, 0);
+inline constexpr char kClearedText[] = "         ";
+inline constexpr char kFoundText[] = "was found";
+inline constexpr char kNotFoundText[] = "not found";
+inline constexpr char kDeletedText[] = "deleted  ";
+
+// 256 bytes of the local heap (LocalAlloc, LMEM_MOVEABLE), locked while the object lives and then
+// unlocked and freed. When the heap refuses the block, the object holds nothing and converts to
+// false; the caller shows message 34.
+class MatchBlock {
+ public:
+  MatchBlock();
+  ~MatchBlock();
+  MatchBlock(const MatchBlock&) = delete;
+  MatchBlock& operator=(const MatchBlock&) = delete;
+
+  explicit operator bool() const { return slots_ != nullptr; }
+
+  // The 16 slots. REQUIRES: the block was granted. (Not "slots": Qt reserves that word.)
+  std::span<tabform, kMatchCount> matches() const { return std::span<tabform, kMatchCount>(slots_, kMatchCount); }
+
+ private:
+  HLOCAL hMem_ = nullptr;
+  tabform* slots_ = nullptr;
+};
+
+// Reads at most the first 8 characters of edit 104 and applies the key rule (app/keyrule.h) into
+// key.picid. Returns false, with key untouched, when the edit is empty and empty is Refuse.
+bool ReadKey(HWND hDlg, EmptyText empty, recform& key);
+
+// When ListFill empties list 105: once its block is granted (EditFill: a refused block leaves the
+// rows that were there), or before it asks for one (Search and Delete: the list stays empty).
+enum class EmptyList { OnceLocked, BeforeBlock };
+
+// Fills list 105 with the names that the store lists from key.picid on, at most 16, one
+// LB_ADDSTRING each. The key is read as at most 8 characters even when a stored record left its
+// picid unterminated. Returns FALSE after message 34 when the local heap refused the block.
+BOOL ListFill(HWND hDlg, const recform& key, EmptyList when);
+
+// Paints result box 114: the whole client rectangle filled with colour and outlined one pixel
+// black, and the nine characters of text centred across its top in black, drawn transparently.
+// The layer keeps the drawing on the control, so it outlives covering and resizing.
+void ShowResult(HWND hDlg, COLORREF colour, const char (&text)[10]);
+
+// What both dialogs do on every change of the edit's text: lists from the key (a single blank for
+// an empty edit) and clears the result box. A refused block leaves list and box as they were.
+void EditFill(HWND hDlg);

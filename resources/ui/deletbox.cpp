@@ -1,0 +1,29 @@
+#include "resources/ui/deletbox.h"
+
+#include "platform/user/styles.h"
+
+namespace {
+
+constexpr DWORD kShown = WS_VISIBLE | WS_CHILD;
+
+// As in FINDBOX: the edit does not scroll, the list is sorted and tells the dialog of double-clicks.
+constexpr DWORD kNameEdit = kShown | WS_BORDER | WS_TABSTOP | ES_UPPERCASE;
+constexpr DWORD kMatchList =
+    kShown | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_DISABLENOSCROLL | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY;
+constexpr DWORD kButton = kShown | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kDefaultButton = kShown | WS_TABSTOP | BS_DEFPUSHBUTTON;
+
+constexpr DialogItem kItems[] = {
+    {ControlClass::Static, -1, 0, 0, 140, 8, kShown | SS_CENTER, "Enter text or Select from list"},
+    {ControlClass::Edit, kNameEditId, 4, 12, 68, 12, kNameEdit, ""},
+    {ControlClass::Static, kResultBoxId, 74, 12, 40, 12, kShown | SS_CENTER, ""},
+    {ControlClass::ListBox, kMatchListId, 4, 28, 96, 48, kMatchList, ""},
+    {ControlClass::Button, kActionButtonId, 8, 82, 28, 14, kDefaultButton, "Delete"},
+    {ControlClass::Button, kExitButtonId, 48, 82, 28, 14, kButton, "Exit"},
+    {ControlClass::Button, kHelpButtonId, 88, 82, 28, 14, kButton, "Help"},
+};
+
+}  // namespace
+
+// The same frame as FINDBOX, with an empty caption that the dialog replaces when it opens.
+const DialogTemplate DELETBOX{"DELETBOX", WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 160, 100, "", kItems};

@@ -1,0 +1,31 @@
+#include "resources/ui/findbox.h"
+
+#include "platform/user/styles.h"
+
+namespace {
+
+constexpr DWORD kShown = WS_VISIBLE | WS_CHILD;
+
+// The edit does not scroll: typing stops at its visible width, so the text cannot grow out of view.
+constexpr DWORD kNameEdit = kShown | WS_BORDER | WS_TABSTOP | ES_UPPERCASE;
+constexpr DWORD kMatchList =
+    kShown | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_DISABLENOSCROLL | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY;
+constexpr DWORD kButton = kShown | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kDefaultButton = kShown | WS_TABSTOP | BS_DEFPUSHBUTTON;
+
+constexpr DialogItem kItems[] = {
+    {ControlClass::Static, -1, 0, 0, 140, 8, kShown | SS_CENTER, "Enter Search Name (no extension)"},
+    {ControlClass::Edit, kNameEditId, 4, 12, 68, 12, kNameEdit, ""},
+    {ControlClass::Static, kResultBoxId, 74, 12, 40, 12, kShown | SS_CENTER, ""},
+    {ControlClass::ListBox, kMatchListId, 4, 28, 96, 48, kMatchList, ""},
+    {ControlClass::Button, kMoreButtonId, 104, 28, 28, 14, kButton, "More"},
+    {ControlClass::Button, kInfoButtonId, 104, 50, 28, 14, kButton, "Info"},
+    {ControlClass::Button, kActionButtonId, 8, 82, 28, 14, kDefaultButton, "Search"},
+    {ControlClass::Button, kExitButtonId, 48, 82, 28, 14, kButton, "Exit"},
+    {ControlClass::Button, kHelpButtonId, 88, 82, 28, 14, kButton, "Help"},
+};
+
+}  // namespace
+
+// The caption is empty: the dialog sets its title when it opens.
+const DialogTemplate FINDBOX{"FINDBOX", WS_POPUP | WS_CAPTION | WS_SYSMENU, 20, 20, 160, 100, "", kItems};

@@ -1,0 +1,18 @@
+#pragma once
+// The Search dialog's template, FINDBOX, and the ids of its controls. The Delete dialog's template
+// (deletbox.h) reuses the name edit, the result box, the match list and the three bottom buttons
+// under the same ids.
+
+#include "platform/user/resources.h"
+
+inline constexpr int kNameEditId = 104;    // the typed name; letters shown in upper case
+inline constexpr int kResultBoxId = 114;   // painted by the dialog: found, not found, deleted
+inline constexpr int kMatchListId = 105;   // the names from the key on, sorted
+inline constexpr int kMoreButtonId = 113;  // FINDBOX only
+inline constexpr int kInfoButtonId = 108;  // FINDBOX only
+inline constexpr int kActionButtonId = 1;  // Search or Delete: the default button (Enter)
+inline constexpr int kExitButtonId = 2;    // also Escape and the system menu's Close (IDCANCEL)
+inline constexpr int kHelpButtonId = 109;
+
+// Registered under the name "FINDBOX"; the main window asks for "FindBox".
+extern const DialogTemplate FINDBOX;
