@@ -12,5 +12,7 @@ tavrolin_add_test(user_tests QT
     user/msgloop_test.cpp
     user/dialog_test.cpp
     user/controls_test.cpp
+    user/gdi_test.cpp
+    user/services_test.cpp
   LIBS tavrolin_uitest
 )
