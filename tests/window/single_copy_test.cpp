@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <csignal>
 #include <sys/stat.h>
 
-#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/user/winmain.h"
 #include "tests/support/temp_home.h"
@@ -23,12 +26,18 @@ TEST(SingleCopyTest, ASecondStartEndsAtOnceWithZeroAndShowsNothing) {
   home.mkdir("tavro");
   InstanceLock running;
   ASSERT_TRUE(running.held());
-  // A session has its runtime folder; without one Qt says so on standard error.
+  // The child runs offscreen, with a runtime folder of its own as a session has (without one Qt
+  // says so on standard error).
   std::string runtime = home.mkdir("run");
   chmod(runtime.c_str(), 0700);
-  const char* before = std::getenv("XDG_RUNTIME_DIR");
-  std::string saved = before ? before : "";
-  setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+  std::vector<std::string> variables = {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime};
+  for (char** variable = environ; *variable; ++variable) {
+    std::string_view entry = *variable;
+    if (!entry.starts_with("QT_QPA_PLATFORM=") && !entry.starts_with("XDG_RUNTIME_DIR=")) variables.emplace_back(entry);
+  }
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
 
   std::string output = home.host("output.txt");
   posix_spawn_file_actions_t actions;
@@ -38,12 +47,23 @@ TEST(SingleCopyTest, ASecondStartEndsAtOnceWithZeroAndShowsNothing) {
   char program[] = TAVROLIN_EXE;
   char* argv[] = {program, nullptr};
   pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, program, &actions, nullptr, argv, environ), 0);
+  ASSERT_EQ(posix_spawn(&child, program, &actions, nullptr, argv, envp.data()), 0);
   posix_spawn_file_actions_destroy(&actions);
-  if (before) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
 
+  // A copy that failed to see the lock would run its loop for ever: give up on it after a while
+  // rather than hang the suite.
   int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
+  pid_t ended = 0;
+  for (int tries = 0; tries < 600 && ended == 0; ++tries) {
+    ended = waitpid(child, &status, WNOHANG);
+    if (ended == 0) usleep(100 * 1000);
+  }
+  if (ended == 0) {
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    FAIL() << "the second copy did not end: it did not see the first";
+  }
+  ASSERT_EQ(ended, child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(home.read("output.txt"), "");
