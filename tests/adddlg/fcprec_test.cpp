@@ -72,8 +72,10 @@ TEST(StampRecord, DatesTodayAndZeroesTheReservedFields) {
   EXPECT_TRUE(rec.date == before || rec.date == after) << rec.date;
   EXPECT_EQ(std::string(rec.date).size(), 8u);
   EXPECT_EQ(rec.date[2], '/');
-  EXPECT_EQ(rec.p1, 0);
-  EXPECT_EQ(rec.p2, 0);
+  // Copies: the record is packed, and a reference to its integers would be misaligned.
+  const std::int32_t p1 = rec.p1, p2 = rec.p2;
+  EXPECT_EQ(p1, 0);
+  EXPECT_EQ(p2, 0);
 }
 
 TEST(UpperCase, ChangesOnlyTheLettersAToZ) {
