@@ -11,5 +11,7 @@ if(TAVROLIN_GUI)
       finddlg/finddlg_test.cpp
       finddlg/deldlg_test.cpp
       finddlg/result_box_test.cpp
+      finddlg/command_test.cpp
+      window/window_fixture.cpp
     LIBS tavrolin_window tavrolin_uitest)
 endif()

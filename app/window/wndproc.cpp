@@ -11,6 +11,8 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   static DialogProc lpfnAboutDlgProc;
   static DialogProc lpfnReseqDlgProc;
   static DialogProc lpfnSelectDlgProc;
+  static DialogProc lpfnFindDlgProc;
+  static DialogProc lpfnDelDlgProc;
 
   switch (message) {
     case WM_CREATE:
@@ -18,6 +20,8 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       lpfnAboutDlgProc = MakeProcInstance(ABOUTDLGPROC, hInstance);
       lpfnReseqDlgProc = MakeProcInstance(RESEQDLGPROC, hInstance);
       lpfnSelectDlgProc = MakeProcInstance(SELECTDLGPROC, hInstance);
+      lpfnFindDlgProc = MakeProcInstance(FINDDLGPROC, hInstance);
+      lpfnDelDlgProc = MakeProcInstance(DELDLGPROC, hInstance);
 
       // hwnd is still 0 here, so a message of the store's has no owner yet; this box has one.
       if (StartUp() != 0) {
@@ -30,6 +34,9 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
       // Each dialog runs to its end before the command returns; its result is not used.
       switch (wParam) {
+        case IDM_DELETE:
+          DialogBox(hInstance, "DeletBox", hWnd, lpfnDelDlgProc);
+          return 0;
         case IDM_EXIT:
           SendMessage(hWnd, WM_CLOSE, 0, 0);
           return 0;
@@ -38,6 +45,9 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
           return 0;
         case IDM_SPECIAL:
           DialogBox(hInstance, "ReseqBox", hWnd, lpfnReseqDlgProc);
+          return 0;
+        case IDM_SEARCH:
+          DialogBox(hInstance, "FindBox", hWnd, lpfnFindDlgProc);
           return 0;
         case IDM_HELP:
           WinHelp(hWnd, hlp_filename, HELP_CONTENTS, 0);

@@ -1,6 +1,8 @@
 #include "resources/ui/uiresources.h"
 
 #include "resources/ui/aboutbox.h"
+#include "resources/ui/deletbox.h"
+#include "resources/ui/findbox.h"
 #include "resources/ui/reseqbox.h"
 #include "resources/ui/selectbox.h"
 #include "resources/ui/tavricon.h"
@@ -13,4 +15,6 @@ void RegisterUiResources() {
   RegisterDialog(RESEQBOX);
   RegisterDialog(ABOUTBOX);
   RegisterDialog(SELECTBOX);
+  RegisterDialog(FINDBOX);
+  RegisterDialog(DELETBOX);
 }
