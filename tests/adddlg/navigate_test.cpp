@@ -87,10 +87,14 @@ TEST_F(NavigateTest, FoldersWhoseNamesTheRowsCannotCarryAreEnteredAndLeft) {
       {"pics", "---- pics ", " pics"},
       {"-]", " - ]", " -]"},
       {"x-]y", "---- x- y]", " x-]y"},  // only the first "]" of a row gives way
+      {"long folder name beyond twenty characters", "---- long folder name beyond twenty characters ",
+       " long folder name beyond twenty characters"},
   };
   for (const Case& c : cases) home.mkdir(std::string("tavro/pics/") + c.folder);
   HWND hDlg = Open("\\tavro\\pics\\");
-  EXPECT_EQ(Rows(hDlg, kFolderListId), (V{" - ]", " -misc ", " pics", "---- a b  ", "---- pics ", "---- x- y]", "---- [x ]"}));
+  EXPECT_EQ(Rows(hDlg, kFolderListId), (V{" - ]", " -misc ", " pics", "---- a b  ",
+                                                "---- long folder name beyond twenty characters ", "---- pics ",
+                                                "---- x- y]", "---- [x ]"}));
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.folder);
