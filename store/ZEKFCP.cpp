@@ -49,7 +49,12 @@ std::int64_t appendpos = -1;    // the data file's position after the last add, 
                                 // since; -1 otherwise. Adds in a row then write without positioning.
 std::string opened_home;        // the home folder the store was opened in
 
-constexpr std::int32_t kTableRoom = 50;  // spare entries given at opening and at each enlargement
+constexpr std::int32_t kTableRoom = 50;  // spare entries given at opening, and at least at each enlargement
+
+// The room an enlargement adds: 50 entries, as always, until the table holds 400; from then on an
+// eighth of the table, so that a large catalogue is not moved in memory once every 50 adds. Only
+// the moment of an enlargement (and so of an INF016) depends on it.
+std::int32_t Enlargement(std::int32_t entries) { return std::max(kTableRoom, entries / 8); }
 
 // The name of a catalogue file in homedir. Paths are strings, not 80-character buffers: a home
 // folder of any length that the host accepts gives every file its full name.
@@ -206,7 +211,7 @@ int AddEntry(TableLock& table, HWND hwnd, const recform* filerec, int more) {
 
   // 4. A full table is enlarged; the record written stays behind the count if that fails.
   if (idxcnt == maxrecs) {
-    const std::int32_t room = std::min(idxcnt + kTableRoom, kMaxRecords);
+    const std::int32_t room = std::min(idxcnt + Enlargement(idxcnt), kMaxRecords);
     table.Unlock();
     HGLOBAL grown = GlobalReAlloc(hMem, static_cast<DWORD>(room) * sizeof(TableEntry), GMEM_MOVEABLE);
     if (grown) hMem = grown;

@@ -87,6 +87,13 @@ void MergeTail(std::span<TableEntry> entries, std::size_t sortedCount) {
   auto front = entries.begin();
   auto middle = front + static_cast<std::ptrdiff_t>(sortedCount);
   auto from = std::upper_bound(front, middle, *middle, EntryBefore);
+  if (middle + 1 == entries.end()) {
+    // One entry, the common case of a single add: one block move opens its place.
+    TableEntry moving = *middle;
+    std::move_backward(from, middle, entries.end());
+    *from = moving;
+    return;
+  }
   std::inplace_merge(from, middle, entries.end(), EntryBefore);
 }
 
