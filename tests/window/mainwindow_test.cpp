@@ -67,20 +67,25 @@ TEST_F(WindowTest, TakesTwoThirdsOfTheScreenWidthAndHalfItsHeight) {
   }});
 }
 
-TEST_F(WindowTest, MenuCommandsOpenTheirDialogs) {
-  struct Case {
-    UINT command;
-    const char* dialog;
-  };
+// Each dialog command opens its template, by menu or by accelerator, and the main window takes
+// input again once the dialog has ended.
+TEST_F(WindowTest, MenuCommandsAndAcceleratorsOpenTheirDialogs) {
   MakeHome();
-  for (Case c : {Case{IDM_SPECIAL, "ReseqBox"}, Case{IDM_ABOUT, "AboutBox"}}) {
-    uitest::ExpectDialog(c.dialog, [](HWND hDlg) { uitest::PressKey(hDlg, Key::Escape); });
+  for (int i = 0; i < 8; ++i) {
+    uitest::ExpectDialog("", [](HWND hDlg) { uitest::PressKey(hDlg, Key::Escape); });
   }
   RunProgram({
+      [] { EXPECT_TRUE(uitest::ChooseMenuCommand(hwnd, IDM_SEARCH)); },
+      [] { EXPECT_TRUE(uitest::ChooseMenuCommand(hwnd, IDM_ADD)); },
+      [] { EXPECT_TRUE(uitest::ChooseMenuCommand(hwnd, IDM_DELETE)); },
       [] { EXPECT_TRUE(uitest::ChooseMenuCommand(hwnd, IDM_SPECIAL)); },
       [] { EXPECT_TRUE(uitest::ChooseMenuCommand(hwnd, IDM_ABOUT)); },
+      [] { uitest::PressChar(hwnd, 'A', Mod::Ctrl); },
+      [] { uitest::PressChar(hwnd, 'F', Mod::Ctrl); },
+      [] { uitest::PressChar(hwnd, 'D', Mod::Ctrl); },
       [] {
-        EXPECT_EQ(DialogsRun(), (std::vector<std::string>{"RESEQBOX", "ABOUTBOX"}));
+        EXPECT_EQ(DialogsRun(), (std::vector<std::string>{"FINDBOX", "SELECTBOX", "DELETBOX", "RESEQBOX", "ABOUTBOX",
+                                                          "SELECTBOX", "FINDBOX", "DELETBOX"}));
         EXPECT_TRUE(IsWindowEnabled(hwnd)) << "a dialog left the main window disabled";
       },
   });

@@ -150,6 +150,7 @@ TEST(UiResourcesTest, AreFoundByTheNamesTheProgramAsksFor) {
   EXPECT_EQ(FindIconImage("tavricon"), &TAVRICON);
   EXPECT_EQ(FindDialogTemplate("ReseqBox"), &RESEQBOX);
   EXPECT_EQ(FindDialogTemplate("AboutBox"), &ABOUTBOX);
+  for (const char* other : {"SelectBox", "FindBox", "DeletBox"}) EXPECT_NE(FindDialogTemplate(other), nullptr) << other;
 }
 
 }  // namespace
