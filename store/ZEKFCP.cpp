@@ -236,7 +236,7 @@ int AddEntry(TableLock& table, HWND hwnd, const recform* filerec, int more) {
   if (more <= 0) {
     if (_lcommit(hidx) != 0) {
       --idxcnt;
-      WriteCount(hidx, idxcnt);  // what the file is given back matters no more than its flush did
+      WriteCount(hidx, idxcnt);  // the old count back, as far as a file that failed its flush takes it
       return fail(kMsgIndexSeek);
     }
     unflushed = false;

@@ -32,8 +32,8 @@ TEST_F(AddTest, ANameAlreadyCataloguedIsNotAddedAgain) {
 }
 
 TEST_F(AddTest, ABatchNeverCataloguesANameTwice) {
-  // The described system walked an unsorted tail with an early stop, so "A, A over M" added A
-  // twice; every add now sees the batch's earlier adds.
+  // A walk of the unsorted tail that stopped early used to miss a batch's own adds, so that
+  // "A, A over M" added A twice; every add now sees the batch's earlier adds.
   struct Case {
     const char* what;
     std::vector<std::string> catalogue;
