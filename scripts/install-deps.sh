@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev                                      # the benchmarks' yardstick
   libcli11-dev                                        # tavrolin-cli's argument parser
   qt6-base-dev libgl-dev                              # the window program
-  xvfb xauth x11-apps xdotool imagemagick             # screenshots of the windows
+  xvfb xauth x11-apps xdotool imagemagick openbox     # screenshots of the windows, with title bars
   fonts-dejavu-core                                   # a font the dialogs are laid out in
 )
 
