@@ -25,6 +25,7 @@ class ListBoxControl : public ListControl {
     model_ = new ListBoxModel(style() & LBS_SORT, view);
     view->setModel(model_);
     view->setUniformItemSizes(true);
+    view->setTextElideMode(Qt::ElideNone);  // a long name is cut at the edge, as list boxes do
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setTabKeyNavigation(false);
     view->setSelectionMode(multiple() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
@@ -47,7 +48,8 @@ class ListBoxControl : public ListControl {
       auto control = FindWindowAs<ListBoxControl>(hwnd);
       if (control && index.isValid() && (control->style() & LBS_NOTIFY)) control->notify(LBN_DBLCLK);
     });
-    adopt(view, font, geometry);
+    view->setFont(font);
+    adopt(view, font, fitToRows(view, geometry));
   }
 
   QWidget* clientWidget() const override { return view_ ? view_->viewport() : nullptr; }
@@ -171,6 +173,24 @@ class ListBoxControl : public ListControl {
   }
 
  private:
+  // List boxes show whole rows only: the height shrinks to the last row that fits, as the old
+  // list boxes did, so a template's list never runs under the control below it.
+  QRect fitToRows(QListView* view, const QRect& geometry) {
+    {
+      ProgramChangeScope change(programChanges_);
+      model_->add(ListRow{"X", {}, 0});
+    }
+    int rowHeight = view->sizeHintForRow(0);
+    {
+      ProgramChangeScope change(programChanges_);
+      model_->clear();
+    }
+    if (rowHeight <= 0) return geometry;
+    int frame = 2 * view->frameWidth();
+    int rows = std::max(1, (geometry.height() - frame) / rowHeight);
+    return QRect(geometry.topLeft(), QSize(geometry.width(), std::min(geometry.height(), rows * rowHeight + frame)));
+  }
+
   static std::string TextOf(LPARAM lParam) {
     LPCSTR text = reinterpret_cast<LPCSTR>(lParam);
     return text ? std::string(text) : std::string();

@@ -49,6 +49,23 @@ TEST_F(Dialogs, DialogUnitsFollowTheSystemFont) {
   EXPECT_EQ(client.bottom, (100 * y + 4) / 8);
 }
 
+TEST_F(Dialogs, ADialogStandsAtItsPlaceOverTheOwnersClientArea) {
+  HWND hDlg = Open();
+  ASSERT_NE(hDlg, 0);
+  RECT place{20, 20, 0, 0};
+  MapDialogRect(hDlg, &place);
+  RECT ownerWindow, ownerClient, dialog;
+  GetWindowRect(owner, &ownerWindow);
+  GetClientRect(owner, &ownerClient);
+  GetWindowRect(hDlg, &dialog);
+  // The client area lies below the menu bar and inside the frame, so the dialog's corner is at
+  // least its offset from the owner's outer corner.
+  EXPECT_GE(dialog.left - ownerWindow.left, place.left);
+  EXPECT_GE(dialog.top - ownerWindow.top, place.top);
+  EXPECT_LE(dialog.left - ownerWindow.left, place.left + 8);
+  EXPECT_GT(dialog.top - ownerWindow.top, place.top + 10);  // the menu bar
+}
+
 TEST_F(Dialogs, TabOrderIsTemplateOrderOfTheTabStops) {
   HWND hDlg = Open();
   ASSERT_NE(hDlg, 0);

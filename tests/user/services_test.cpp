@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "platform/user/internal/icons.h"
 #include "tests/support/temp_home.h"
 #include "tests/user/user_fixture.h"
 
@@ -77,6 +78,22 @@ TEST_F(Services, TheWaitCursorCoversTheProgramUntilTheOldOneIsBack) {
   EXPECT_EQ(SetCursor(saved), wait);
   EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
   EXPECT_EQ(uitest::CursorsSet(), (std::vector<HCURSOR>{wait, wait, arrow}));
+}
+
+TEST_F(Services, IconsAreFoundByNameAndPaintedFromTheirPalette) {
+  static const COLORREF kPalette[] = {RGB(0, 0, 0), RGB(255, 0, 0)};
+  static const char* const kRows[] = {"01.", "10."};
+  static const IconImage kIcon = {"testicon", 3, 2, kPalette, kRows};
+  RegisterIcon(kIcon);
+  HICON icon = LoadIcon(kProgramInstance, "TESTICON");
+  EXPECT_NE(icon, 0);
+  EXPECT_EQ(LoadIcon(kProgramInstance, "testicon"), icon);
+  EXPECT_EQ(LoadIcon(kProgramInstance, "nosuchicon"), 0);
+  EXPECT_NE(LoadIcon(0, IDI_APPLICATION), 0);
+  QImage image = user_internal::ImageOf(kIcon);
+  EXPECT_EQ(image.pixel(0, 0), qRgb(0, 0, 0));
+  EXPECT_EQ(image.pixel(1, 0), qRgb(255, 0, 0));
+  EXPECT_EQ(qAlpha(image.pixel(2, 1)), 0);
 }
 
 TEST_F(Services, ASecondCopyFindsTheLockTaken) {
