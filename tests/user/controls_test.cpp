@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include "tests/support/temp_home.h"
+
 #include "tests/user/user_fixture.h"
 
 namespace usertest {
@@ -300,6 +302,18 @@ TEST_F(ExtendedList, ValuesTargetsAndSelectionMoveWithTheirRowsWhenTheListReSort
   EXPECT_STREQ(buffer, "second m");
   EXPECT_EQ(Send(LB_GETTARGETLEN, 9), LB_ERR);
   EXPECT_EQ(ListBoxRowTarget(list, 3), "z");
+}
+
+TEST_F(Controls, ListBoxesListFoldersThemselves) {
+  TempHome home;
+  home.mkdir("tavro/pics");
+  home.mkdir("tavro/-misc");
+  home.write("tavro/a.jpg", "x");
+  Send(105, LB_ADDSTRING, 0, Text(" tavro"));  // a row of the program's own stays in order
+  EXPECT_EQ(Send(105, LB_DIR, 0x8010, Text("C:\\TAVRO\\*.*")), 3);
+  EXPECT_EQ(uitest::Rows(Item(105)), (std::vector<std::string>{" tavro", "[-misc]", "[..]", "[pics]"}));
+  EXPECT_EQ(uitest::Targets(Item(105)), (std::vector<std::string>{"", "-misc", "..", "pics"}));
+  EXPECT_TRUE(Notifications(105).empty());
 }
 
 // ---- Combo box -----------------------------------------------------------------------------------
