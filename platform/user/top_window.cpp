@@ -95,6 +95,22 @@ class TopLevelWidget : public QWidget {
       QueueMessage(hwnd_, WM_SYSCOMMAND, SC_CLOSE, 0);
     }
   }
+  bool event(QEvent* event) override {
+    bool handled = QWidget::event(event);
+    switch (event->type()) {
+      case QEvent::Show:
+      case QEvent::Move:
+      case QEvent::Resize:
+      case QEvent::Expose:
+      case QEvent::WindowActivate:
+        // The frame arrives some time after the window is shown.
+        if (auto window = WindowOf(hwnd_)) window->applyOuterSize();
+        break;
+      default:
+        break;
+    }
+    return handled;
+  }
   void keyPressEvent(QKeyEvent* event) override {
     // Keys that reach the frame (the menu bar had the focus): the window's keys all the same.
     if (auto window = WindowOf(hwnd_)) window->keyInput(*event, true);
@@ -207,6 +223,9 @@ void TopLevelWindow::applyOuterSize() {
   QSize frame = widget_->frameGeometry().size() - widget_->size();
   QSize inner(std::max(1, outerSize_->width() - frame.width()), std::max(1, outerSize_->height() - frame.height()));
   if (inner != widget_->size()) widget_->resize(inner);
+  // Once the window manager has told its frame, the size is settled; until then (and for good
+  // where nothing frames the window) the request stands and is applied again as events come.
+  if (!frame.isEmpty()) outerSize_.reset();
 }
 
 }  // namespace user_internal
