@@ -4,8 +4,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/faults_internal.h"
@@ -15,12 +17,26 @@ namespace {
 
 constexpr UINT kError = static_cast<UINT>(HFILE_ERROR);
 
+// The file position of every open handle. Seeking only moves this number; reads and writes happen
+// at it, so positioning costs no system call.
+std::unordered_map<HFILE, std::int64_t>& Positions() {
+  static std::unordered_map<HFILE, std::int64_t> positions;
+  return positions;
+}
+
+std::int64_t* PositionOf(HFILE file) {
+  auto found = Positions().find(file);
+  return found == Positions().end() ? nullptr : &found->second;
+}
+
 HFILE OpenMapped(LPCSTR path, int posixFlags) {
   if (!path) return HFILE_ERROR;
   std::optional<std::string> host = HostPath(path);
   if (!host || host->empty()) return HFILE_ERROR;
   int fd = CurrentHostFiles().Open(*host, posixFlags, 0666);
-  return fd < 0 ? HFILE_ERROR : fd;
+  if (fd < 0) return HFILE_ERROR;
+  Positions()[fd] = 0;
+  return fd;
 }
 
 std::string FolderOf(const std::string& hostPath) {
@@ -50,43 +66,62 @@ HFILE _lcreat(LPCSTR path, int /*attribute*/) {
 
 UINT _lread(HFILE file, void* buffer, UINT count) {
   if (faults::ShouldFailFileCall(FileCall::Read)) return kError;
-  if (count > static_cast<UINT>(INT_MAX)) return kError;
+  std::int64_t* position = PositionOf(file);
+  if (!position || count > static_cast<UINT>(INT_MAX)) return kError;
   auto* at = static_cast<char*>(buffer);
   UINT done = 0;
-  // A regular file gives everything up to its end at once, but a pipe or a signal may not.
+  // A regular file gives everything up to its end at once, but a signal may cut a read short.
   while (done < count) {
-    ssize_t got = CurrentHostFiles().Read(file, at + done, count - done);
+    ssize_t got = CurrentHostFiles().ReadAt(file, at + done, count - done, *position + done);
     if (got < 0) return kError;
     if (got == 0) break;
     done += static_cast<UINT>(got);
   }
+  *position += done;
   return done;
 }
 
 UINT _lwrite(HFILE file, const void* buffer, UINT count) {
   if (faults::ShouldFailFileCall(FileCall::Write)) return kError;
-  if (count > static_cast<UINT>(INT_MAX)) return kError;
+  std::int64_t* position = PositionOf(file);
+  if (!position || count > static_cast<UINT>(INT_MAX)) return kError;
   const auto* at = static_cast<const char*>(buffer);
   UINT done = 0;
   while (done < count) {
-    ssize_t put = CurrentHostFiles().Write(file, at + done, count - done);
-    // A write that moves nothing is a full disk: report it rather than spin.
-    if (put <= 0) return kError;
+    ssize_t put = CurrentHostFiles().WriteAt(file, at + done, count - done, *position + done);
+    // A write that moves nothing is a full disk: report it rather than spin. What was written
+    // before it stays written, as on any disk, and the position moves past it.
+    if (put <= 0) {
+      *position += done;
+      return kError;
+    }
     done += static_cast<UINT>(put);
   }
+  *position += done;
   return done;
 }
 
 LONG _llseek(HFILE file, LONG offset, int origin) {
   if (faults::ShouldFailFileCall(FileCall::Seek)) return HFILE_ERROR;
-  int whence = origin == 1 ? SEEK_CUR : origin == 2 ? SEEK_END : SEEK_SET;
-  off_t at = CurrentHostFiles().Seek(file, offset, whence);
-  if (at < 0 || at > static_cast<off_t>(INT32_MAX)) return HFILE_ERROR;
-  return static_cast<LONG>(at);
+  std::int64_t* position = PositionOf(file);
+  if (!position) return HFILE_ERROR;
+  std::int64_t base = 0;
+  if (origin == 1) {
+    base = *position;
+  } else if (origin == 2) {
+    off_t size = CurrentHostFiles().Size(file);
+    if (size < 0) return HFILE_ERROR;
+    base = size;
+  }
+  std::int64_t target = base + offset;
+  if (target < 0 || target > INT32_MAX) return HFILE_ERROR;
+  *position = target;
+  return static_cast<LONG>(target);
 }
 
 HFILE _lclose(HFILE file) {
-  if (file < 0) return HFILE_ERROR;
+  if (!PositionOf(file)) return HFILE_ERROR;
+  Positions().erase(file);
   return CurrentHostFiles().Close(file) == 0 ? 0 : HFILE_ERROR;
 }
 

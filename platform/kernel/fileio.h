@@ -24,7 +24,9 @@ UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 
 // Moves the file position: origin 0 from the start, 1 from the current position, 2 from the end.
-// Returns the new position, or HFILE_ERROR.
+// Returns the new position, or HFILE_ERROR (a position before the start or past 2^31 - 1).
+// The position is the handle's own: moving it costs no system call, and a position past the end
+// is allowed (a write there fills the gap with zero bytes).
 LONG _llseek(HFILE file, LONG offset, int origin);
 
 // Closes the handle. Returns 0, or HFILE_ERROR for a handle that is not open.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,13 +25,16 @@ class Posix final : public HostFiles {
   int Open(const std::string& hostPath, int posixFlags, mode_t mode) override {
     return RetryInterrupted([&] { return ::open(hostPath.c_str(), posixFlags | O_CLOEXEC, mode); });
   }
-  ssize_t Read(int fd, void* buffer, size_t count) override {
-    return RetryInterrupted([&] { return ::read(fd, buffer, count); });
+  ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override {
+    return RetryInterrupted([&] { return ::pread(fd, buffer, count, offset); });
   }
-  ssize_t Write(int fd, const void* buffer, size_t count) override {
-    return RetryInterrupted([&] { return ::write(fd, buffer, count); });
+  ssize_t WriteAt(int fd, const void* buffer, size_t count, off_t offset) override {
+    return RetryInterrupted([&] { return ::pwrite(fd, buffer, count, offset); });
   }
-  off_t Seek(int fd, off_t offset, int whence) override { return ::lseek(fd, offset, whence); }
+  off_t Size(int fd) override {
+    struct stat info;
+    return ::fstat(fd, &info) == 0 ? info.st_size : -1;
+  }
   int Sync(int fd) override {
     return RetryInterrupted([&] { return ::fdatasync(fd); });
   }

@@ -1,6 +1,9 @@
 #pragma once
 // The one place where the file calls of fileio.h meet the host's system calls.
 //
+// fileio.h keeps each handle's position itself and reads and writes at it (pread, pwrite), so a
+// positioned read costs one system call, not a seek and a read.
+//
 // Tests replace the table to simulate what a real disk does to a program: a crash that keeps only
 // what was flushed, a full disk, a torn write. The replacement sees host paths (already mapped
 // from DOS paths) and POSIX flags; every function returns what the POSIX call would, with errno
@@ -14,9 +17,9 @@ class HostFiles {
  public:
   virtual ~HostFiles() = default;
   virtual int Open(const std::string& hostPath, int posixFlags, mode_t mode) = 0;
-  virtual ssize_t Read(int fd, void* buffer, size_t count) = 0;
-  virtual ssize_t Write(int fd, const void* buffer, size_t count) = 0;
-  virtual off_t Seek(int fd, off_t offset, int whence) = 0;
+  virtual ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) = 0;         // pread
+  virtual ssize_t WriteAt(int fd, const void* buffer, size_t count, off_t offset) = 0;  // pwrite
+  virtual off_t Size(int fd) = 0;                 // the file's length (fstat)
   virtual int Sync(int fd) = 0;                   // fdatasync
   virtual int Lock(int fd) = 0;                   // flock(LOCK_EX | LOCK_NB)
   virtual int Close(int fd) = 0;

@@ -1,5 +1,9 @@
 #include "platform/kernel/memory.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -17,12 +21,24 @@ namespace {
 long liveBlocks = 0;
 long heldLocks = 0;
 
+// A table of millions of names is touched page by page as it is loaded; in huge pages that costs a
+// few hundred faults instead of thousands. Only a hint: the kernel may ignore it.
+void AdviseHugePages(void* bytes, std::size_t size) {
+  constexpr std::size_t kWorthIt = std::size_t{4} << 20;
+  if (size < kWorthIt) return;
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  auto start = (reinterpret_cast<std::uintptr_t>(bytes) + page - 1) & ~(page - 1);
+  auto end = (reinterpret_cast<std::uintptr_t>(bytes) + size) & ~(page - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 MemoryBlock* Allocate(UINT flags, DWORD bytes) {
   if (faults::ShouldFailMemoryRequest()) return nullptr;
   // Even an empty block gets an address of its own, so a lock of it is never null.
   std::size_t room = bytes == 0 ? 1 : bytes;
   void* data = (flags & GMEM_ZEROINIT) ? std::calloc(room, 1) : std::malloc(room);
   if (!data) return nullptr;
+  AdviseHugePages(data, room);
   auto* block = new (std::nothrow) MemoryBlock{data, bytes, 0};
   if (!block) {
     std::free(data);
@@ -64,6 +80,7 @@ HGLOBAL GlobalReAlloc(HGLOBAL block, DWORD bytes, UINT flags) {
   std::size_t room = bytes == 0 ? 1 : bytes;
   void* data = std::realloc(block->bytes, room);
   if (!data) return nullptr;
+  AdviseHugePages(data, room);
   if ((flags & GMEM_ZEROINIT) && bytes > block->size) {
     std::memset(static_cast<char*>(data) + block->size, 0, bytes - block->size);
   }

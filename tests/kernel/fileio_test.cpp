@@ -48,6 +48,21 @@ TEST_F(FileIo, CreateEmptiesAnExistingFileAndSeekReportsPositions) {
   EXPECT_EQ(home.read("data.bin"), "012345678X");
 }
 
+TEST_F(FileIo, EachHandleKeepsItsOwnPositionAndAWritePastTheEndFillsTheGap) {
+  HFILE writer = _lcreat("C:\\gap.bin", 0);
+  HFILE reader = _lopen("C:\\gap.bin", OF_READ);
+  EXPECT_EQ(_llseek(writer, 4, 0), 4);
+  EXPECT_EQ(_lwrite(writer, "AB", 2), 2u);
+  EXPECT_EQ(_llseek(writer, 0, 1), 6) << "a write moves the position past what it wrote";
+  char bytes[8];
+  EXPECT_EQ(_lread(reader, bytes, sizeof bytes), 6u) << "the reader's position is its own";
+  EXPECT_EQ(std::string(bytes, 6), std::string("\0\0\0\0AB", 6));
+  _lclose(writer);
+  _lclose(reader);
+  EXPECT_EQ(_lread(reader, bytes, 1), kReadError) << "a closed handle reads nothing";
+  EXPECT_EQ(_llseek(reader, 0, 0), HFILE_ERROR);
+}
+
 TEST_F(FileIo, CreateInAMissingFolderFails) {
   EXPECT_EQ(_lcreat("C:\\no\\such\\folder\\x.dat", 0), HFILE_ERROR);
   EXPECT_EQ(_lopen("Q:\\unmapped.dat", OF_READ), HFILE_ERROR) << "a drive that is not mapped";

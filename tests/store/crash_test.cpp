@@ -23,11 +23,13 @@ class DyingFiles final : public HostFiles {
     if ((flags & (O_CREAT | O_TRUNC)) && !Change()) return Fail();
     return Alive() ? real_.Open(path, flags, mode) : Fail();
   }
-  ssize_t Read(int fd, void* buffer, size_t count) override { return Alive() ? real_.Read(fd, buffer, count) : Fail(); }
-  ssize_t Write(int fd, const void* buffer, size_t count) override {
-    return Change() ? real_.Write(fd, buffer, count) : Fail();
+  ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override {
+    return Alive() ? real_.ReadAt(fd, buffer, count, offset) : Fail();
   }
-  off_t Seek(int fd, off_t offset, int whence) override { return Alive() ? real_.Seek(fd, offset, whence) : Fail(); }
+  ssize_t WriteAt(int fd, const void* buffer, size_t count, off_t offset) override {
+    return Change() ? real_.WriteAt(fd, buffer, count, offset) : Fail();
+  }
+  off_t Size(int fd) override { return Alive() ? real_.Size(fd) : Fail(); }
   int Sync(int fd) override { return Change() ? real_.Sync(fd) : Fail(); }
   int Lock(int fd) override { return real_.Lock(fd); }
   int Close(int fd) override { return real_.Close(fd); }

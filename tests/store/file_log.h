@@ -32,12 +32,14 @@ class FileLog final : public HostFiles {
     if (posixFlags & O_TRUNC) changes_.push_back("create " + BaseName(hostPath));
     return real_.Open(hostPath, posixFlags, mode);
   }
-  ssize_t Read(int fd, void* buffer, size_t count) override { return real_.Read(fd, buffer, count); }
-  ssize_t Write(int fd, const void* buffer, size_t count) override {
-    changes_.push_back("write " + NameOf(fd));
-    return real_.Write(fd, buffer, count);
+  ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override {
+    return real_.ReadAt(fd, buffer, count, offset);
   }
-  off_t Seek(int fd, off_t offset, int whence) override { return real_.Seek(fd, offset, whence); }
+  ssize_t WriteAt(int fd, const void* buffer, size_t count, off_t offset) override {
+    changes_.push_back("write " + NameOf(fd));
+    return real_.WriteAt(fd, buffer, count, offset);
+  }
+  off_t Size(int fd) override { return real_.Size(fd); }
   int Sync(int fd) override {
     changes_.push_back("sync " + NameOf(fd));
     return real_.Sync(fd);

@@ -91,7 +91,8 @@ TEST(SortEntries, AgreesWithAPlainSort) {
     int maxLength;
   } shapes[] = {{"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", 8}, {"AB", 8}, {"A", 8}, {"XY", 2}, {"\x01\xFF", 8}};
   for (const Shape& shape : shapes) {
-    for (std::size_t count : {0u, 1u, 31u, 32u, 33u, 1000u, 20000u}) {
+    // 200,000 entries take the path that sorts the leading byte's buckets on several threads.
+    for (std::size_t count : {0u, 1u, 31u, 32u, 33u, 1000u, 20000u, 200000u}) {
       SCOPED_TRACE(testing::Message() << shape.alphabet << " " << count);
       std::vector<TableEntry> entries = MakeEntries(random, count, shape.alphabet, shape.maxLength);
       std::vector<TableEntry> expected = entries;
