@@ -26,9 +26,9 @@ bool FileNameToRecord(std::string_view name, recform& rec) {
   return true;
 }
 
-void PatternToRecord(const defform& spec, recform& rec) {
-  lstrcpyn(rec.picid, spec.name);
-  lstrcpyn(rec.ext, spec.ext[0] == '\0' ? "" : spec.ext + 1);
+void PatternToRecord(const defform& pattern, recform& rec) {
+  lstrcpyn(rec.picid, pattern.name);
+  lstrcpyn(rec.ext, pattern.ext[0] == '\0' ? "" : pattern.ext + 1);
 }
 
 void StampRecord(recform& rec) {

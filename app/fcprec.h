@@ -14,9 +14,9 @@
 // a catalogue name holds: cutting it would make it another file's name, a false duplicate.
 bool FileNameToRecord(std::string_view name, recform& rec);
 
-// Fills rec.picid with spec.name and rec.ext with spec.ext without its first character (the dot):
+// Fills rec.picid with pattern.name and rec.ext with pattern.ext without its first character (the dot):
 // the pattern ".JPG" gives JPG, the pattern ".*" gives *.
-void PatternToRecord(const defform& spec, recform& rec);
+void PatternToRecord(const defform& pattern, recform& rec);
 
 // Stamps rec with today's local date as "%m/%d/%y" and zeroes p1 and p2.
 void StampRecord(recform& rec);

@@ -14,29 +14,29 @@ void Take(char (&field)[N], std::string_view text) {
 
 }  // namespace
 
-std::string_view fnsplit(std::string_view spec, defform& parts) {
-  const std::size_t first = spec.find_first_not_of(' ');
-  spec = first == std::string_view::npos ? std::string_view() : spec.substr(first);
-  spec = spec.substr(0, spec.find_last_not_of(' ') + 1);
+std::string_view fnsplit(std::string_view filespec, defform& parts) {
+  const std::size_t first = filespec.find_first_not_of(' ');
+  filespec = first == std::string_view::npos ? std::string_view() : filespec.substr(first);
+  filespec = filespec.substr(0, filespec.find_last_not_of(' ') + 1);
 
   std::string_view drive;
-  if (spec.size() >= 2 && spec[1] == ':') {
-    drive = spec.substr(0, 2);
-    spec.remove_prefix(2);
+  if (filespec.size() >= 2 && filespec[1] == ':') {
+    drive = filespec.substr(0, 2);
+    filespec.remove_prefix(2);
   }
 
   std::string_view dir;
-  const std::size_t slash = spec.find_last_of("\\/");
+  const std::size_t slash = filespec.find_last_of("\\/");
   if (slash != std::string_view::npos) {
-    dir = spec.substr(0, slash + 1);
-    spec.remove_prefix(slash + 1);
+    dir = filespec.substr(0, slash + 1);
+    filespec.remove_prefix(slash + 1);
   }
 
-  std::string_view name = spec, ext;
-  const std::size_t dot = spec.rfind('.');
+  std::string_view name = filespec, ext;
+  const std::size_t dot = filespec.rfind('.');
   if (dot != std::string_view::npos) {
-    name = spec.substr(0, dot);
-    ext = spec.substr(dot);
+    name = filespec.substr(0, dot);
+    ext = filespec.substr(dot);
   }
 
   Take(parts.drive, drive);

@@ -63,9 +63,9 @@ class AddDialogTest : public ::testing::Test {
     ASSERT_TRUE(uitest::ClickRow(Item(hDlg, kFolderListId), index));
   }
 
-  // Types spec into the file-spec edit (replacing its text) and presses Enter there.
-  static void Enter(HWND hDlg, const std::string& spec) {
-    SetDlgItemText(hDlg, kFileSpecEditId, spec.c_str());
+  // Types filespec into the file-filespec edit (replacing its text) and presses Enter there.
+  static void Enter(HWND hDlg, const std::string& filespec) {
+    SetDlgItemText(hDlg, kFileSpecEditId, filespec.c_str());
     uitest::PressKey(Item(hDlg, kFileSpecEditId), uitest::Key::Enter);
   }
 

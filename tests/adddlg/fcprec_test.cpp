@@ -38,18 +38,18 @@ TEST(FileNameToRecord, RefusesABaseNameThatIsEmptyOrLongerThanEight) {
 }
 
 TEST(PatternToRecord, TakesTheExtensionPatternWithoutItsDot) {
-  defform spec{};
-  lstrcpyn(spec.name, "PHOTO");
-  lstrcpyn(spec.ext, ".*");
+  defform pattern{};
+  lstrcpyn(pattern.name, "PHOTO");
+  lstrcpyn(pattern.ext, ".*");
   recform rec{};
-  PatternToRecord(spec, rec);
+  PatternToRecord(pattern, rec);
   EXPECT_STREQ(rec.picid, "PHOTO");
   EXPECT_STREQ(rec.ext, "*");
-  lstrcpyn(spec.ext, ".JPG");
-  PatternToRecord(spec, rec);
+  lstrcpyn(pattern.ext, ".JPG");
+  PatternToRecord(pattern, rec);
   EXPECT_STREQ(rec.ext, "JPG");
-  lstrcpyn(spec.ext, "");
-  PatternToRecord(spec, rec);
+  lstrcpyn(pattern.ext, "");
+  PatternToRecord(pattern, rec);
   EXPECT_STREQ(rec.ext, "");
 }
 

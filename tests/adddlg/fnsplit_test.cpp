@@ -6,7 +6,7 @@ namespace {
 
 TEST(Fnsplit, SplitsATypedSpecificationIntoItsParts) {
   struct Case {
-    const char* spec;
+    const char* filespec;
     const char *drive, *dir, *name, *ext;
   } cases[] = {
       {"PHOTO", "", "", "PHOTO", ""},
@@ -24,9 +24,9 @@ TEST(Fnsplit, SplitsATypedSpecificationIntoItsParts) {
       {"X", "", "", "X", ""},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.spec);
+    SCOPED_TRACE(c.filespec);
     defform parts{};
-    fnsplit(c.spec, parts);
+    fnsplit(c.filespec, parts);
     EXPECT_STREQ(parts.drive, c.drive);
     EXPECT_STREQ(parts.dir, c.dir);
     EXPECT_STREQ(parts.name, c.name);
@@ -42,9 +42,9 @@ TEST(Fnsplit, ReturnsTheNamePartWholeAsTyped) {
 }
 
 TEST(Fnsplit, CutsAFolderPartTooLongForItsField) {
-  const std::string spec = "\\" + std::string(kPathWidth + 10, 'A') + "\\NAME";
+  const std::string filespec = "\\" + std::string(kPathWidth + 10, 'A') + "\\NAME";
   defform parts{};
-  fnsplit(spec, parts);
+  fnsplit(filespec, parts);
   EXPECT_EQ(std::string(parts.dir).size(), static_cast<std::size_t>(kPathWidth - 1));
   EXPECT_STREQ(parts.name, "NAME");
 }
