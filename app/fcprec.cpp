@@ -6,23 +6,12 @@
 
 #include "platform/kernel/lstr.h"
 
-namespace {
-
-template <std::size_t N>
-void Take(char (&field)[N], std::string_view text) {
-  text = text.substr(0, N - 1);
-  std::copy(text.begin(), text.end(), field);
-  field[text.size()] = '\0';
-}
-
-}  // namespace
-
 bool FileNameToRecord(std::string_view name, recform& rec) {
   const std::size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);
   if (base.empty() || base.size() >= sizeof rec.picid) return false;
-  Take(rec.picid, base);
-  Take(rec.ext, dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
+  lstrcpyn(rec.picid, base);
+  lstrcpyn(rec.ext, dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1));
   return true;
 }
 

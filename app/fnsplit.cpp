@@ -2,17 +2,7 @@
 
 #include <algorithm>
 
-namespace {
-
-// Copies text into field, cut to the field's width less its terminator.
-template <std::size_t N>
-void Take(char (&field)[N], std::string_view text) {
-  text = text.substr(0, N - 1);
-  std::copy(text.begin(), text.end(), field);
-  field[text.size()] = '\0';
-}
-
-}  // namespace
+#include "platform/kernel/lstr.h"
 
 std::string_view fnsplit(std::string_view filespec, defform& parts) {
   const std::size_t first = filespec.find_first_not_of(' ');
@@ -39,9 +29,9 @@ std::string_view fnsplit(std::string_view filespec, defform& parts) {
     ext = filespec.substr(dot);
   }
 
-  Take(parts.drive, drive);
-  Take(parts.dir, dir);
-  Take(parts.name, name);
-  Take(parts.ext, ext);
+  lstrcpyn(parts.drive, drive);
+  lstrcpyn(parts.dir, dir);
+  lstrcpyn(parts.name, name);
+  lstrcpyn(parts.ext, ext);
   return name;
 }

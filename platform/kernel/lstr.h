@@ -1,6 +1,9 @@
 #pragma once
 // The kernel's string routines over zero-terminated strings.
 
+#include <algorithm>
+#include <string_view>
+
 #include "platform/kernel/wintypes.h"
 
 // Copies source with its terminator over target; returns target. The caller guarantees room.
@@ -28,4 +31,13 @@ LPSTR lstrcpyn(char (&target)[N], LPCSTR source) {
 template <std::size_t N>
 LPSTR lstrcatn(char (&target)[N], LPCSTR source) {
   return lstrcatn(target, source, static_cast<int>(N));
+}
+
+// Copies text, which need not be terminated, into a fixed-size array, cut to its width less one.
+template <std::size_t N>
+LPSTR lstrcpyn(char (&target)[N], std::string_view text) {
+  text = text.substr(0, N - 1);
+  std::copy(text.begin(), text.end(), target);
+  target[text.size()] = '\0';
+  return target;
 }
