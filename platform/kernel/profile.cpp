@@ -211,7 +211,8 @@ int CopyValue(std::string_view value, LPSTR out, int size) {
   // A value with a zero byte in it ends there, as any C string would.
   std::size_t zero = value.substr(0, length).find('\0');
   if (zero != std::string_view::npos) length = zero;
-  std::memcpy(out, value.data(), length);
+  // An empty view may have no storage at all, so nothing is copied from it.
+  if (length > 0) std::memcpy(out, value.data(), length);
   out[length] = '\0';
   return static_cast<int>(length);
 }
