@@ -43,9 +43,11 @@ static_assert(sizeof(tabform) == 16);
 // the name table. A record whose picid is empty or unterminated is entered as "BADREC".
 // Returns 0, or 1 when opening failed, after one message; a failed opening holds nothing.
 // Failures: the data file cannot be opened (5); the index file cannot be opened or read, or its
-// count cannot be trusted: shorter than 4 bytes while the data file holds more than its first
-// slot, negative, or more records than the data file holds (10); the data file cannot be read
-// (12); no memory for the table (15). Another program holding the catalogue's lock file
+// count cannot be trusted: missing or shorter than 4 bytes while the data file holds anything but
+// nothing or the one slot of zero bytes a new data file gets, negative, or more records than the
+// data file holds (10); the data file cannot be read (12); no memory for the table (15). A failed
+// opening creates no index file and writes nothing to either file. A new catalogue's missing or
+// short index file is written as the 4 bytes of a count of 0. Another program holding the catalogue's lock file
 // "compfile.lck" gets a fixed text naming homedir, and nothing is changed.
 // REQUIRES: the store is closed.
 int Fcpopen(HWND hwnd, LPCSTR homedir);
@@ -72,26 +74,34 @@ int Fcplist(HWND hwnd, LPCSTR startrec, tabform* outrec, int count);
 int Fcpchg(HWND hwnd, const recform* filerec);
 
 // Adds filerec unless its name is present, the batch's own earlier adds included. more is the
-// number of adds still to come in the same batch; when it is 0 or less the batch ends: the table
-// is sorted and what the batch wrote is flushed to disk, data file first.
+// number of adds still to come in the same batch. Inside a batch (more > 0) an add writes its
+// record only. When more is 0 or less the batch ends: the table is sorted, the data file is
+// flushed, and then the count is written and flushed, so that the count on disk never covers a
+// record that is not on disk, whatever order a disk keeps unflushed writes in. A single add is a
+// batch of one. Until its batch has ended an add is not durable: callers report adds after that.
 // Returns 0 added, 1 already present, 2 failed (message shown; nothing of this add is counted).
 // Failures, for the first record of an empty catalogue and for later ones: positioning the data
-// file (2, 14); writing the record (11, 14); enlarging the table (16); flushing the data file
-// (11); writing or flushing the count (1). A name of the batch's end that is present but whose
-// batch could not be flushed also gives 2, after its message.
+// file (2, 14); writing the record (11, 14); enlarging the table (16); at the batch's end,
+// flushing the data file (11), writing or flushing the count (1). A batch whose end fails is
+// undone as a whole: every add of it, whatever it returned, leaves the table, and Fcpcount() is
+// back to what it was before the batch. The batch's last add then gives 2 after the message
+// (one message per call: a last add that failed on its own shows only its own).
 int Fcpadd(HWND hwnd, const recform* filerec, int more);
 
 // Deletes the name picid (a terminated name) and its record, closing up the data file, and flushes
-// both files. Returns 0 deleted, or 1 when the catalogue is empty, the name is absent, or the
-// delete failed: reading, moving or flushing records (12), writing or flushing the count (1),
-// memory (15). After a failure every name still finds its own record.
+// both files. The records move down in blocks, each flushed before the next is written, so that a
+// crash at any moment leaves every record in some counted slot (the one moved last may be in two).
+// A batch left open is ended first. Returns 0 deleted, or 1 when the catalogue is empty, the name
+// is absent, or the delete failed: reading, moving or flushing records (12), writing or flushing
+// the count (1), memory (15), or the open batch's end (11, 1). After a failure every name still
+// finds its own record.
 int Fcpdel(HWND hwnd, LPCSTR picid);
 
 // Rewrites the data file in the table's sorted order: the records go into the work file
 // "compfile.tmp" in homedir, which is left holding them, and from there into a new data file
 // "compfile.new" beside the old one, which replaces it in one rename once it is whole and on disk.
-// Slots behind the count keep their bytes. Returns 1 when done, 0 when nothing was done: an empty
-// catalogue, or a failure after its message (5 opening a file, 12 reading, 11 writing, 15 memory),
-// with the data file untouched.
+// Slots behind the count keep their bytes. A batch left open is ended first. Returns 1 when done,
+// 0 when nothing was done: an empty catalogue, or a failure after its message (5 opening a file,
+// 12 reading, 11 writing, 15 memory, or the open batch's end: 11, 1), with the data file untouched.
 // REQUIRES: the caller closes the store with Fcpquit and opens it again before any other call.
 int FcpSeq(HWND hwnd, LPCSTR homedir);

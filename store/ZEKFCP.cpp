@@ -43,8 +43,11 @@ TableEntry* pointer = nullptr;  // the cursor into the locked table
 std::int32_t idxcnt = 0;        // records in the catalogue, and table entries in use
 std::int32_t maxrecs = 0;       // entries the table has room for
 std::int32_t sortedcnt = 0;     // entries at the front known to be in order; behind them, a batch's adds
+std::int32_t durablecnt = 0;    // the count on disk. Slots durablecnt to idxcnt - 1 hold the adds of the
+                                // open batch: written, but neither flushed nor counted on disk yet.
 TailIndex batchtail;            // finds the entries behind the ordered front
-bool unflushed = false;         // something was written since both files were last flushed
+bool unflushed = false;         // the data file was written in place (a rewrite, a delete's moves)
+                                // since it was last flushed
 std::int64_t appendpos = -1;    // the data file's position after the last add, when nothing has moved it
                                 // since; -1 otherwise. Adds in a row then write without positioning.
 std::string opened_home;        // the home folder the store was opened in
@@ -95,13 +98,43 @@ std::int32_t FindEntry(SearchKey key) {
   return static_cast<std::int32_t>(at);
 }
 
-// Makes what was written durable, the data file first, so that a count on disk never covers
-// records that are not on disk. Returns 0, or the message for the file that failed.
-UINT FlushCatalogue() {
+// Makes the open batch durable: its records reach the disk before a count covers them, and only
+// then is the count written and flushed. A disk may keep unflushed writes in any order, so
+// whatever a crash keeps of this, the count on disk never covers a record that is not on disk.
+// Returns 0, or the message for the step that failed; countWritten tells whether the new count
+// may have reached the index file.
+UINT MakeBatchDurable(bool* countWritten) {
+  *countWritten = false;
+  if (idxcnt == durablecnt && !unflushed) return 0;
   if (_lcommit(hkey) != 0) return kMsgWriteData;
-  if (_lcommit(hidx) != 0) return kMsgIndexSeek;
   unflushed = false;
+  if (idxcnt == durablecnt) return 0;
+  *countWritten = true;
+  if (!WriteCount(hidx, idxcnt) || _lcommit(hidx) != 0) return kMsgIndexSeek;
+  durablecnt = idxcnt;
   return 0;
+}
+
+// Ends the open batch. When it cannot be made durable, every add of the batch is undone: its
+// entries leave the table (which stays in order), the count is what the disk counts, and the old
+// count goes back into the index file as far as a failing file takes it. The batch's records stay
+// behind the count, where the next append overwrites them. Needs the table locked and in order.
+// Returns 0, or the message to show.
+UINT EndBatch() {
+  bool countWritten = false;
+  const UINT failed = MakeBatchDurable(&countWritten);
+  if (!failed) return 0;
+  if (idxcnt != durablecnt) {
+    const std::int32_t kept = durablecnt;
+    std::span<TableEntry> entries = EntriesInUse();
+    auto end = std::remove_if(entries.begin(), entries.end(), [kept](const TableEntry& entry) { return entry.recnum >= kept; });
+    idxcnt = static_cast<std::int32_t>(end - entries.begin());
+    sortedcnt = idxcnt;
+    batchtail.Clear();
+    appendpos = -1;
+    if (countWritten) WriteCount(hidx, durablecnt);
+  }
+  return failed;
 }
 
 // Enters the first count records of data into entries, slot i as entry i, reading front to back
@@ -128,6 +161,23 @@ UINT LoadEntries(HFILE data, TableEntry* entries, std::int32_t count) {
   return 0;
 }
 
+// Whether the data file is what a new catalogue has: nothing, or the one slot of zero bytes that
+// opening gives a new data file (Yes); anything else may be records (No).
+Reach DataFileIsNew(HFILE data) {
+  switch (FileReaches(data, kRecordBytes + 1)) {
+    case Reach::Error: return Reach::Error;
+    case Reach::Yes: return Reach::No;
+    case Reach::No: break;
+  }
+  if (!SeekSlot(data, 0)) return Reach::Error;
+  char slot[kRecordBytes];
+  const UINT got = _lread(data, slot, sizeof slot);
+  if (got == static_cast<UINT>(HFILE_ERROR)) return Reach::Error;
+  if (got == 0) return Reach::Yes;
+  if (got != sizeof slot) return Reach::No;
+  return std::all_of(slot, slot + sizeof slot, [](char byte) { return byte == '\0'; }) ? Reach::Yes : Reach::No;
+}
+
 // Reads the count from the index file and settles whether it can be trusted: a count that is
 // negative, beyond what the data file's positions can reach, or larger than the number of
 // records in the data file would make the next add overwrite a stored record, so opening
@@ -137,12 +187,15 @@ UINT ReadCount(HFILE index, HFILE data, std::int32_t* count) {
   const UINT got = _lread(index, bytes, sizeof bytes);
   if (got == static_cast<UINT>(HFILE_ERROR)) return kMsgReadIndex;
   if (got < sizeof bytes) {
-    // Only a new catalogue, whose data file holds nothing beyond its first uncounted slot, has a
-    // count that can be nothing but 0; any other short index file may have lost any count.
-    switch (FileReaches(data, kRecordBytes + 1)) {
+    // Only a new catalogue has a count that can be nothing but 0: any other short index file may
+    // have lost any count, and taking it for 0 would let the next add overwrite slot 0.
+    switch (DataFileIsNew(data)) {
       case Reach::Error: return kMsgReadData;
-      case Reach::Yes: return kMsgReadIndex;
-      case Reach::No: *count = 0; return 0;
+      case Reach::No: return kMsgReadIndex;
+      case Reach::Yes:
+        WriteCount(index, 0);  // a fresh catalogue's index file; should it fail, the next add writes it
+        *count = 0;
+        return 0;
     }
   }
   const auto value = static_cast<std::int32_t>(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
@@ -166,13 +219,9 @@ bool FileExists(const std::string& path) {
   return host && std::filesystem::exists(*host, ignored);
 }
 
-// Opens path for reading and writing; when that fails because there is no such file, creates it
-// holding bytes and opens it again. A file that is there but would not open is never created
-// anew, for creating empties it: a passing failure must not cost the catalogue. The creation
-// and its write are not checked: a creation that failed shows as the second opening failing.
-FileHandle OpenOrCreate(const std::string& path, const void* bytes, UINT size) {
-  HFILE file = _lopen(path.c_str(), OF_READWRITE);
-  if (file != HFILE_ERROR || FileExists(path)) return FileHandle(file);
+// Creates path holding bytes and opens it for reading and writing. The creation and its write are
+// not checked: a creation that failed shows as the opening failing.
+FileHandle CreateAndOpen(const std::string& path, const void* bytes, UINT size) {
   HFILE made = _lcreat(path.c_str(), 0);
   if (made != HFILE_ERROR) {
     _lwrite(made, bytes, size);
@@ -181,8 +230,17 @@ FileHandle OpenOrCreate(const std::string& path, const void* bytes, UINT size) {
   return FileHandle(_lopen(path.c_str(), OF_READWRITE));
 }
 
-// Steps 2 to 4 of an add: the duplicate test, the record, the table and the count. The caller
-// holds the table locked through table and ends the batch.
+// Opens path for reading and writing; when that fails because there is no such file, creates it
+// holding bytes and opens it again. A file that is there but would not open is never created
+// anew, for creating empties it: a passing failure must not cost the catalogue.
+FileHandle OpenOrCreate(const std::string& path, const void* bytes, UINT size) {
+  HFILE file = _lopen(path.c_str(), OF_READWRITE);
+  if (file != HFILE_ERROR || FileExists(path)) return FileHandle(file);
+  return CreateAndOpen(path, bytes, size);
+}
+
+// Steps 2 to 4 of an add: the duplicate test, the record and the table. The caller holds the
+// table locked through table and ends the batch.
 int AddEntry(TableLock& table, HWND hwnd, const recform* filerec, int more) {
   // 2. The duplicate test: the ordered front by bisection, the batch's own adds through the tail
   // index, so that a name added earlier in the same batch is found like any other.
@@ -199,13 +257,12 @@ int AddEntry(TableLock& table, HWND hwnd, const recform* filerec, int more) {
     return 2;
   };
 
-  // 3. The record goes into the slot behind the last counted one. Until the count covers it, no
-  // opening reads it and the next append overwrites it.
+  // 3. The record goes into the slot behind the last counted one. Until the batch ends, no count
+  // on disk covers it: no opening reads it, and the next append overwrites it.
   const std::int64_t slotpos = std::int64_t{idxcnt} * kRecordBytes;
   if (idxcnt >= kMaxRecords) return fail(first ? kMsgDataSeek : kMsgSeek);
   if (appendpos != slotpos && !SeekSlot(hkey, idxcnt)) return fail(first ? kMsgDataSeek : kMsgSeek);
   appendpos = -1;
-  unflushed = true;
   if (!WriteRecords(hkey, filerec, 1)) return fail(first ? kMsgWriteData : kMsgSeek);
   appendpos = slotpos + kRecordBytes;
 
@@ -220,27 +277,11 @@ int AddEntry(TableLock& table, HWND hwnd, const recform* filerec, int more) {
     maxrecs = room;
   }
 
-  // The batch's last add makes all of the batch's records durable before a count covers them.
-  if (more <= 0 && _lcommit(hkey) != 0) return fail(kMsgWriteData);
-
+  // The entry joins the batch's tail. The count is written when the batch ends (EndBatch).
   pointer = testwrd + idxcnt;
   *pointer = TableEntry{RecordKey(filerec->picid), idxcnt, 0};
   ++idxcnt;
-
-  // The count is written last. When it cannot be written, or not made durable, the add is undone:
-  // the record stays behind the count, where the next append overwrites it.
-  if (!WriteCount(hidx, idxcnt)) {
-    --idxcnt;
-    return fail(kMsgIndexSeek);
-  }
-  if (more <= 0) {
-    if (_lcommit(hidx) != 0) {
-      --idxcnt;
-      WriteCount(hidx, idxcnt);  // the old count back, as far as a file that failed its flush takes it
-      return fail(kMsgIndexSeek);
-    }
-    unflushed = false;
-  } else if (!batchtail.Insert(testwrd, static_cast<std::uint32_t>(idxcnt - 1))) {
+  if (more > 0 && !batchtail.Insert(testwrd, static_cast<std::uint32_t>(idxcnt - 1))) {
     SortTable();  // no memory to index the batch's tail: order the table now instead
   }
   return 0;
@@ -298,9 +339,20 @@ int Fcpopen(HWND hwnd, LPCSTR homedir) {
     return 1;
   }
 
-  // 3. A new index file counts 0.
+  // 3. A missing index file is made afresh, counting 0, only beside the data file of a new
+  // catalogue: beside one that may hold records it could have lost any count, and a count of 0
+  // would let the next add overwrite slot 0. Such a catalogue is refused and left as it is.
   const unsigned char zero[4] = {};
-  FileHandle index = OpenOrCreate(idx_filename, zero, sizeof zero);
+  FileHandle index(_lopen(idx_filename.c_str(), OF_READWRITE));
+  if (!index && !FileExists(idx_filename)) {
+    switch (DataFileIsNew(data.get())) {
+      case Reach::Error:
+        ShowStoreMessage(hwnd, kMsgReadData);
+        return 1;
+      case Reach::No: break;
+      case Reach::Yes: index = CreateAndOpen(idx_filename, zero, sizeof zero); break;
+    }
+  }
   if (!index) {
     ShowStoreMessage(hwnd, kMsgReadIndex);
     return 1;
@@ -341,6 +393,7 @@ int Fcpopen(HWND hwnd, LPCSTR homedir) {
   hMem = table;
   idxcnt = count;
   sortedcnt = count;
+  durablecnt = count;
   maxrecs = room;
   unflushed = false;
   appendpos = -1;
@@ -353,7 +406,8 @@ std::int32_t Fcpcount() { return idxcnt; }
 void Fcpquit() {
   appendpos = -1;
   // A batch left unfinished is still made durable; there is no one left to tell of a failure.
-  if (unflushed) FlushCatalogue();
+  bool countWritten = false;
+  MakeBatchDurable(&countWritten);
   batchtail.Clear();
   if (hMem) GlobalFree(hMem);
   hMem = nullptr;
@@ -362,7 +416,7 @@ void Fcpquit() {
     if (*file != HFILE_ERROR) _lclose(*file);
     *file = HFILE_ERROR;
   }
-  idxcnt = maxrecs = sortedcnt = 0;
+  idxcnt = maxrecs = sortedcnt = durablecnt = 0;
   unflushed = false;
   opened_home.clear();
 }
@@ -435,15 +489,13 @@ int Fcpadd(HWND hwnd, const recform* filerec, int more) {
   TableLock table;
   int result = AddEntry(table, hwnd, filerec, more);
 
-  // The batch ends: the whole table is ordered again, and what the batch wrote is made durable.
+  // The batch ends: the whole table is ordered again, and the batch is made durable, or undone.
+  // Each call shows one message at most: a failed add of its own has shown it.
   if (more <= 0) {
     SortTable();
-    if (unflushed) {
-      const UINT failed = FlushCatalogue();
-      if (failed && result != 2) {
-        ShowStoreMessage(hwnd, failed);
-        result = 2;
-      }
+    if (const UINT failed = EndBatch()) {
+      if (result != 2) ShowStoreMessage(hwnd, failed);
+      result = 2;
     }
   }
   return result;
@@ -454,9 +506,14 @@ int Fcpdel(HWND hwnd, LPCSTR picid) {
   // 1.
   if (idxcnt <= 0) return 1;
 
-  // 2. and 3.
+  // 2. and 3. A batch left open ends first, so that the count this delete writes covers only
+  // records that are on disk.
   TableLock table;
   SortTable();
+  if (const UINT failed = EndBatch()) {
+    ShowStoreMessage(hwnd, failed);
+    return 1;
+  }
   const std::int32_t point_at_del = FindEntry(SearchKeyOf(picid, sizeof recform{}.picid));
   if (point_at_del == idxcnt) return 1;
 
@@ -513,6 +570,7 @@ int Fcpdel(HWND hwnd, LPCSTR picid) {
     if (entry.recnum > r) --entry.recnum;
   }
   sortedcnt = idxcnt;
+  durablecnt = idxcnt;
   unflushed = false;
 
   // 8. and 9.
@@ -538,9 +596,14 @@ int FcpSeq(HWND hwnd, LPCSTR homedir) {
   if (idxcnt <= 0) return 0;
 
   // 4. and 5. First copy: the records in table order into the work file, which must be whole and
-  // on disk before anything is built from it.
+  // on disk before anything is built from it. A batch left open ends first: the new data file is
+  // read with the count on disk, which must cover every record it takes.
   TableLock table;
   SortTable();
+  if (const UINT ended = EndBatch()) {
+    ShowStoreMessage(hwnd, ended);
+    return 0;
+  }
   UINT failed = WriteInTableOrder(hkey, htemp.get(), EntriesInUse(), StoreBlockRecords());
   if (!failed && _lcommit(htemp.get()) != 0) failed = kMsgWriteData;
   if (failed) {

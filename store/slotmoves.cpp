@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/kernel/fileio.h"
 #include "store/slotio.h"
 
 namespace {
@@ -34,7 +35,11 @@ MoveResult CloseUpSlots(HFILE file, std::int32_t gone, std::int32_t count, const
     if (!ReadSlots(file, target + 1, buffer + kRecordBytes, moving)) {
       return OpenUp(file, gone, target, saved, buffer, blockRecords) ? MoveResult::Restored : MoveResult::Mixed;
     }
-    if (!WriteSlots(file, target, buffer + kRecordBytes, moving)) {
+    // Each block is on disk before the next one overwrites the slot that its last record came
+    // from. A disk may keep unflushed writes in any order: a later block could reach it while an
+    // earlier one did not, and the record between them would then be in no slot at all.
+    const bool lastBlock = target + moving == last;
+    if (!WriteSlots(file, target, buffer + kRecordBytes, moving) || (!lastBlock && _lcommit(file) != 0)) {
       // The failed write may have landed in part: put the block's old contents back first.
       bool restored = WriteSlots(file, target, buffer, moving) && OpenUp(file, gone, target, saved, buffer, blockRecords);
       return restored ? MoveResult::Restored : MoveResult::Mixed;

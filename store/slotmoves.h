@@ -15,8 +15,10 @@ enum class MoveResult {
 
 // Moves the records of slots gone + 1 to count - 1 down one slot each, front to back; slot
 // count - 1 keeps its record, now behind the count. saved is the record of slot gone (30 bytes);
-// buffer has room for blockRecords + 1 records. When a read or write fails, the slots already
-// moved are moved back and slot gone gets saved again.
+// buffer has room for blockRecords + 1 records. Every block but the last is flushed to disk before
+// the next is written, so that a crash, whatever order the disk kept unflushed writes in, leaves
+// every record in some slot. When a read, write or flush fails, the slots already moved are moved
+// back and slot gone gets saved again.
 MoveResult CloseUpSlots(HFILE file, std::int32_t gone, std::int32_t count, const char* saved, char* buffer,
                         std::int32_t blockRecords);
 

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 
 #include "tests/store/store_fixture.h"
 
@@ -94,19 +95,30 @@ TEST_F(OpenTest, OnlyCountedSlotsAreLoaded) {
 }
 
 TEST_F(OpenTest, ACountThatCannotBeTrustedIsRefused) {
+  // A missing or short index file is a new catalogue's only beside a data file that holds nothing
+  // or the one slot of zero bytes a new data file gets; anywhere else a count of 0 would let the
+  // next add overwrite slot 0, a stored record.
   const std::string two = Records({"B", "A"});
+  const std::string fresh(30, '\0');
+  const std::optional<std::string> missing;
   struct Case {
     const char* what;
     std::string data;
-    std::string index;
-    std::string message;  // empty: opens
+    std::optional<std::string> index;  // nothing: no index file
+    std::string message;               // empty: opens
     std::int32_t count;
   } cases[] = {
-      {"empty index file, new data file", std::string(30, '\0'), "", "", 0},
+      {"empty index file, new data file", fresh, "", "", 0},
       {"empty index file, empty data file", "", "", "", 0},
-      {"short index file, new data file", std::string(30, '\0'), std::string(2, '\0'), "", 0},
+      {"short index file, new data file", fresh, std::string(2, '\0'), "", 0},
+      {"no index file, new data file", fresh, missing, "", 0},
+      {"no index file, empty data file", "", missing, "", 0},
       {"empty index file, records in the data file", two, "", kFcp010, 0},
       {"short index file, records in the data file", two, CountBytes(2).substr(0, 3), kFcp010, 0},
+      {"empty index file, one record", Record("ONLY"), "", kFcp010, 0},
+      {"no index file, records in the data file", two, missing, kFcp010, 0},
+      {"no index file, one record", Record("ONLY"), missing, kFcp010, 0},
+      {"no index file, part of a slot", std::string(12, '\0'), missing, kFcp010, 0},
       {"negative count", two, CountBytes(-1), kFcp010, 0},
       {"more records than the data file holds", two, CountBytes(3), kFcp010, 0},
       {"a record cut short", two + "xyz", CountBytes(3), kFcp010, 0},
@@ -116,20 +128,30 @@ TEST_F(OpenTest, ACountThatCannotBeTrustedIsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteFiles(c.data, c.index);
+    std::filesystem::remove(home.host("tavro/compfile.idx"));
+    home.write("tavro/compfile.dat", c.data);
+    if (c.index) home.write("tavro/compfile.idx", *c.index);
     messages.clear();
     int result = Fcpopen(kOwner, kHome);
     if (c.message.empty()) {
       EXPECT_EQ(result, 0);
       EXPECT_TRUE(messages.calls().empty());
       EXPECT_EQ(Fcpcount(), c.count);
+      if (c.count == 0) {
+        EXPECT_EQ(Index(), CountBytes(0)) << "a new catalogue's index file counts 0";
+      } else {
+        EXPECT_EQ(Index(), *c.index) << "opening writes nothing";
+      }
     } else {
       EXPECT_EQ(result, 1);
       EXPECT_EQ(messages.texts(), std::vector<std::string>{c.message});
       EXPECT_EQ(LiveMemoryBlocks(), blocksBefore) << "a failed opening holds nothing";
+      EXPECT_EQ(home.exists("tavro/compfile.idx"), c.index.has_value()) << "no index file is made";
+      if (c.index) {
+        EXPECT_EQ(Index(), *c.index);
+      }
     }
-    EXPECT_EQ(Data(), c.data) << "opening writes nothing";
-    EXPECT_EQ(Index(), c.index);
+    EXPECT_EQ(Data(), c.data) << "opening never writes the data file";
     Fcpquit();
   }
 }
