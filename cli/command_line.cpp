@@ -67,7 +67,7 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
   std::string date, from, name;
   long long count = 0;
 
-  CLI::App* add = app.add_subcommand("add", "Add FILEs to the catalogue in one batch, dated today");
+  CLI::App* add = app.add_subcommand("add", "Add FILEs to the catalogue, dated today, in batches of 10,000");
   add->add_option("FILE", files, "File names; only the last path component counts")->required();
   add->add_option("--date", date, "The date of the new records instead of today")->check(kDateValidator);
 

@@ -17,10 +17,14 @@ struct Output {
   const MessageLog& log;   // tells whether the store reported a failure
 };
 
-// Adds one record for each file, in one batch: "added NAME", "duplicate NAME",
-// "skipped NAME REASON" or "failed NAME". date is "MM/DD/YY" (checked by the caller), or nothing
-// for today. Failure when an add failed, else Ok.
-ExitCode AddFiles(std::span<const std::string> files, const std::optional<std::string>& date, Output& io);
+// Adds one record for each file, in batches of at most batchRecords records: "added NAME",
+// "duplicate NAME", "skipped NAME REASON" or "failed NAME", in the order of files. The lines of a
+// batch are printed, and out flushed, once the batch has ended, so that every "added" line that
+// was printed stands for a record on disk, even if the tool is killed a moment later. date is
+// "MM/DD/YY" (checked by the caller), or nothing for today. Failure when an add failed, else Ok.
+inline constexpr int kAddBatch = 10000;
+ExitCode AddFiles(std::span<const std::string> files, const std::optional<std::string>& date, Output& io,
+                  int batchRecords = kAddBatch);
 
 // "present NAME", "absent NAME" or "failed NAME" for each file. Ok when every one is present;
 // Failure when the store reported a failure; else Negative.
