@@ -193,7 +193,8 @@ UINT ReadCount(HFILE index, HFILE data, std::int32_t* count) {
       case Reach::Error: return kMsgReadData;
       case Reach::No: return kMsgReadIndex;
       case Reach::Yes:
-        WriteCount(index, 0);  // a fresh catalogue's index file; should it fail, the next add writes it
+        // A new catalogue's index file, on disk before any record is: see Fcpopen.
+        if (!WriteCount(index, 0) || _lcommit(index) != 0) return kMsgReadIndex;
         *count = 0;
         return 0;
     }
@@ -350,7 +351,12 @@ int Fcpopen(HWND hwnd, LPCSTR homedir) {
         ShowStoreMessage(hwnd, kMsgReadData);
         return 1;
       case Reach::No: break;
-      case Reach::Yes: index = CreateAndOpen(idx_filename, zero, sizeof zero); break;
+      case Reach::Yes:
+        // The new index file is flushed before any record can be: were it lost in a crash while
+        // a record of the first add reached the disk, the catalogue could not be opened again.
+        index = CreateAndOpen(idx_filename, zero, sizeof zero);
+        if (index && _lcommit(index.get()) != 0) index.Close();
+        break;
     }
   }
   if (!index) {

@@ -1,0 +1,230 @@
+#include "tests/reliability/scenarios.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "store/FCP.h"
+#include "store/blocksize.h"
+#include "tests/support/message_recorder.h"
+
+namespace {
+
+const std::string kFcp001 = "FCP001 error on lseek access of index file ";
+const std::string kFcp002 = "FCP002 error on lseek access of data file ";
+const std::string kFcp005 = "FCP005 error reopening data file";
+const std::string kFcp010 = "FCP010 error reading the index file";
+const std::string kFcp011 = "FCP011 error writing to data file";
+const std::string kFcp012 = "FCP012 error on read of data file";
+const std::string kFcp014 = "FCP014 error on lseek";
+const std::string kInf015 = "INF015 memory allocte failed";
+const std::string kInf016 = "INF016 table reallocte failed";
+
+recform Record(const std::string& name) {
+  recform record;
+  std::memcpy(&record, ScenarioRun::NewRecord(name).data(), sizeof record);
+  return record;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+std::string CountBytes(std::int32_t count) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+}  // namespace
+
+void ScenarioRun::Shown(const char* step, bool failed, const std::set<std::string>& allowed) {
+  const std::vector<std::string> texts = messages_.texts();
+  messages_.clear();
+  if (!failed) {
+    EXPECT_TRUE(texts.empty()) << step << " succeeded and showed " << ::testing::PrintToString(texts);
+    return;
+  }
+  if (texts.size() != 1) {
+    ADD_FAILURE() << step << " failed and showed " << ::testing::PrintToString(texts);
+  } else {
+    EXPECT_TRUE(allowed.count(texts[0])) << step << " showed \"" << texts[0] << "\"";
+  }
+}
+
+bool ScenarioRun::Open() {
+  open_ = Fcpopen(0, home_.c_str()) == 0;
+  openBatch_ = 0;
+  const std::string inUse = "The catalogue in " + home_ + " is in use by another program.";
+  Shown("opening", !open_, {kFcp005, kFcp010, kFcp012, kInf015, inUse});
+  return open_;
+}
+
+void ScenarioRun::AddBatch(const std::vector<std::string>& names) {
+  if (!open_) return;
+  const std::int32_t before = Fcpcount();
+  std::vector<std::string> added;
+  int more = static_cast<int>(names.size());
+  for (const std::string& name : names) {
+    const recform record = Record(name);
+    const int result = Fcpadd(0, &record, --more);
+    if (result == 0) added.push_back(name);
+    if (result == 2) told_.NotSureAdded(name, NewRecord(name));
+    Shown("an add", result == 2, {kFcp001, kFcp002, kFcp011, kFcp014, kInf016});
+  }
+  // The batch has ended: its adds stand together, or the store undid them together.
+  const bool stood = Fcpcount() - before == static_cast<std::int32_t>(added.size());
+  for (const std::string& name : added) {
+    if (stood) {
+      told_.Added(name, NewRecord(name));
+    } else {
+      told_.NotSureAdded(name, NewRecord(name));
+    }
+  }
+  openBatch_ = 0;
+}
+
+void ScenarioRun::AddInOpenBatch(const std::vector<std::string>& names) {
+  if (!open_) return;
+  for (const std::string& name : names) {
+    const recform record = Record(name);
+    const int result = Fcpadd(0, &record, 1000);
+    told_.NotSureAdded(name, NewRecord(name));
+    Shown("an add", result == 2, {kFcp002, kFcp011, kFcp014, kInf016});
+    ++openBatch_;
+  }
+}
+
+void ScenarioRun::Delete(const std::string& name) {
+  if (!open_) return;
+  const int result = Fcpdel(0, name.c_str());
+  const bool failed = result != 0 && !messages_.calls().empty();
+  if (result == 0) {
+    told_.Deleted(name);
+  } else if (failed) {
+    told_.NotSureDeleted(name);
+  }
+  openBatch_ = 0;
+  Shown("a delete", failed, {kFcp001, kFcp011, kFcp012, kInf015});
+}
+
+void ScenarioRun::Resequence() {
+  if (!open_) return;
+  const int result = FcpSeq(0, home_.c_str());
+  openBatch_ = 0;
+  Shown("a resequence", result != 1, {kFcp001, kFcp005, kFcp011, kFcp012, kInf015});
+  Fcpquit();
+  Open();
+}
+
+void ScenarioRun::Quit() {
+  Fcpquit();
+  open_ = false;
+}
+
+const std::vector<Scenario>& Scenarios() {
+  static const std::vector<std::string> nine = {"G", "B", "I", "A", "E", "H", "C", "F", "D"};
+  static const std::vector<std::string> fiftyTwo = [] {
+    std::vector<std::string> names;
+    for (int i = 0; i < 52; ++i) names.push_back("N" + std::to_string(100 + i));
+    return names;
+  }();
+  static const std::vector<Scenario> scenarios = {
+      {"opening a new catalogue", true, {}, 0, [](ScenarioRun& run) { run.Open(); }},
+      {"opening a catalogue", false, nine, 2, [](ScenarioRun& run) { run.Open(); }},
+      {"the first add to a new catalogue", true, {}, 0,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.AddBatch({"FIRST"});
+       }},
+      {"a single add", false, {"C", "A"}, 0,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.AddBatch({"B"});
+       }},
+      {"a batch of adds with duplicates", false, {"K", "B"}, 0,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.AddBatch({"Z", "A", "Z", "M", "B"});
+       }},
+      {"two batches in a row", false, {"K"}, 0,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.AddBatch({"C", "A"});
+         run.AddBatch({"D", "B"});
+       }},
+      {"a batch that enlarges the table", true, {}, 0,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.AddBatch(fiftyTwo);
+       }},
+      {"a batch left open at closing", false, {"K"}, 0,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.AddInOpenBatch({"A", "Z"});
+       }},
+      {"a delete across blocks", false, nine, 2,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.Delete("B");
+       }},
+      {"a delete of the last slot", false, nine, 2,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.Delete("D");
+       }},
+      {"a delete of the only record", false, {"ONLY"}, 0,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.Delete("ONLY");
+       }},
+      {"a delete inside an open batch", false, {"K", "B", "Q"}, 2,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.AddInOpenBatch({"Z", "A"});
+         run.Delete("K");
+         run.AddBatch({"M"});
+       }},
+      {"a resequence", false, nine, 2,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.Resequence();
+       }},
+      {"a resequence inside an open batch", false, {"C", "A"}, 2,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.AddInOpenBatch({"B", "Z"});
+         run.Resequence();
+       }},
+      {"adds, a delete and a resequence", false, {"K", "B"}, 2,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.AddBatch({"Z", "A", "M"});
+         run.Delete("B");
+         run.Resequence();
+         run.AddBatch({"C"});
+       }},
+  };
+  return scenarios;
+}
+
+Told PrepareCatalogue(const Scenario& scenario, const std::string& home) {
+  std::filesystem::remove_all(home);
+  std::filesystem::create_directories(home);
+  if (scenario.fresh) return Told{};
+  WriteFile(home + "/compfile.dat", SlotRecords(scenario.catalogue));
+  WriteFile(home + "/compfile.idx", CountBytes(static_cast<std::int32_t>(scenario.catalogue.size())));
+  return Told::Catalogue(scenario.catalogue);
+}
+
+void RunSteps(const Scenario& scenario, Told& told, MessageRecorder& messages, const std::string& home) {
+  SetStoreBlockRecords(scenario.blockRecords);
+  ScenarioRun run(told, messages, home);
+  scenario.steps(run);
+  run.Quit();
+  SetStoreBlockRecords(0);
+}
