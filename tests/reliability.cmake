@@ -10,4 +10,5 @@ tavrolin_add_test(reliability_tests
     reliability/scenarios.cpp
     reliability/io_sweep_test.cpp
     reliability/crash_sweep_test.cpp
-  LIBS tavrolin_store)
+    reliability/damaged_files_test.cpp
+  LIBS tavrolin_shell tavrolin_store)
