@@ -35,19 +35,25 @@ std::string EntryName(const std::string& record) {
 class Breaches {
  public:
   explicit Breaches(std::string what) : what_(std::move(what)) {}
+  // Where to describe the next breach; past the first few, they are only counted.
   std::ostream& Add() {
-    if (!text_.str().empty()) text_ << '\n';
+    if (++count_ > kShown) return ignored_;
+    if (count_ > 1) text_ << '\n';
     return text_ << "  ";
   }
   bool Report() const {
-    if (text_.str().empty()) return true;
-    ADD_FAILURE() << what_ << ":\n" << text_.str();
+    if (count_ == 0) return true;
+    ADD_FAILURE() << what_ << ":\n" << text_.str()
+                  << (count_ > kShown ? "\n  ... and " + std::to_string(count_ - kShown) + " more" : "");
     return false;
   }
 
  private:
+  static constexpr long kShown = 12;
   std::string what_;
   std::ostringstream text_;
+  std::ostringstream ignored_;
+  long count_ = 0;
 };
 
 std::string Printable(const std::string& bytes) {

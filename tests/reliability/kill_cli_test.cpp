@@ -1,0 +1,198 @@
+// tavrolin-cli killed with SIGKILL at random moments of a large batch add, a run of deletes and a
+// resequence. What the tool printed before it died is what it reported; a fresh tool must open
+// the catalogue, and the catalogue must keep its promise. A killed process keeps the system's
+// cache, so this is the crash that every program meets most often.
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+#include <random>
+#include <sstream>
+#include <thread>
+
+#include "tests/reliability/reliability_fixture.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kKillsPerCommand = 6;
+constexpr unsigned kSeed = 20240611;
+
+struct Ended {
+  bool killed;
+  int code;  // the exit code when it was not killed
+  std::string out;
+};
+
+std::string Count(std::int32_t count) {
+  std::string bytes(4, '\0');
+  for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<char>((count >> (8 * i)) & 0xFF);
+  return bytes;
+}
+
+class KilledCli : public ReliabilityTest {
+ protected:
+  // Runs the tool on the catalogue with args and kills it after delay, unless it ended first.
+  Ended Run(const std::vector<std::string>& args, std::chrono::microseconds delay) {
+    std::vector<std::string> all{TAVROLIN_CLI_PATH, "--home", cat};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    const std::string out = home.host("out.txt");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, 2, home.host("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    EXPECT_EQ(failed, 0);
+    if (delay.count() > 0) {
+      std::this_thread::sleep_for(delay);
+      kill(pid, SIGKILL);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const bool killed = WIFSIGNALED(status);
+    return {killed, killed ? -1 : WEXITSTATUS(status), home.read("out.txt")};
+  }
+
+  // How long the tool takes for args on a catalogue that prepare() writes: the shorter of two
+  // runs, since flushes to disk take their time now and then.
+  template <typename Prepare>
+  std::chrono::microseconds Duration(Prepare prepare, const std::vector<std::string>& args) {
+    std::chrono::microseconds shortest = std::chrono::microseconds::max();
+    for (int run = 0; run < 2; ++run) {
+      prepare();
+      const auto start = Clock::now();
+      const Ended ended = Run(args, std::chrono::microseconds(0));
+      EXPECT_EQ(ended.code, 0) << home.read("err.txt");
+      shortest = std::min(shortest, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start));
+    }
+    return shortest;
+  }
+
+  // A moment to kill at: anywhere from just after the start to near the end of a full run.
+  std::chrono::microseconds Moment(std::chrono::microseconds full) {
+    return std::chrono::microseconds(std::uniform_int_distribution<long>(full.count() / 20, full.count() * 9 / 10)(random));
+  }
+
+  // A fresh tool opens the catalogue and counts what the files count.
+  void ExpectAFreshToolOpensIt() {
+    const Ended count = Run({"count"}, std::chrono::microseconds(0));
+    EXPECT_EQ(count.code, 0) << home.read("err.txt");
+  }
+
+  // Writes a catalogue of names in slot order, all counted.
+  void WriteCatalogue(const std::vector<std::string>& names) {
+    std::filesystem::remove_all(cat);
+    std::filesystem::create_directories(cat);
+    home.write("cat/compfile.dat", SlotRecords(names));
+    home.write("cat/compfile.idx", Count(static_cast<std::int32_t>(names.size())));
+  }
+
+  // The names a killed command printed with this first field.
+  static std::vector<std::string> Printed(const std::string& out, const std::string& field) {
+    std::vector<std::string> names;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind(field + "\t", 0) == 0) names.push_back(line.substr(field.size() + 1));
+    }
+    return names;
+  }
+
+  std::mt19937 random{kSeed};
+  long kills = 0;
+};
+
+std::vector<std::string> Names(const std::string& prefix, int count) {
+  std::vector<std::string> names;
+  for (int i = 0; i < count; ++i) {
+    std::string digits = std::to_string(i);
+    names.push_back(prefix + std::string(6 - digits.size(), '0') + digits);
+  }
+  return names;
+}
+
+TEST_F(KilledCli, ABatchAddKilledAnywhereKeepsWhatItPrinted) {
+  const std::vector<std::string> old = Names("OL", 500);
+  const std::vector<std::string> added = Names("N", 25000);
+  std::vector<std::string> args = {"add", "--date", "03/06/96"};
+  for (const std::string& name : added) args.push_back(name + ".gif");
+  const auto full = Duration([&] { WriteCatalogue(old); }, args);
+
+  for (int run = 0; run < kKillsPerCommand; ++run) {
+    const bool fresh = run % 2 == 1;  // a new catalogue every other time
+    if (fresh) {
+      std::filesystem::remove_all(cat);
+      std::filesystem::create_directories(cat);
+    } else {
+      WriteCatalogue(old);
+    }
+    const auto delay = Moment(full);
+    SCOPED_TRACE(testing::Message() << "killed after " << delay.count() << " us of " << full.count());
+    const Ended ended = Run(args, delay);
+    kills += ended.killed;
+
+    Told told = fresh ? Told{} : Told::Catalogue(old);
+    for (const std::string& name : added) told.NotSureAdded(name, RecordBytes(name, "GIF", "03/06/96"));
+    for (const std::string& name : Printed(ended.out, "added")) told.Added(name, RecordBytes(name, "GIF", "03/06/96"));
+    ExpectAFreshToolOpensIt();
+    CheckCatalogue(told, cat, messages, "a batch add killed");
+  }
+  std::cout << "[ figures  ] batch adds killed: " << kills << " of " << kKillsPerCommand << '\n';
+}
+
+TEST_F(KilledCli, DeletesKilledAnywhereLoseNoOtherRecord) {
+  const std::vector<std::string> names = Names("D", 100000);
+  std::vector<std::string> args = {"delete"};
+  for (int i = 0; i < 40; ++i) args.push_back(names[static_cast<std::size_t>(i) * 3]);
+  const auto full = Duration([&] { WriteCatalogue(names); }, args);
+
+  for (int run = 0; run < kKillsPerCommand; ++run) {
+    WriteCatalogue(names);
+    const auto delay = Moment(full);
+    SCOPED_TRACE(testing::Message() << "killed after " << delay.count() << " us of " << full.count());
+    const Ended ended = Run(args, delay);
+    kills += ended.killed;
+
+    Told told = Told::Catalogue(names);
+    for (std::size_t i = 1; i < args.size(); ++i) told.NotSureDeleted(args[i]);
+    for (const std::string& name : Printed(ended.out, "deleted")) told.Deleted(name);
+    ExpectAFreshToolOpensIt();
+    CheckCatalogue(told, cat, messages, "deletes killed");
+  }
+  std::cout << "[ figures  ] delete runs killed: " << kills << " of " << kKillsPerCommand << '\n';
+}
+
+TEST_F(KilledCli, AResequenceKilledAnywhereLosesNoRecord) {
+  std::vector<std::string> names = Names("R", 100000);
+  std::shuffle(names.begin(), names.end(), random);
+  const auto full = Duration([&] { WriteCatalogue(names); }, {"resequence"});
+
+  for (int run = 0; run < kKillsPerCommand; ++run) {
+    WriteCatalogue(names);
+    const auto delay = Moment(full);
+    SCOPED_TRACE(testing::Message() << "killed after " << delay.count() << " us of " << full.count());
+    const Ended ended = Run({"resequence"}, delay);
+    kills += ended.killed;
+
+    // The records keep their bytes whatever slot they end in.
+    Told told = Told::Catalogue(names);
+    ExpectAFreshToolOpensIt();
+    CheckCatalogue(told, cat, messages, "a resequence killed");
+  }
+  std::cout << "[ figures  ] resequences killed: " << kills << " of " << kKillsPerCommand << '\n';
+}
+
+}  // namespace
