@@ -12,6 +12,8 @@ tavrolin_add_test(reliability_tests
     reliability/crash_sweep_test.cpp
     reliability/damaged_files_test.cpp
     reliability/kill_cli_test.cpp
+    reliability/child_process.cpp
+    reliability/two_tools_test.cpp
   LIBS tavrolin_shell tavrolin_store)
 add_dependencies(reliability_tests tavrolin-cli)
 target_compile_definitions(reliability_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>")

@@ -3,11 +3,8 @@
 // the catalogue, and the catalogue must keep its promise. A killed process keeps the system's
 // cache, so this is the crash that every program meets most often.
 
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <iostream>
@@ -15,9 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include "tests/reliability/child_process.h"
 #include "tests/reliability/reliability_fixture.h"
-
-extern char** environ;
 
 namespace {
 
@@ -42,21 +38,9 @@ class KilledCli : public ReliabilityTest {
  protected:
   // Runs the tool on the catalogue with args and kills it after delay, unless it ended first.
   Ended Run(const std::vector<std::string>& args, std::chrono::microseconds delay) {
-    std::vector<std::string> all{TAVROLIN_CLI_PATH, "--home", cat};
+    std::vector<std::string> all{"--home", cat};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    const std::string out = home.host("out.txt");
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, 2, home.host("err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(failed, 0);
+    const pid_t pid = StartChild(TAVROLIN_CLI_PATH, all, {.outPath = home.host("out.txt"), .errPath = home.host("err.txt")});
     if (delay.count() > 0) {
       std::this_thread::sleep_for(delay);
       kill(pid, SIGKILL);
