@@ -14,6 +14,22 @@ tavrolin_add_test(reliability_tests
     reliability/kill_cli_test.cpp
     reliability/child_process.cpp
     reliability/two_tools_test.cpp
-  LIBS tavrolin_shell tavrolin_store)
+    reliability/cli_batches_test.cpp
+  LIBS tavrolin_cli_commands)
 add_dependencies(reliability_tests tavrolin-cli)
 target_compile_definitions(reliability_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>")
+
+if(TAVROLIN_GUI)
+  # The window program and its Add Files dialog, offscreen, beside the tool.
+  tavrolin_add_test(reliability_window_tests QT
+    SOURCES
+      reliability/catalogue_check.cpp
+      reliability/child_process.cpp
+      reliability/window_writer_test.cpp
+      reliability/adddlg_faults_test.cpp
+      window/window_fixture.cpp
+    LIBS tavrolin_window tavrolin_uitest)
+  add_dependencies(reliability_window_tests tavrolin-cli tavrolin)
+  target_compile_definitions(reliability_window_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>"
+                                                              TAVROLIN_EXE="$<TARGET_FILE:tavrolin>")
+endif()
