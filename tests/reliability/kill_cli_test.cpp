@@ -9,7 +9,6 @@
 #include <chrono>
 #include <iostream>
 #include <random>
-#include <sstream>
 #include <thread>
 
 #include "tests/reliability/child_process.h"
@@ -85,11 +84,12 @@ class KilledCli : public ReliabilityTest {
     home.write("cat/compfile.idx", Count(static_cast<std::int32_t>(names.size())));
   }
 
-  // The names a killed command printed with this first field.
+  // The names a killed command printed with this first field, in whole lines: the kill may cut
+  // the last line short, and half a line reports nothing.
   static std::vector<std::string> Printed(const std::string& out, const std::string& field) {
     std::vector<std::string> names;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
+    for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
+      const std::string line = out.substr(start, end - start);
       if (line.rfind(field + "\t", 0) == 0) names.push_back(line.substr(field.size() + 1));
     }
     return names;
