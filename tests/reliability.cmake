@@ -33,3 +33,28 @@ if(TAVROLIN_GUI)
   target_compile_definitions(reliability_window_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>"
                                                               TAVROLIN_EXE="$<TARGET_FILE:tavrolin>")
 endif()
+
+# Each fuzz target also runs as a test of every build: its committed seeds and a fixed series of
+# mutations of them (fuzz/targets, fuzz/corpus). libFuzzer itself runs them in fuzz/run.sh.
+set(fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz)
+set(replays
+  "store_fuzz|tavrolin_store|5000"
+  "profile_fuzz|tavrolin_kernel|4000"
+  "keyrule_fuzz|tavrolin_shell|20000"
+  "filespec_fuzz|tavrolin_shell|20000"
+  "cutup_fuzz|tavrolin_shell|20000")
+if(TAVROLIN_GUI)
+  list(APPEND replays "chgdrive_fuzz|tavrolin_window+tavrolin_uitest|3000")
+endif()
+foreach(replay ${replays})
+  string(REPLACE "+" "|" replay "${replay}")
+  string(REPLACE "|" ";" fields "${replay}")
+  list(GET fields 0 target)
+  list(GET fields -1 mutations)
+  list(REMOVE_AT fields 0 -1)
+  tavrolin_add_test(${target}_replay
+    SOURCES reliability/fuzz_replay_test.cpp ${fuzz_dir}/targets/${target}.cpp ${fuzz_dir}/targets/fuzz_check.cpp
+    LIBS ${fields})
+  target_compile_definitions(${target}_replay PRIVATE TAVROLIN_FUZZ_CORPUS="${fuzz_dir}/corpus/${target}"
+                             TAVROLIN_FUZZ_TARGET="${target}" TAVROLIN_FUZZ_MUTATIONS=${mutations})
+endforeach()

@@ -291,9 +291,14 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     return Store(*host, profile) ? TRUE : FALSE;
   }
 
-  // A last line without its newline gets one before anything is put behind it.
+  // A last line without its newline gets one before anything is put behind it. Lines end only at
+  // a line feed, so a last line ending in a lone carriage return is not ended yet: it gets the line
+  // feed that makes its ending CRLF, and its own value stays as it read.
   auto terminateLast = [&] {
-    if (!profile.lines.empty() && profile.lines.back().Ending().empty()) profile.lines.back().raw += newline;
+    if (profile.lines.empty()) return;
+    std::string& last = profile.lines.back().raw;
+    if (last.empty() || last.back() == '\n') return;
+    last += last.back() == '\r' ? std::string("\n") : newline;
   };
   std::string entry = std::string(keyName) + "=" + value;
 

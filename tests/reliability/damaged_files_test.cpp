@@ -162,6 +162,7 @@ TEST_F(DamagedIni, GivesSoundValuesAndAWriteChangesOnlyItsLine) {
        "[TavroLin]\nfname=ONE\nfname=TWO\n[Other]\nfname=NO\n[TavroLin]\nfname=THREE\next=.PNG\n", "C:", "\\tavro\\",
        "ONE", ".*", "zekhelp.hlp"},
       {"CRLF line ends", "[TavroLin]\r\ndrive=F:\r\nhlpfile=guide.hlp\r\n", "F:", "\\tavro\\", "*", ".*", "guide.hlp"},
+      {"a last line ending in a lone CR", "[TavroLin]\r\ndrive=G:\r", "G:", "\\tavro\\", "*", ".*", "zekhelp.hlp"},
       {"a lone CR inside a line", "[TavroLin]\r\nfname=A\rB\r\n", "C:", "\\tavro\\", "A\rB", ".*", "zekhelp.hlp"},
       {"keys without values and values without keys", "[TavroLin]\ndrive\n=D:\nfname=\n", "C:", "\\tavro\\", "", ".*",
        "zekhelp.hlp"},
