@@ -5,8 +5,9 @@
 #
 #   bash fuzz/run.sh                 every target for its short, fixed number of runs (CI)
 #   bash fuzz/run.sh 1000000         every target for that many runs
-#   bash fuzz/run.sh 0 store_fuzz    one target for ever (stop with Ctrl+C); extra libFuzzer
-#                                    options may follow the target names, e.g. -max_total_time=600
+#   bash fuzz/run.sh 0 store_fuzz -max_total_time=600
+#                                    one target without a limit of runs (Ctrl+C stops it);
+#                                    libFuzzer options may follow the target names
 #
 # A finding stops the run: libFuzzer writes the input to fuzz/corpus-work/findings/ and the script
 # exits 1.
@@ -44,9 +45,11 @@ for target in "${targets[@]}"; do
   mkdir -p "$work"
   cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
   count=${runs:-${short_runs[$target]:-10000}}
-  echo "== $target: $count runs"
+  limit=(-runs="$count")
+  [ "$count" = 0 ] && limit=()  # no limit but the options'
+  echo "== $target: ${count/#0/unlimited} runs"
   log=$(mktemp)
-  if ! "$build_dir/fuzz/$target" -runs="$count" -artifact_prefix=fuzz/corpus-work/findings/"$target"- \
+  if ! "$build_dir/fuzz/$target" "${limit[@]}" -artifact_prefix=fuzz/corpus-work/findings/"$target"- \
        "${options[@]}" "$work" fuzz/corpus/"$target" 2>"$log"; then
     tail -40 "$log"
     rm -f "$log"
