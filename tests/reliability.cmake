@@ -38,23 +38,25 @@ endif()
 # mutations of them (fuzz/targets, fuzz/corpus). libFuzzer itself runs them in fuzz/run.sh.
 set(fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz)
 set(replays
-  "store_fuzz|tavrolin_store|5000"
-  "profile_fuzz|tavrolin_kernel|4000"
-  "keyrule_fuzz|tavrolin_shell|20000"
-  "filespec_fuzz|tavrolin_shell|20000"
-  "cutup_fuzz|tavrolin_shell|20000")
+  "store_fuzz|StoreFuzzReplay|tavrolin_store|5000"
+  "profile_fuzz|ProfileFuzzReplay|tavrolin_kernel|4000"
+  "keyrule_fuzz|KeyRuleFuzzReplay|tavrolin_shell|20000"
+  "filespec_fuzz|FileSpecFuzzReplay|tavrolin_shell|20000"
+  "cutup_fuzz|CutUpFuzzReplay|tavrolin_shell|20000")
 if(TAVROLIN_GUI)
-  list(APPEND replays "chgdrive_fuzz|tavrolin_window+tavrolin_uitest|3000")
+  list(APPEND replays "chgdrive_fuzz|ChgDriveFuzzReplay|tavrolin_window+tavrolin_uitest|3000")
 endif()
 foreach(replay ${replays})
   string(REPLACE "+" "|" replay "${replay}")
   string(REPLACE "|" ";" fields "${replay}")
   list(GET fields 0 target)
+  list(GET fields 1 suite)
   list(GET fields -1 mutations)
-  list(REMOVE_AT fields 0 -1)
+  list(REMOVE_AT fields 0 1 -1)
   tavrolin_add_test(${target}_replay
     SOURCES reliability/fuzz_replay_test.cpp ${fuzz_dir}/targets/${target}.cpp ${fuzz_dir}/targets/fuzz_check.cpp
     LIBS ${fields})
   target_compile_definitions(${target}_replay PRIVATE TAVROLIN_FUZZ_CORPUS="${fuzz_dir}/corpus/${target}"
-                             TAVROLIN_FUZZ_TARGET="${target}" TAVROLIN_FUZZ_MUTATIONS=${mutations})
+                             TAVROLIN_FUZZ_TARGET="${target}" TAVROLIN_FUZZ_SUITE=${suite}
+                             TAVROLIN_FUZZ_MUTATIONS=${mutations})
 endforeach()

@@ -59,7 +59,8 @@ std::string Mutate(std::string input, const std::vector<std::string>& seeds, std
   return input;
 }
 
-TEST(FuzzReplay, TheSeedInputsAndAFixedSeriesOfMutationsRunClean) {
+// The suite is named after the target (StoreFuzzReplay...), so that each replay has a name of its own.
+TEST(TAVROLIN_FUZZ_SUITE, TheSeedInputsAndAFixedSeriesOfMutationsRunClean) {
   if (LLVMFuzzerInitialize) {
     int argc = 1;
     char name[] = "fuzz_replay";
