@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "platform/kernel/faults.h"
+#include "app/window/navigate.h"
 #include "tests/adddlg/adddlg_fixture.h"
 #include "tests/reliability/catalogue_check.h"
 
@@ -85,6 +86,23 @@ TEST_F(AddDialogFaults, AddedCountsWhatTheCatalogueGrewByWhateverFails) {
     }
   }
   std::cout << "[ figures  ] failure points of one press of Add: " << points << '\n';
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(AddDialogFaults, ScrunchWithoutMemoryShowsInf034AndLeavesTheRow) {
+  char row[] = "---- misc ";
+  faults::Scope scope;
+  faults::FailMemoryRequest(1);
+  Scrunch(hwnd, row);
+  EXPECT_TRUE(faults::FaultFired());
+  EXPECT_EQ(boxes.texts(), std::vector<std::string>{"INF034 error on local memory allocate"});
+  EXPECT_STREQ(row, "---- misc ") << "the row is used untrimmed";
+  faults::Reset();
+  Scrunch(hwnd, row);
+  EXPECT_STREQ(row, "misc");
 }
 
 }  // namespace
