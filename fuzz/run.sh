@@ -49,11 +49,16 @@ for target in "${targets[@]}"; do
   [ "$count" = 0 ] && limit=()  # no limit but the options'
   echo "== $target: ${count/#0/unlimited} runs"
   log=$(mktemp)
+  findings_before=$(ls fuzz/corpus-work/findings | wc -l)
   if ! "$build_dir/fuzz/$target" "${limit[@]}" -artifact_prefix=fuzz/corpus-work/findings/"$target"- \
        "${options[@]}" "$work" fuzz/corpus/"$target" 2>"$log"; then
     tail -40 "$log"
     rm -f "$log"
-    echo "$target: a finding, kept in fuzz/corpus-work/findings/" >&2
+    if [ "$(ls fuzz/corpus-work/findings | wc -l)" -gt "$findings_before" ]; then
+      echo "$target: a finding, kept in fuzz/corpus-work/findings/" >&2
+    else
+      echo "$target: stopped without a finding; see above" >&2
+    fi
     exit 1
   fi
   done_line=$(grep -E '^Done [0-9]+ runs' "$log" | tail -1 || true)
