@@ -43,7 +43,7 @@ int Sels = 0;
 int Adds = 0;
 int Dupes = 0;
 
-// The name part of the last typed specification that had one, as typed, and whether it was too
+// The name part of the last typed file specification that had one, as typed, and whether it was too
 // long for a catalogue name (dfault.name then holds its first 8 characters, as a pattern only).
 std::string typed_name;
 bool typed_name_too_long = false;

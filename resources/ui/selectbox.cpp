@@ -7,7 +7,7 @@ namespace {
 constexpr DWORD kShown = WS_VISIBLE | WS_CHILD;
 constexpr DWORD kCentred = kShown | SS_CENTER;
 
-// The edit scrolls, so a long specification can be typed into its narrow box.
+// The edit scrolls, so a long file specification can be typed into its narrow box.
 constexpr DWORD kFileSpecEdit = kShown | WS_BORDER | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL;
 constexpr DWORD kFileList = kShown | WS_BORDER | WS_VSCROLL | LBS_DISABLENOSCROLL | WS_TABSTOP | LBS_HASSTRINGS |
                             LBS_SORT | LBS_EXTENDEDSEL | LBS_NOTIFY;
