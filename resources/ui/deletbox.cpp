@@ -1,17 +1,8 @@
 #include "resources/ui/deletbox.h"
 
-#include "platform/user/styles.h"
-
 namespace {
 
-constexpr DWORD kShown = WS_VISIBLE | WS_CHILD;
-
-// As in FINDBOX: the edit does not scroll, the list is sorted and tells the dialog of double-clicks.
-constexpr DWORD kNameEdit = kShown | WS_BORDER | WS_TABSTOP | ES_UPPERCASE;
-constexpr DWORD kMatchList =
-    kShown | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_DISABLENOSCROLL | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY;
-constexpr DWORD kButton = kShown | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefaultButton = kShown | WS_TABSTOP | BS_DEFPUSHBUTTON;
+using namespace matchbox;
 
 constexpr DialogItem kItems[] = {
     {ControlClass::Static, -1, 0, 0, 140, 8, kShown | SS_CENTER, "Enter text or Select from list"},

@@ -1,17 +1,8 @@
 #include "resources/ui/findbox.h"
 
-#include "platform/user/styles.h"
-
 namespace {
 
-constexpr DWORD kShown = WS_VISIBLE | WS_CHILD;
-
-// The edit does not scroll: typing stops at its visible width, so the text cannot grow out of view.
-constexpr DWORD kNameEdit = kShown | WS_BORDER | WS_TABSTOP | ES_UPPERCASE;
-constexpr DWORD kMatchList =
-    kShown | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_DISABLENOSCROLL | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY;
-constexpr DWORD kButton = kShown | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefaultButton = kShown | WS_TABSTOP | BS_DEFPUSHBUTTON;
+using namespace matchbox;
 
 constexpr DialogItem kItems[] = {
     {ControlClass::Static, -1, 0, 0, 140, 8, kShown | SS_CENTER, "Enter Search Name (no extension)"},

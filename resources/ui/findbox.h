@@ -4,6 +4,7 @@
 // under the same ids.
 
 #include "platform/user/resources.h"
+#include "platform/user/styles.h"
 
 inline constexpr int kNameEditId = 104;    // the typed name; letters shown in upper case
 inline constexpr int kResultBoxId = 114;   // painted by the dialog: found, not found, deleted
@@ -13,6 +14,18 @@ inline constexpr int kInfoButtonId = 108;  // FINDBOX only
 inline constexpr int kActionButtonId = 1;  // Search or Delete: the default button (Enter)
 inline constexpr int kExitButtonId = 2;    // also Escape and the system menu's Close (IDCANCEL)
 inline constexpr int kHelpButtonId = 109;
+
+// The styles of the controls that both templates have.
+namespace matchbox {
+inline constexpr DWORD kShown = WS_VISIBLE | WS_CHILD;
+// The edit does not scroll: typing stops at its visible width, so the text cannot grow out of view.
+inline constexpr DWORD kNameEdit = kShown | WS_BORDER | WS_TABSTOP | ES_UPPERCASE;
+// Sorted, and tells the dialog of double-clicks.
+inline constexpr DWORD kMatchList =
+    kShown | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_DISABLENOSCROLL | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY;
+inline constexpr DWORD kButton = kShown | WS_TABSTOP | BS_PUSHBUTTON;
+inline constexpr DWORD kDefaultButton = kShown | WS_TABSTOP | BS_DEFPUSHBUTTON;
+}  // namespace matchbox
 
 // Registered under the name "FINDBOX"; the main window asks for "FindBox".
 extern const DialogTemplate FINDBOX;
