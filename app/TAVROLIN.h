@@ -5,6 +5,7 @@
 // includes no Qt.
 
 #include "platform/kernel/wintypes.h"
+#include "store/FCP.h"
 
 // Every path field holds any path Linux accepts (PATH_MAX, terminator included). The 16-bit
 // program had 80 characters here; a path cut to fit would name another folder without a word.
@@ -34,7 +35,8 @@ int StartUp();
 // As StartUp, but with homedirOverride taken as Homedir instead of the program INI file's
 // "homedir" (tavrolin-cli's --home); null reads it as usual. The program INI file is still read
 // for its drive map. A path that would not fit its field is refused with a message and gives 1.
-int StartUp(LPCSTR homedirOverride);
+// access is passed to Fcpopen: tavrolin-cli's reading commands open for reading only.
+int StartUp(LPCSTR homedirOverride, FcpAccess access = FcpAccess::Write);
 
 // Writes dfault.dir as key "dir" of section "TavroLin" of Inifile. The result is not examined.
 void StoreProf();

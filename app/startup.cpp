@@ -50,7 +50,7 @@ std::string WindowsDirectory() {
 
 int StartUp() { return StartUp(nullptr); }
 
-int StartUp(LPCSTR homedirOverride) {
+int StartUp(LPCSTR homedirOverride, FcpAccess access) {
   char workbuf[kPathWidth];
 
   // Steps 1 to 3: the program INI file in the Windows directory. Without a Windows directory
@@ -88,5 +88,5 @@ int StartUp(LPCSTR homedirOverride) {
   if (!JoinPath(hlp_filename, {Homedir, "\\", workbuf})) return 1;
 
   // Step 8.
-  return Fcpopen(hwnd, Homedir);
+  return Fcpopen(hwnd, Homedir, access);
 }

@@ -50,7 +50,17 @@ static_assert(sizeof(tabform) == 16);
 // short index file is written as the 4 bytes of a count of 0. Another program holding the catalogue's lock file
 // "compfile.lck" gets a fixed text naming homedir, and nothing is changed.
 // REQUIRES: the store is closed.
-int Fcpopen(HWND hwnd, LPCSTR homedir);
+//
+// access says what the caller will do: Write (the default) for a program that may add, delete or
+// resequence; Read for one that only finds, lists and counts, which creates and changes no file, so
+// that a catalogue that may only be read still answers.
+enum class FcpAccess { Read, Write };
+int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess access = FcpAccess::Write);
+
+// How long an operation waits for another program that holds the catalogue's lock before it gives
+// up with a message that names the holder, in milliseconds (0: not at all). Default 5,000.
+void FcpSetLockWait(int milliseconds);
+int FcpLockWait();
 
 // The number of records in the catalogue; 0 while the store is closed.
 std::int32_t Fcpcount();

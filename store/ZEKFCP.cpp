@@ -312,7 +312,9 @@ void ReloadTable(TableLock& table) {
 
 }  // namespace
 
-int Fcpopen(HWND hwnd, LPCSTR homedir) {
+int lockwait_ms = 5000;  // how long to wait for another program's lock
+
+int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess /*access*/) {
   const std::string home = homedir ? homedir : "";
 
   // The lock comes first, so that a catalogue in use by another program is left as it is. The lock
@@ -408,6 +410,9 @@ int Fcpopen(HWND hwnd, LPCSTR homedir) {
 }
 
 std::int32_t Fcpcount() { return idxcnt; }
+
+void FcpSetLockWait(int milliseconds) { lockwait_ms = milliseconds < 0 ? 0 : milliseconds; }
+int FcpLockWait() { return lockwait_ms; }
 
 void Fcpquit() {
   appendpos = -1;
