@@ -22,7 +22,6 @@ struct Outcome {
 // what it was, and every add of the batch failed, whatever Fcpadd said at the time.
 void AddBatch(const std::vector<CatalogueName>& names, std::size_t first, std::size_t end, int records,
               const std::optional<std::string>& date, std::vector<Outcome>& outcomes) {
-  const std::int32_t before = Fcpcount();
   const std::size_t start = outcomes.size();
   int more = records;
   std::int32_t added = 0;
@@ -46,7 +45,7 @@ void AddBatch(const std::vector<CatalogueName>& names, std::size_t first, std::s
       default: outcomes.push_back({&name, "failed\t"}); break;  // the store has shown why
     }
   }
-  if (Fcpcount() - before != added) {
+  if (records > 0 && FcpBatchAdded() != added) {
     for (std::size_t i = start; i < outcomes.size(); ++i) {
       if (outcomes[i].line[0] == 'a') outcomes[i].line = "failed\t";
     }

@@ -11,6 +11,7 @@
 #include "cli/dates.h"
 #include "cli/exit_codes.h"
 #include "cli/message_log.h"
+#include "store/FCP.h"
 
 namespace {
 
@@ -63,6 +64,12 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
       ->type_name("DIR")
       ->check([](const std::string& dir) { return dir.empty() ? std::string("DIR is empty") : std::string(); });
 
+  double waitSeconds = FcpLockWait() / 1000.0;
+  app.add_option("--wait", waitSeconds, "How long to wait for another program that is using the catalogue, in seconds")
+      ->type_name("SECONDS")
+      ->default_str("5")
+      ->check(CLI::Range(0.0, 3600.0));
+
   std::vector<std::string> files, names;
   std::string date, from, name;
   long long count = 0;
@@ -94,6 +101,7 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
     return code == 0 ? ToInt(ExitCode::Ok) : ToInt(ExitCode::Usage);
   }
 
+  FcpSetLockWait(static_cast<int>(waitSeconds * 1000));
   MessageLog log(err);
   Output io{out, err, log};
   std::optional<std::string> homeFolder;

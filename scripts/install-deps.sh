@@ -9,6 +9,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
   libsqlite3-dev                                      # the benchmarks' yardstick
   libcli11-dev                                        # tavrolin-cli's argument parser
+  libxxhash-dev                                       # checksums of the store's journal
   qt6-base-dev libgl-dev                              # the window program
   xvfb xauth x11-apps xdotool imagemagick openbox     # screenshots of the windows, with title bars
   fonts-dejavu-core                                   # a font the dialogs are laid out in

@@ -5,7 +5,10 @@
 //
 // One thread calls the store, one operation at a time. Every operation that can fail shows its own
 // coded message, owned by hwnd, and returns its failure result; callers show nothing more.
-// The store holds an exclusive lock on its catalogue from a successful Fcpopen to Fcpquit.
+// Every program that works on a catalogue locks its folder for the length of one operation (a
+// batch of adds: from its first add to its last), shared to read, exclusively to write, so that
+// readers and writers of several programs take turns; before each operation the store checks
+// whether another program changed the files, and builds its table again if so.
 //
 // Names are ordered by lstrcmp (bytes as unsigned characters), and a key matches an entry of the
 // same name. A key is read up to its terminator; one of more than 8 characters matches nothing.
@@ -62,6 +65,10 @@ int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess access = FcpAccess::Write);
 void FcpSetLockWait(int milliseconds);
 int FcpLockWait();
 
+// Whether the last call that failed, failed only because another program held the catalogue's
+// lock for longer than the wait: the catalogue is busy, not broken, and the message said so.
+bool FcpBusy();
+
 // The number of records in the catalogue; 0 while the store is closed.
 std::int32_t Fcpcount();
 
@@ -97,6 +104,11 @@ int Fcpchg(HWND hwnd, const recform* filerec);
 // back to what it was before the batch. The batch's last add then gives 2 after the message
 // (one message per call: a last add that failed on its own shows only its own).
 int Fcpadd(HWND hwnd, const recform* filerec, int more);
+
+// How many records the last batch that ended made durable: its adds that returned 0, or none when
+// it was undone. Callers count a batch's adds with it, not with Fcpcount(), which also moves with
+// what other programs added before the batch took the lock.
+std::int32_t FcpBatchAdded();
 
 // Deletes the name picid (a terminated name) and its record, closing up the data file, and flushes
 // both files. The records move down in blocks, each flushed before the next is written, so that a

@@ -19,15 +19,17 @@
 
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/fileio.h"
+#include "platform/kernel/hostfiles.h"
 #include "platform/kernel/memory.h"
 #include "store/blockbuffer.h"
 #include "store/blocksize.h"
+#include "store/cataloguelock.h"
+#include "store/journal.h"
 #include "store/filehandle.h"
 #include "store/namekey.h"
 #include "store/nametable.h"
 #include "store/seqcopy.h"
 #include "store/slotio.h"
-#include "store/slotmoves.h"
 #include "store/storemsg.h"
 #include "store/tailindex.h"
 
@@ -36,7 +38,6 @@ namespace {
 // The store's state. Nothing outside this file sees it.
 HFILE hkey = HFILE_ERROR;       // the data file, open for reading and writing while the store is open
 HFILE hidx = HFILE_ERROR;       // the index file, likewise
-HFILE hlock = HFILE_ERROR;      // the lock file, whose lock makes this program the catalogue's only writer
 HGLOBAL hMem = nullptr;         // the block that holds the name table
 TableEntry* testwrd = nullptr;  // the start of the locked table, during one operation
 TableEntry* pointer = nullptr;  // the cursor into the locked table
@@ -51,6 +52,28 @@ bool unflushed = false;         // the data file was written in place (a rewrite
 std::int64_t appendpos = -1;    // the data file's position after the last add, when nothing has moved it
                                 // since; -1 otherwise. Adds in a row then write without positioning.
 std::string opened_home;        // the home folder the store was opened in
+HFILE hgen = HFILE_ERROR;       // "compfile.gen": a number every writer raises after each change, so that
+                                // another program sees at once that its table is out of date
+FcpAccess access = FcpAccess::Write;
+CatalogueLock folderlock;       // the catalogue's lock, held for one operation (or one batch) at a time
+bool isopen = false;            // Fcpopen succeeded and Fcpquit has not been called since
+bool changed = false;           // this program changed the files since it last took the lock
+bool untrusted = false;         // the files may not match the table: it is built again before any use
+bool journalleft = false;       // a finished change's journal could not be made void; no change
+                                // may follow until it is
+int lockwait_ms = 5000;         // how long to wait for another program's lock
+bool busy = false;              // the last failure was only another program holding the lock
+std::int32_t batchbase = 0;     // the count on disk when the open batch took the lock
+std::int32_t batchadded = 0;    // records the last ended batch made durable
+
+// What the files looked like when the table last matched them. Any other program's change moves
+// the number in compfile.gen, or at least a size, time or inode of the data or index file.
+struct Stamp {
+  FileFacts data, index;
+  std::uint64_t generation = 0;
+  bool operator==(const Stamp&) const = default;
+};
+Stamp loadedstamp;
 
 constexpr std::int32_t kTableRoom = 50;  // spare entries given at opening, and at least at each enlargement
 
@@ -182,7 +205,7 @@ Reach DataFileIsNew(HFILE data) {
 // negative, beyond what the data file's positions can reach, or larger than the number of
 // records in the data file would make the next add overwrite a stored record, so opening
 // refuses it. Returns 0 or the message to show.
-UINT ReadCount(HFILE index, HFILE data, std::int32_t* count) {
+UINT ReadCount(HFILE index, HFILE data, bool mayWrite, std::int32_t* count) {
   unsigned char bytes[4];
   const UINT got = _lread(index, bytes, sizeof bytes);
   if (got == static_cast<UINT>(HFILE_ERROR)) return kMsgReadIndex;
@@ -194,7 +217,7 @@ UINT ReadCount(HFILE index, HFILE data, std::int32_t* count) {
       case Reach::No: return kMsgReadIndex;
       case Reach::Yes:
         // A new catalogue's index file, on disk before any record is: see Fcpopen.
-        if (!WriteCount(index, 0) || _lcommit(index) != 0) return kMsgReadIndex;
+        if (mayWrite && (!WriteCount(index, 0) || _lcommit(index) != 0)) return kMsgReadIndex;
         *count = 0;
         return 0;
     }
@@ -288,56 +311,111 @@ int AddEntry(TableLock& table, HWND hwnd, const recform* filerec, int more) {
   return 0;
 }
 
-// Brings the table in line with the data file after a failed delete could not put the file back:
-// every counted slot is entered again under the name it now holds. The table is rebuilt in a new
-// block and replaces the old one only when the whole file could be read.
-void ReloadTable(TableLock& table) {
-  HGLOBAL fresh = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(maxrecs) * sizeof(TableEntry));
-  if (!fresh) return;
-  auto* entries = static_cast<TableEntry*>(GlobalLock(fresh));
-  const bool loaded = LoadEntries(hkey, entries, idxcnt) == 0;
-  if (loaded) SortEntries({entries, static_cast<std::size_t>(idxcnt)});
-  GlobalUnlock(fresh);
-  if (!loaded) {
-    GlobalFree(fresh);
-    return;
-  }
-  table.Unlock();
-  GlobalFree(hMem);
-  hMem = fresh;
-  table.Relock();
-  sortedcnt = idxcnt;
-  batchtail.Clear();
+
+// The folder the catalogue's files lie in, as a path the kernel can open.
+std::string FolderPath(const std::string& home) { return home.empty() ? std::string("\\") : home; }
+
+// The change number is read and written past the fault hooks: it is a hint, whose loss costs at
+// most one needless reload, and counting it would shift every call an operation makes.
+std::uint64_t ReadGeneration() {
+  unsigned char bytes[8] = {};
+  if (hgen == HFILE_ERROR || CurrentHostFiles().ReadAt(hgen, bytes, sizeof bytes, 0) != sizeof bytes) return 0;
+  std::uint64_t value = 0;
+  for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
+  return value;
 }
 
-}  // namespace
+// Raises the number in compfile.gen. It need not survive a crash: after one, every program opens
+// the catalogue afresh.
+void RaiseGeneration() {
+  std::uint64_t value = ReadGeneration() + 1;
+  unsigned char bytes[8];
+  for (unsigned char& byte : bytes) {
+    byte = static_cast<unsigned char>(value & 0xFF);
+    value >>= 8;
+  }
+  if (hgen != HFILE_ERROR) CurrentHostFiles().WriteAt(hgen, bytes, sizeof bytes, 0);
+}
 
-int lockwait_ms = 5000;  // how long to wait for another program's lock
+Stamp CurrentStamp() {
+  Stamp stamp;
+  _lfacts(CatalogueFile(opened_home, "compfile.dat").c_str(), &stamp.data);
+  _lfacts(CatalogueFile(opened_home, "compfile.idx").c_str(), &stamp.index);
+  stamp.generation = ReadGeneration();
+  return stamp;
+}
 
-int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess /*access*/) {
-  const std::string home = homedir ? homedir : "";
+// Frees the table and closes the catalogue's files, keeping the folder and its lock.
+void CloseFiles() {
+  batchtail.Clear();
+  if (hMem) GlobalFree(hMem);
+  hMem = nullptr;
+  testwrd = pointer = nullptr;
+  for (HFILE* file : {&hkey, &hidx, &hgen}) {
+    if (*file != HFILE_ERROR) _lclose(*file);
+    *file = HFILE_ERROR;
+  }
+  idxcnt = maxrecs = sortedcnt = durablecnt = 0;
+  unflushed = false;
+  appendpos = -1;
+}
 
-  // The lock comes first, so that a catalogue in use by another program is left as it is. The lock
-  // file holds nothing; flock's lock goes with the process, so a killed program never locks anyone
-  // out. Where no lock file can be made (a missing or read-only folder) the store goes on without
-  // one, and a missing folder fails below as it always did.
-  const std::string lck_filename = CatalogueFile(home, "compfile.lck");
-  FileHandle lock(_lopen(lck_filename.c_str(), OF_READWRITE));
-  if (!lock) lock = FileHandle(_lcreat(lck_filename.c_str(), 0));
-  if (lock && _llock(lock.get()) != 0) {
-    ShowCatalogueInUse(hwnd, home);
+// Finishes or undoes the change of a journal left by a program that stopped in the middle of it,
+// and makes the journal void. Needs the lock exclusively and the files open for writing.
+// Returns 0, or 1 after the message.
+int SettleLeftChange(HWND hwnd, HFILE data, HFILE index, const JournalIntent& intent) {
+  UINT failed = SettleJournal(opened_home, data, index, intent);
+  if (!failed) failed = ClearJournal(opened_home);
+  if (failed) {
+    ShowStoreMessage(hwnd, failed);
     return 1;
   }
+  return 0;
+}
 
-  // 1.
-  const std::string dat_filename = CatalogueFile(home, "compfile.dat");
-  const std::string idx_filename = CatalogueFile(home, "compfile.idx");
+// Opens the files and builds the table, as the 16-bit program did at every opening, after any
+// change that a program left unfinished has been settled. The lock is held. Returns 0, or 1 after
+// one message; nothing stays open then.
+int LoadCatalogue(HWND hwnd) {
+  const bool writing = access == FcpAccess::Write;
+  const std::string dat_filename = CatalogueFile(opened_home, "compfile.dat");
+  const std::string idx_filename = CatalogueFile(opened_home, "compfile.idx");
+
+  // A change that another program left half done comes first: until it is settled, the data file
+  // may hold records in two slots or none. Settling writes, so a reader needs the lock alone.
+  JournalIntent intent;
+  switch (FindJournal(hwnd, opened_home, writing || folderlock.exclusive(), &intent)) {
+    case JournalState::Refused: return 1;
+    case JournalState::None: break;
+    case JournalState::Pending: {
+      std::string holder;
+      if (folderlock.Take(LockMode::Exclusive, lockwait_ms, &holder) != CatalogueLock::Result::Taken) {
+        ShowCatalogueInUse(hwnd, opened_home, holder, lockwait_ms);
+        return 1;
+      }
+      FileHandle data(_lopen(dat_filename.c_str(), OF_READWRITE));
+      FileHandle index(_lopen(idx_filename.c_str(), OF_READWRITE));
+      if (!data || !index) {
+        if (writing) ShowStoreMessage(hwnd, data ? kMsgReadIndex : kMsgReopenData);
+        else ShowNeedsRepair(hwnd, opened_home);
+        return 1;
+      }
+      if (SettleLeftChange(hwnd, data.get(), index.get(), intent) != 0) return 1;
+      break;
+    }
+  }
 
   // 2. A new data file gets one slot of zero bytes that no count covers; should a stale index file
-  // ever count it, it reads as a "BADREC" entry, which the user can see and delete.
+  // ever count it, it reads as a "BADREC" entry, which the user can see and delete. A reader
+  // creates nothing: a catalogue without files is an empty one.
   const recform blank{};
-  FileHandle data = OpenOrCreate(dat_filename, &blank, sizeof blank);
+  FileHandle data = writing ? OpenOrCreate(dat_filename, &blank, sizeof blank)
+                            : FileHandle(_lopen(dat_filename.c_str(), OF_READ));
   if (!data) {
+    if (!writing && !FileExists(dat_filename) && !FileExists(idx_filename)) {
+      loadedstamp = CurrentStamp();
+      return 0;
+    }
     ShowStoreMessage(hwnd, kMsgReopenData);
     return 1;
   }
@@ -346,7 +424,8 @@ int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess /*access*/) {
   // catalogue: beside one that may hold records it could have lost any count, and a count of 0
   // would let the next add overwrite slot 0. Such a catalogue is refused and left as it is.
   const unsigned char zero[4] = {};
-  FileHandle index(_lopen(idx_filename.c_str(), OF_READWRITE));
+  FileHandle index(_lopen(idx_filename.c_str(), writing ? OF_READWRITE : OF_READ));
+  bool newcatalogue = false;
   if (!index && !FileExists(idx_filename)) {
     switch (DataFileIsNew(data.get())) {
       case Reach::Error:
@@ -354,6 +433,8 @@ int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess /*access*/) {
         return 1;
       case Reach::No: break;
       case Reach::Yes:
+        newcatalogue = true;
+        if (!writing) break;
         // The new index file is flushed before any record can be: were it lost in a crash while
         // a record of the first add reached the disk, the catalogue could not be opened again.
         index = CreateAndOpen(idx_filename, zero, sizeof zero);
@@ -361,16 +442,30 @@ int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess /*access*/) {
         break;
     }
   }
-  if (!index) {
+  if (!index && !(newcatalogue && !writing)) {
     ShowStoreMessage(hwnd, kMsgReadIndex);
     return 1;
   }
 
+  // The change number. A writer keeps one for every program that reads the catalogue; anything
+  // else in its place (a link, a folder, a FIFO) is refused rather than written through.
+  const std::string gen_filename = CatalogueFile(opened_home, "compfile.gen");
+  FileHandle gen(_lopenregular(gen_filename.c_str(), writing ? OF_READWRITE : OF_READ));
+  if (!gen && writing) {
+    if (errno == ENOENT) gen = FileHandle(_lcreatnew(gen_filename.c_str()));
+    if (!gen && errno != ENOENT && errno != EEXIST) {
+      ShowWorkFileRefused(hwnd, gen_filename, errno);
+      return 1;
+    }
+  }
+
   // 4.
   std::int32_t count = 0;
-  if (UINT failed = ReadCount(index.get(), data.get(), &count)) {
-    ShowStoreMessage(hwnd, failed);
-    return 1;
+  if (index) {
+    if (UINT failed = ReadCount(index.get(), data.get(), writing, &count)) {
+      ShowStoreMessage(hwnd, failed);
+      return 1;
+    }
   }
 
   // 5.
@@ -395,9 +490,9 @@ int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess /*access*/) {
     return 1;
   }
 
-  hlock = lock.Release();
   hkey = data.Release();
   hidx = index.Release();
+  hgen = gen.Release();
   hMem = table;
   idxcnt = count;
   sortedcnt = count;
@@ -405,7 +500,164 @@ int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess /*access*/) {
   maxrecs = room;
   unflushed = false;
   appendpos = -1;
-  opened_home = home;
+  loadedstamp = CurrentStamp();
+  return 0;
+}
+
+bool BatchOpen() { return idxcnt != durablecnt; }
+
+// Begins an operation: takes the lock (exclusively to change the catalogue), and builds the table
+// afresh when another program changed the files since this one last saw them, or when this one
+// could not trust them any more. Returns false after one message; the lock is not held then.
+// Within a batch of adds, which holds the lock from its first add to its last, nothing else can
+// have changed.
+bool Enter(HWND hwnd, LockMode mode) {
+  if (!isopen) return false;
+  busy = false;
+  if (mode == LockMode::Exclusive && access != FcpAccess::Write) {
+    ShowReadOnly(hwnd, opened_home);
+    return false;
+  }
+  if (BatchOpen()) return true;
+  std::string holder;
+  switch (folderlock.Take(mode, lockwait_ms, &holder)) {
+    case CatalogueLock::Result::Taken: break;
+    case CatalogueLock::Result::Busy:
+      ShowCatalogueInUse(hwnd, opened_home, holder, lockwait_ms);
+      busy = true;
+      return false;
+    case CatalogueLock::Result::Failed:
+      ShowLockFailed(hwnd, opened_home, errno);
+      return false;
+  }
+  if (journalleft && mode == LockMode::Exclusive) {
+    if (const UINT failed = ClearJournal(opened_home)) {
+      ShowStoreMessage(hwnd, failed);
+      folderlock.Give();
+      return false;
+    }
+    journalleft = false;
+  }
+  if (untrusted || !(CurrentStamp() == loadedstamp)) {
+    CloseFiles();
+    if (LoadCatalogue(hwnd) != 0) {
+      CloseFiles();
+      untrusted = true;
+      folderlock.Give();
+      return false;
+    }
+    untrusted = false;
+  }
+  return true;
+}
+
+// Ends an operation: a change is made known to other programs, and the lock is given up, unless a
+// batch of adds is still open.
+void Leave() {
+  if (BatchOpen()) return;
+  if (unflushed && hkey != HFILE_ERROR && _lcommit(hkey) == 0) unflushed = false;
+  // Whatever this program wrote under the lock is in the table already; only others' changes
+  // after this moment may call for a reload.
+  if (folderlock.exclusive()) {
+    if (changed) RaiseGeneration();
+    loadedstamp = CurrentStamp();
+  }
+  changed = false;
+  folderlock.Give();
+}
+
+// Leaves on every path out of an operation.
+class Operation {
+ public:
+  Operation(HWND hwnd, LockMode mode) : entered_(Enter(hwnd, mode)) {}
+  ~Operation() {
+    if (entered_) Leave();
+  }
+  Operation(const Operation&) = delete;
+  Operation& operator=(const Operation&) = delete;
+  explicit operator bool() const { return entered_; }
+
+ private:
+  bool entered_;
+};
+
+// Closes up the data file over slot r of a catalogue of idxcnt records, and writes the smaller
+// count, through the journal: a failure or crash at any moment leaves the delete whole or undone.
+// Returns 0, or the message to show; the store is untrusted when a failure could not be undone.
+UINT CloseUpWithJournal(std::int32_t r) {
+  const std::int32_t count = idxcnt;
+  JournalIntent intent;
+  intent.oldcount = count;
+  intent.newcount = count - 1;
+  intent.firstslot = r;
+  intent.records = count - 1 - r;
+
+  // The last slot moves nothing: only the count changes, in one write of 4 bytes.
+  if (intent.records > 0) {
+    if (!ReadSlots(hkey, r, intent.removed, 1)) return kMsgReadData;
+    if (const UINT failed = WriteCloseUpJournal(opened_home, hkey, intent)) return failed;
+  }
+
+  UINT failed = intent.records > 0 ? ApplyJournal(opened_home, hkey, intent) : 0;
+  if (failed) failed = kMsgReadData;
+  bool countWritten = false;
+  if (!failed) {
+    countWritten = true;
+    if (!WriteCount(hidx, count - 1) || _lcommit(hidx) != 0) failed = kMsgIndexSeek;
+  }
+  if (!failed) {
+    if (intent.records > 0 && ClearJournal(opened_home) != 0) journalleft = true;
+    return 0;
+  }
+
+  // Undone: the old count first, then, with the journal, the old records.
+  bool undone = !countWritten || (WriteCount(hidx, count) && _lcommit(hidx) == 0);
+  if (undone && intent.records > 0) {
+    undone = SettleJournal(opened_home, hkey, hidx, intent) == 0 && ClearJournal(opened_home) == 0;
+  }
+  if (!undone) untrusted = true;  // the next operation settles the journal from the disk's count
+  return failed;
+}
+
+}  // namespace
+
+int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess mode) {
+  if (isopen) Fcpquit();
+  busy = false;
+  opened_home = homedir ? homedir : "";
+  access = mode;
+
+  // The lock comes first, so that a catalogue being changed by another program is left as it is.
+  // A folder that does not exist is a home directory without its catalogue, as it always was.
+  if (!folderlock.Open(FolderPath(opened_home))) {
+    if (errno == ENOENT || errno == ENOTDIR) ShowStoreMessage(hwnd, kMsgReopenData);
+    else ShowLockFailed(hwnd, opened_home, errno);
+    opened_home.clear();
+    return 1;
+  }
+  std::string holder;
+  const LockMode lockmode = mode == FcpAccess::Write ? LockMode::Exclusive : LockMode::Shared;
+  switch (folderlock.Take(lockmode, lockwait_ms, &holder)) {
+    case CatalogueLock::Result::Taken: break;
+    case CatalogueLock::Result::Busy:
+      ShowCatalogueInUse(hwnd, opened_home, holder, lockwait_ms);
+      folderlock.Close();
+      busy = true;
+      return 1;
+    case CatalogueLock::Result::Failed:
+      ShowLockFailed(hwnd, opened_home, errno);
+      folderlock.Close();
+      return 1;
+  }
+  if (LoadCatalogue(hwnd) != 0) {
+    CloseFiles();
+    folderlock.Close();
+    opened_home.clear();
+    return 1;
+  }
+  folderlock.Give();
+  isopen = true;
+  changed = untrusted = journalleft = false;
   return 0;
 }
 
@@ -413,27 +665,27 @@ std::int32_t Fcpcount() { return idxcnt; }
 
 void FcpSetLockWait(int milliseconds) { lockwait_ms = milliseconds < 0 ? 0 : milliseconds; }
 int FcpLockWait() { return lockwait_ms; }
+bool FcpBusy() { return busy; }
+std::int32_t FcpBatchAdded() { return batchadded; }
 
 void Fcpquit() {
   appendpos = -1;
   // A batch left unfinished is still made durable; there is no one left to tell of a failure.
-  bool countWritten = false;
-  MakeBatchDurable(&countWritten);
-  batchtail.Clear();
-  if (hMem) GlobalFree(hMem);
-  hMem = nullptr;
-  testwrd = pointer = nullptr;
-  for (HFILE* file : {&hkey, &hidx, &hlock}) {
-    if (*file != HFILE_ERROR) _lclose(*file);
-    *file = HFILE_ERROR;
+  if (BatchOpen() || unflushed) {
+    bool countWritten = false;
+    if (MakeBatchDurable(&countWritten) == 0) changed = true;
   }
-  idxcnt = maxrecs = sortedcnt = durablecnt = 0;
-  unflushed = false;
+  if (isopen && changed) RaiseGeneration();
+  CloseFiles();
+  folderlock.Close();
+  isopen = changed = untrusted = journalleft = false;
   opened_home.clear();
 }
 
 int Fcpget(HWND hwnd, recform* filerec) {
   appendpos = -1;
+  Operation operation(hwnd, LockMode::Shared);
+  if (!operation) return 1;
   // 1.
   if (idxcnt <= 0) return -1;
 
@@ -456,7 +708,9 @@ int Fcpget(HWND hwnd, recform* filerec) {
   return 0;
 }
 
-int Fcplist(HWND /*hwnd*/, LPCSTR startrec, tabform* outrec, int count) {
+int Fcplist(HWND hwnd, LPCSTR startrec, tabform* outrec, int count) {
+  Operation operation(hwnd, LockMode::Shared);
+  if (!operation) return 0;
   // 1.
   if (idxcnt <= 0 || count <= 0) return 0;
 
@@ -474,6 +728,8 @@ int Fcplist(HWND /*hwnd*/, LPCSTR startrec, tabform* outrec, int count) {
 
 int Fcpchg(HWND hwnd, const recform* filerec) {
   appendpos = -1;
+  Operation operation(hwnd, LockMode::Exclusive);
+  if (!operation) return 1;
   // 1.
   if (idxcnt <= 0) return 1;
 
@@ -486,6 +742,7 @@ int Fcpchg(HWND hwnd, const recform* filerec) {
 
   // 4. The name is the key it was found by, so the table stays as it is.
   unflushed = true;
+  changed = true;
   if (!WriteSlots(hkey, pointer->recnum, filerec, 1)) {
     ShowStoreMessage(hwnd, kMsgWriteData);
     return 1;
@@ -496,24 +753,41 @@ int Fcpchg(HWND hwnd, const recform* filerec) {
 }
 
 int Fcpadd(HWND hwnd, const recform* filerec, int more) {
-  // 1.
-  TableLock table;
-  int result = AddEntry(table, hwnd, filerec, more);
+  // A batch takes the lock at its first add and gives it up at its last.
+  const bool first = !BatchOpen();
+  if (!Enter(hwnd, LockMode::Exclusive)) {
+    if (more <= 0) batchadded = 0;
+    return 2;
+  }
+  if (first) batchbase = durablecnt;
 
-  // The batch ends: the whole table is ordered again, and the batch is made durable, or undone.
-  // Each call shows one message at most: a failed add of its own has shown it.
-  if (more <= 0) {
-    SortTable();
-    if (const UINT failed = EndBatch()) {
-      if (result != 2) ShowStoreMessage(hwnd, failed);
-      result = 2;
+  // 1.
+  int result;
+  {
+    TableLock table;
+    result = AddEntry(table, hwnd, filerec, more);
+
+    // The batch ends: the whole table is ordered again, and the batch is made durable, or undone.
+    // Each call shows one message at most: a failed add of its own has shown it.
+    if (more <= 0) {
+      SortTable();
+      const std::int32_t before = durablecnt;
+      if (const UINT failed = EndBatch()) {
+        if (result != 2) ShowStoreMessage(hwnd, failed);
+        result = 2;
+      }
+      if (durablecnt != before) changed = true;
+      batchadded = durablecnt - batchbase;
     }
   }
+  Leave();
   return result;
 }
 
 int Fcpdel(HWND hwnd, LPCSTR picid) {
   appendpos = -1;
+  Operation operation(hwnd, LockMode::Exclusive);
+  if (!operation) return 1;
   // 1.
   if (idxcnt <= 0) return 1;
 
@@ -531,44 +805,10 @@ int Fcpdel(HWND hwnd, LPCSTR picid) {
   // 4.
   const std::int32_t r = testwrd[point_at_del].recnum;
 
-  // 5. Close up the data file. The deleted record is kept at hand, so that every move can be
-  // undone: a delete that fails leaves each name with its own record.
-  const std::int32_t moving = idxcnt - 1 - r;
-  const std::int32_t block = std::max(1, std::min(StoreBlockRecords(), moving));
-  BlockBuffer buffer((std::int64_t{block} + 1) * kRecordBytes);
-  if (!buffer.ok()) {
-    ShowStoreMessage(hwnd, kMsgAllocate);
-    return 1;
-  }
-  char saved[kRecordBytes];
-  if (!ReadSlots(hkey, r, saved, 1)) {
-    ShowStoreMessage(hwnd, kMsgReadData);
-    return 1;
-  }
-  unflushed = true;
-  const MoveResult moved = CloseUpSlots(hkey, r, idxcnt, saved, buffer.data(), block);
-  if (moved != MoveResult::Moved) {
-    if (moved == MoveResult::Mixed) ReloadTable(table);
-    ShowStoreMessage(hwnd, kMsgReadData);
-    return 1;
-  }
-
-  // The moves are made durable before the smaller count is written, and the count before the
-  // delete is reported: a crash never leaves a count that covers records not moved yet.
-  UINT failed = 0;
-  bool countWritten = false;
-  if (_lcommit(hkey) != 0) {
-    failed = kMsgReadData;
-  } else if (!WriteCount(hidx, idxcnt - 1)) {
-    failed = kMsgIndexSeek;
-  } else {
-    countWritten = true;
-    if (_lcommit(hidx) != 0) failed = kMsgIndexSeek;
-  }
-  if (failed) {
-    const bool undone = OpenUpSlots(hkey, r, idxcnt, saved, buffer.data(), block) &&
-                        (!countWritten || WriteCount(hidx, idxcnt));
-    if (!undone) ReloadTable(table);
+  // 5. Close up the data file and write the smaller count, as one change that a failure or a
+  // crash leaves whole or undone.
+  changed = true;
+  if (const UINT failed = CloseUpWithJournal(r)) {
     ShowStoreMessage(hwnd, failed);
     return 1;
   }
@@ -582,22 +822,26 @@ int Fcpdel(HWND hwnd, LPCSTR picid) {
   }
   sortedcnt = idxcnt;
   durablecnt = idxcnt;
-  unflushed = false;
 
   // 8. and 9.
   return 0;
 }
 
-int FcpSeq(HWND hwnd, LPCSTR homedir) {
+int FcpSeq(HWND hwnd, LPCSTR /*homedir*/) {
   appendpos = -1;
-  // 1.
-  const std::string home = homedir ? homedir : "";
-  const std::string seq_filename = CatalogueFile(home, "compfile.tmp");
+  Operation operation(hwnd, LockMode::Exclusive);
+  if (!operation) return 0;
 
-  // 2. The work file is created empty, then opened for reading and writing.
-  HFILE made = _lcreat(seq_filename.c_str(), 0);
-  if (made != HFILE_ERROR) _lclose(made);
-  FileHandle htemp(_lopen(seq_filename.c_str(), OF_READWRITE));
+  // 1. and 2. The work file is made new, never opened through whatever stands in its place: a
+  // plain file left by an earlier resequence goes first; a link, a folder or a FIFO is refused.
+  const std::string seq_filename = WorkFilePath(opened_home);
+  FileFacts left;
+  if (_lfacts(seq_filename.c_str(), &left, false) != 0 || (left.exists && !left.regular)) {
+    ShowWorkFileRefused(hwnd, seq_filename, left.link ? ELOOP : EINVAL);
+    return 0;
+  }
+  if (left.exists) _lunlink(seq_filename.c_str());
+  FileHandle htemp(_lcreatnew(seq_filename.c_str()));
   if (!htemp) {
     ShowStoreMessage(hwnd, kMsgReopenData);
     return 0;
@@ -607,8 +851,7 @@ int FcpSeq(HWND hwnd, LPCSTR homedir) {
   if (idxcnt <= 0) return 0;
 
   // 4. and 5. First copy: the records in table order into the work file, which must be whole and
-  // on disk before anything is built from it. A batch left open ends first: the new data file is
-  // read with the count on disk, which must cover every record it takes.
+  // on disk before anything is built from it. A batch left open ends first.
   TableLock table;
   SortTable();
   if (const UINT ended = EndBatch()) {
@@ -622,38 +865,26 @@ int FcpSeq(HWND hwnd, LPCSTR homedir) {
     return 0;
   }
 
-  // 6. and 7. Second copy: not over the data file in place, but into a new data file beside it,
-  // which takes the work file's records and then the slots behind the count unchanged, is made
-  // durable, and replaces the data file in one rename. A crash at any moment leaves the old data
-  // file or the new one, each whole; a failure leaves the old one untouched.
-  const std::string new_filename = CatalogueFile(opened_home, "compfile.new");
-  const std::string dat_filename = CatalogueFile(opened_home, "compfile.dat");
-  {
-    FileHandle built(_lcreat(new_filename.c_str(), 0));
-    if (!built) {
-      failed = kMsgReopenData;
-    } else if (!SeekSlot(htemp.get(), 0)) {
-      failed = kMsgReadData;
-    } else if (!(failed = CopyToEnd(htemp.get(), built.get(), StoreBlockRecords()))) {
-      if (!SeekSlot(hkey, idxcnt)) {
-        failed = kMsgReadData;
-      } else if (!(failed = CopyToEnd(hkey, built.get(), StoreBlockRecords())) && _lcommit(built.get()) != 0) {
-        failed = kMsgWriteData;
-      }
-    }
-  }
-  // When only the flush of the folder fails, the rename is made: a crash could at worst bring back
-  // the old data file, which is whole too, so the resequence counts as done.
-  if (!failed && _lreplace(new_filename.c_str(), dat_filename.c_str()) != 0 && FileExists(new_filename)) {
-    failed = kMsgWriteData;
-  }
-  if (failed) {
-    // The half-built copy is emptied rather than left to take the disk's room.
-    HFILE emptied = _lcreat(new_filename.c_str(), 0);
-    if (emptied != HFILE_ERROR) _lclose(emptied);
+  // 6. and 7. Second copy: the work file back over the data file, in place, so that the data file
+  // keeps its owner, mode and length, and slots behind the count keep their bytes. The journal
+  // names the work file first: a failure or crash during the copy is finished from the work file.
+  JournalIntent intent;
+  intent.oldcount = intent.newcount = idxcnt;
+  intent.firstslot = 0;
+  intent.records = idxcnt;
+  if ((failed = WriteResequenceJournal(opened_home, htemp.get(), intent))) {
     ShowStoreMessage(hwnd, failed);
     return 0;
   }
+  changed = true;
+  // The table's record numbers name the old slots from here on: nothing may use it again before
+  // it has been built anew.
+  untrusted = true;
+  if ((failed = ApplyJournal(opened_home, hkey, intent))) {
+    ShowStoreMessage(hwnd, failed);
+    return 0;
+  }
+  if (ClearJournal(opened_home) != 0) journalleft = true;
 
   // 8.
   return 1;

@@ -25,6 +25,25 @@ enum StoreMessage : UINT {
 // Shows catalogue text number.
 void ShowStoreMessage(HWND owner, UINT number);
 
-// Shows that another program holds the catalogue in homedir. Not a catalogue text: the 16-bit
-// program had no second writer to meet.
-void ShowCatalogueInUse(HWND owner, std::string_view homedir);
+// The store's texts of its own, which the 16-bit program had no need of: each names the folder or
+// file as the host knows it, and the system's reason where there is one.
+
+// Another program holds the catalogue in homedir, and went on holding it for waitedMs.
+void ShowCatalogueInUse(HWND owner, std::string_view homedir, std::string_view holder, int waitedMs);
+
+// The catalogue's folder cannot be locked (error: an errno value).
+void ShowLockFailed(HWND owner, std::string_view homedir, int error);
+
+// Something that is not a plain file stands where the store keeps a file of its own (error: an
+// errno value from opening it), so the catalogue is left as it is.
+void ShowWorkFileRefused(HWND owner, std::string_view path, int error);
+
+// An interrupted change must be finished before the catalogue can be read, and this program may
+// not write to it.
+void ShowNeedsRepair(HWND owner, std::string_view homedir);
+
+// The store was opened for reading only.
+void ShowReadOnly(HWND owner, std::string_view homedir);
+
+// path as the host knows it: a DOS path through the drive map, a host path as it is.
+std::string ShownPath(std::string_view path);

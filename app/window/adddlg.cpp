@@ -193,7 +193,6 @@ void AddBatch(HWND hDlg, int n) {
     }
   }
 
-  const std::int32_t totalBefore = Fcpcount();
   for (int i = 0; i < taken; ++i) {
     const int index = Idxtab[static_cast<std::size_t>(i)];
     std::string name = ListBoxRowText(hFiles, index);
@@ -215,8 +214,9 @@ void AddBatch(HWND hDlg, int n) {
   }
   SetCursor(hOldCursor);
   // The store undoes a batch as a whole when its end cannot be made durable (after its message):
-  // what was added is what the count grew by, not what each add answered along the way.
-  Adds = static_cast<int>(Fcpcount() - totalBefore);
+  // what was added is what the batch made durable, not what each add answered along the way (nor
+  // what the count grew by: another program may have added before the batch began).
+  if (taken > 0) Adds = static_cast<int>(FcpBatchAdded());
 
   ShowStats(hDlg, Sels, Adds, Dupes);
   SendDlgItemMessage(hDlg, kFileListId, LB_SETSEL, FALSE, -1);

@@ -24,8 +24,10 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       lpfnDelDlgProc = MakeProcInstance(DELDLGPROC, hInstance);
 
       // hwnd is still 0 here, so a message of the store's has no owner yet; this box has one.
+      // A catalogue that another program is changing is busy, not missing: the store has said who
+      // holds it, and the install program would not help.
       if (StartUp() != 0) {
-        MessageBox(hWnd, "Init Failed - have you run install.exe?", szAppName, MB_OK | MB_ICONINFORMATION);
+        if (!FcpBusy()) MessageBox(hWnd, "Init Failed - have you run install.exe?", szAppName, MB_OK | MB_ICONINFORMATION);
         // Sent, not posted: the window is destroyed, and the quit posted, before creation returns.
         SendMessage(hWnd, WM_CLOSE, 0, 0);
       }

@@ -1,6 +1,8 @@
 #include "platform/kernel/fileio.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <climits>
@@ -145,4 +147,124 @@ int _lreplace(LPCSTR from, LPCSTR to) {
   // The rename lives in the folder's own data: flush it, or a crash could bring the old file back.
   if (faults::ShouldFailFileCall(FileCall::Sync)) return HFILE_ERROR;
   return CurrentHostFiles().SyncFolder(FolderOf(*hostTo)) == 0 ? 0 : HFILE_ERROR;
+}
+
+namespace {
+
+FileFacts FactsOf(const struct stat& info) {
+  FileFacts facts;
+  facts.exists = true;
+  facts.regular = S_ISREG(info.st_mode);
+  facts.link = S_ISLNK(info.st_mode);
+  facts.device = info.st_dev;
+  facts.inode = info.st_ino;
+  facts.size = info.st_size;
+  facts.mtime_ns = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+  facts.ctime_ns = static_cast<long long>(info.st_ctim.tv_sec) * 1000000000LL + info.st_ctim.tv_nsec;
+  facts.mode = info.st_mode & 07777;
+  return facts;
+}
+
+// A failed call reports EIO when a fault hook made it fail, so that errno always says something.
+HFILE Faulted() {
+  errno = EIO;
+  return HFILE_ERROR;
+}
+
+}  // namespace
+
+HFILE _lopenfolder(LPCSTR path) {
+  if (faults::ShouldFailFileCall(FileCall::Open)) return Faulted();
+  std::optional<std::string> host = path ? HostPath(path) : std::nullopt;
+  if (!host || host->empty()) {
+    errno = ENOENT;
+    return HFILE_ERROR;
+  }
+  int fd = CurrentHostFiles().OpenFolder(*host);
+  if (fd < 0) return HFILE_ERROR;
+  Positions()[fd] = 0;
+  return fd;
+}
+
+int _llockmode(HFILE file, LockMode mode) {
+  if (faults::ShouldFailFileCall(FileCall::Lock)) return Faulted();
+  if (!PositionOf(file)) {
+    errno = EBADF;
+    return HFILE_ERROR;
+  }
+  const int operation = (mode == LockMode::Shared ? LOCK_SH : LOCK_EX) | LOCK_NB;
+  return CurrentHostFiles().Flock(file, operation) == 0 ? 0 : HFILE_ERROR;
+}
+
+int _lunlock(HFILE file) {
+  if (!PositionOf(file)) {
+    errno = EBADF;
+    return HFILE_ERROR;
+  }
+  return CurrentHostFiles().Flock(file, LOCK_UN) == 0 ? 0 : HFILE_ERROR;
+}
+
+HFILE _lcreatnew(LPCSTR path) {
+  if (faults::ShouldFailFileCall(FileCall::Create)) return Faulted();
+  return OpenMapped(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW);
+}
+
+HFILE _lopenregular(LPCSTR path, int mode) {
+  if (faults::ShouldFailFileCall(FileCall::Open)) return Faulted();
+  int access = O_RDONLY;
+  switch (mode & 0x3) {
+    case OF_WRITE: access = O_WRONLY; break;
+    case OF_READWRITE: access = O_RDWR; break;
+    default: break;
+  }
+  HFILE file = OpenMapped(path, access | O_NOFOLLOW | O_NONBLOCK);
+  if (file == HFILE_ERROR) return HFILE_ERROR;
+  struct stat info;
+  if (CurrentHostFiles().StatOpen(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int why = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    _lclose(file);
+    errno = why;
+    return HFILE_ERROR;
+  }
+  return file;
+}
+
+int _lunlink(LPCSTR path) {
+  std::optional<std::string> host = path ? HostPath(path) : std::nullopt;
+  if (!host || host->empty()) {
+    errno = ENOENT;
+    return HFILE_ERROR;
+  }
+  if (faults::ShouldFailFileCall(FileCall::Rename)) return Faulted();
+  return CurrentHostFiles().Unlink(*host) == 0 ? 0 : HFILE_ERROR;
+}
+
+int _lfacts(LPCSTR path, FileFacts* facts, bool followLinks) {
+  *facts = FileFacts{};
+  std::optional<std::string> host = path ? HostPath(path) : std::nullopt;
+  if (!host || host->empty()) return 0;
+  struct stat info;
+  if (CurrentHostFiles().StatPath(*host, &info, followLinks) != 0) {
+    return (errno == ENOENT || errno == ENOTDIR) ? 0 : HFILE_ERROR;
+  }
+  *facts = FactsOf(info);
+  return 0;
+}
+
+int _lfactsof(HFILE file, FileFacts* facts) {
+  *facts = FileFacts{};
+  struct stat info;
+  if (!PositionOf(file) || CurrentHostFiles().StatOpen(file, &info) != 0) return HFILE_ERROR;
+  *facts = FactsOf(info);
+  return 0;
+}
+
+int _lcommitfolder(LPCSTR path) {
+  std::optional<std::string> host = path ? HostPath(path) : std::nullopt;
+  if (!host || host->empty()) {
+    errno = ENOENT;
+    return HFILE_ERROR;
+  }
+  if (faults::ShouldFailFileCall(FileCall::Sync)) return Faulted();
+  return CurrentHostFiles().SyncFolder(*host) == 0 ? 0 : HFILE_ERROR;
 }

@@ -45,3 +45,53 @@ int _llock(HFILE file);
 // Renames from over to, atomically: afterwards "to" is either its old file or the whole of "from".
 // The containing folder is flushed, so the rename survives a crash. Returns 0 or HFILE_ERROR.
 int _lreplace(LPCSTR from, LPCSTR to);
+
+// Calls of our own for the catalogue's folder and its work files. Each sets errno on failure, so
+// that a caller can say why.
+
+// Opens a folder, so that it can be locked. Returns the handle or HFILE_ERROR. Counts as an open.
+HFILE _lopenfolder(LPCSTR path);
+
+// Takes or gives up an advisory lock (flock) on a file or folder, without waiting: shared, so that
+// any number of holders may have it at once, or exclusive. Taking an exclusive lock over a shared
+// one of the same handle converts it. Returns 0, or HFILE_ERROR (errno EWOULDBLOCK: another holds
+// it). Taking counts as a lock call; giving up never fails on an open handle.
+enum class LockMode { Shared, Exclusive };
+int _llockmode(HFILE file, LockMode mode);
+int _lunlock(HFILE file);
+
+// Creates a new, empty file for reading and writing, only where nothing of that name exists (no
+// file, no folder, no link). Returns the handle or HFILE_ERROR (errno EEXIST). Counts as a create.
+HFILE _lcreatnew(LPCSTR path);
+
+// Opens an existing regular file, never through a symbolic link and never waiting (a FIFO gives an
+// error rather than blocking). Returns the handle, or HFILE_ERROR: errno ENOENT when nothing of
+// that name exists, ELOOP for a link, EISDIR or EINVAL for anything else that is not a plain file.
+// Counts as an open.
+HFILE _lopenregular(LPCSTR path, int mode);
+
+// Removes a file, never through a link to it (the link itself goes). 0 or HFILE_ERROR. Counts as a
+// rename: both change the folder.
+int _lunlink(LPCSTR path);
+
+// What the host says of a file: whether it exists, its kind, and what changes whenever it is
+// written (size, times, inode). Not counted by the fault hooks.
+struct FileFacts {
+  bool exists = false;
+  bool regular = false;
+  bool link = false;           // a symbolic link (only when links are not followed)
+  unsigned long long device = 0, inode = 0;
+  long long size = 0;
+  long long mtime_ns = 0, ctime_ns = 0;
+  unsigned mode = 0;           // the permission bits
+  bool operator==(const FileFacts&) const = default;
+};
+// Of a path; followLinks false tells a link from what it names. Returns 0, or HFILE_ERROR when the
+// host cannot say (a missing file is not an error: exists is false).
+int _lfacts(LPCSTR path, FileFacts* facts, bool followLinks = true);
+// Of an open handle.
+int _lfactsof(HFILE file, FileFacts* facts);
+
+// Flushes a folder's own data (its names) to the disk, so that a file created in it survives a
+// crash. path names the folder. 0 or HFILE_ERROR. Counts as a sync.
+int _lcommitfolder(LPCSTR path);

@@ -60,6 +60,22 @@ HostFiles* replacement = nullptr;
 
 }  // namespace
 
+int HostFiles::OpenFolder(const std::string& hostFolder) {
+  return RetryInterrupted([&] { return ::open(hostFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); });
+}
+
+int HostFiles::Flock(int fd, int operation) {
+  return RetryInterrupted([&] { return ::flock(fd, operation); });
+}
+
+int HostFiles::Unlink(const std::string& hostPath) { return ::unlink(hostPath.c_str()); }
+
+int HostFiles::StatPath(const std::string& hostPath, struct stat* info, bool followLinks) {
+  return followLinks ? ::stat(hostPath.c_str(), info) : ::lstat(hostPath.c_str(), info);
+}
+
+int HostFiles::StatOpen(int fd, struct stat* info) { return ::fstat(fd, info); }
+
 HostFiles& PosixHostFiles() {
   static Posix posix;
   return posix;

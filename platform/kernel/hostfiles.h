@@ -9,6 +9,7 @@
 // from DOS paths) and POSIX flags; every function returns what the POSIX call would, with errno
 // set on failure.
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -25,6 +26,13 @@ class HostFiles {
   virtual int Close(int fd) = 0;
   virtual int Rename(const std::string& from, const std::string& to) = 0;
   virtual int SyncFolder(const std::string& hostFolder) = 0;  // fsync of the folder itself
+
+  // Calls that replacements may leave to the real system: by default each makes the system call.
+  virtual int OpenFolder(const std::string& hostFolder);      // open(O_RDONLY | O_DIRECTORY)
+  virtual int Flock(int fd, int operation);                   // flock
+  virtual int Unlink(const std::string& hostPath);            // unlink
+  virtual int StatPath(const std::string& hostPath, struct stat* info, bool followLinks);  // stat, lstat
+  virtual int StatOpen(int fd, struct stat* info);            // fstat
 };
 
 // The real system calls.

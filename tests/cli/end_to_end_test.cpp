@@ -87,9 +87,10 @@ TEST_F(CliEndToEnd, UsageErrorsExit64AndHelpExitsZero) {
   EXPECT_EQ(version.err, "");
 }
 
-TEST_F(CliEndToEnd, ASecondToolOnTheSameCatalogueIsTurnedAwayAndChangesNothing) {
+TEST_F(CliEndToEnd, AReaderThatIsSlowToPrintNeverHoldsUpAWriter) {
   // Enough names that the first tool's listing cannot fit into the pipe and its buffer: it stays
-  // blocked, holding the catalogue, until the test reads.
+  // blocked in the middle of its listing until the test reads. It holds the catalogue's lock only
+  // while it asks the store for a page, so the second tool adds at once.
   std::vector<std::string> add{"add", "--date", "03/06/96"};
   for (int i = 0; i < 5000; ++i) add.push_back("N" + std::to_string(10000 + i));
   ASSERT_EQ(Run(add).code, 0);
@@ -104,21 +105,24 @@ TEST_F(CliEndToEnd, ASecondToolOnTheSameCatalogueIsTurnedAwayAndChangesNothing) 
   ASSERT_EQ(poll(&ready, 1, 20000), 1) << "the first tool printed nothing";
 
   RunResult second = Tool({"--home", cat, "add", "--date", "03/06/96", "new.gif"});
-  EXPECT_EQ(second.code, 2);
-  EXPECT_EQ(second.out, "");
-  EXPECT_EQ(second.err, "TavroLin: The catalogue in " + cat + " is in use by another program.\n");
+  EXPECT_EQ(second.code, 0);
+  EXPECT_EQ(second.out, "added\tNEW\n");
+  EXPECT_EQ(second.err, "");
 
   std::string listed;
   char chunk[4096];
   for (ssize_t got; (got = read(pipeFds[0], chunk, sizeof chunk)) > 0;) listed.append(chunk, static_cast<std::size_t>(got));
   close(pipeFds[0]);
   EXPECT_EQ(Wait(first), 0);
-  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 5000);
+  // NEW sorts after every N1xxxx, so the listing's last page may or may not have seen it.
+  const auto lines = std::count(listed.begin(), listed.end(), '\n');
+  EXPECT_TRUE(lines == 5000 || lines == 5001) << lines;
+  EXPECT_EQ(listed.substr(0, 7), "N10000\n");
   EXPECT_EQ(home.read("first-err.txt"), "");
 
-  EXPECT_EQ(Data(), data);
-  EXPECT_EQ(Index(), index);
-  EXPECT_EQ(Run({"check", "new.gif"}).out, "absent\tNEW\n");
+  EXPECT_EQ(Data().substr(0, data.size() - 30), data.substr(0, data.size() - 30));
+  EXPECT_EQ(Run({"count"}).out, "5001\n");
+  EXPECT_EQ(Run({"check", "new.gif"}).out, "present\tNEW\n");
 }
 
 }  // namespace

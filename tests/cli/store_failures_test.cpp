@@ -20,7 +20,7 @@ TEST_F(CliStoreFailures, AFailureTheStoreReportsExitsTwoAndChangesNothing) {
       {{"add", "--date", "03/06/96", "c.gif"}, FileCall::Write, "failed\tC\n"},
       {{"check", "a.gif", "b.gif"}, FileCall::Read, "failed\tA\nfailed\tB\n"},
       {{"info", "a"}, FileCall::Read, ""},
-      {{"delete", "a"}, FileCall::Read, "failed\tA\n"},
+      {{"delete", "b"}, FileCall::Read, "failed\tB\n"},  // B is in slot 0: its delete moves A
       {{"resequence"}, FileCall::Write, ""},
   };
   for (const Case& c : cases) {

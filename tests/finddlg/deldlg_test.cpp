@@ -174,11 +174,12 @@ TEST_F(DeleteDialogTest, AFailedDeleteShowsTheStoresMessageAndNotFound) {
 
 TEST_F(DeleteDialogTest, RefusedMatchBlockShowsMessage34WithEachCallersAftermath) {
   Strings names = kCatalogue;
-  names.push_back("ZZZ");
+  names.insert(names.begin(), "AAA");
   MakeCatalogue(names);
-  // The store takes memory of its own for a delete; the match block is the request after those.
+  // The store takes memory of its own for a delete that moves records; the match block is the
+  // request after those.
   const long before = faults::MemoryRequestsMade();
-  ASSERT_EQ(Fcpdel(hwnd, "ZZZ"), 0);
+  ASSERT_EQ(Fcpdel(hwnd, "AAA"), 0);
   const long storeRequests = faults::MemoryRequestsMade() - before;
   const long storeBlocks = LiveMemoryBlocks();
   OpenDelete();

@@ -127,6 +127,15 @@ void Told::NotSureDeleted(const std::string& name) {
 bool CheckCatalogue(const Told& told, const std::string& home, MessageRecorder& messages, const std::string& what) {
   Breaches breaches(what);
 
+  // A change left half done is settled by the first opening, as any program of ours opens the
+  // catalogue; only then do the files hold the catalogue by themselves.
+  if (std::ifstream(home + "/compfile.jnl").good()) {
+    messages.clear();
+    Fcpopen(0, home.c_str());
+    Fcpquit();
+    messages.clear();
+  }
+
   // The files by themselves: the count and the slots it covers.
   const std::string index = ReadFile(home + "/compfile.idx");
   const std::string data = ReadFile(home + "/compfile.dat");

@@ -52,7 +52,13 @@ void ScenarioRun::Shown(const char* step, bool failed, const std::set<std::strin
   if (texts.size() != 1) {
     ADD_FAILURE() << step << " failed and showed " << ::testing::PrintToString(texts);
   } else {
-    EXPECT_TRUE(allowed.count(texts[0])) << step << " showed \"" << texts[0] << "\"";
+    // Besides the coded texts, the store names a file or folder it could not use, and why. And
+    // after a failure it could not undo, the store builds its table again before the next step,
+    // which may fail as an opening does.
+    const std::string& text = texts[0];
+    const bool namesTheFault = text.ends_with(": Input/output error.") || text.ends_with("(Input/output error).");
+    const bool reloading = text == kFcp005 || text == kFcp010 || text == kFcp012 || text == kInf015;
+    EXPECT_TRUE(allowed.count(text) || namesTheFault || reloading) << step << " showed \"" << text << "\"";
   }
 }
 
@@ -60,7 +66,8 @@ bool ScenarioRun::Open() {
   open_ = Fcpopen(0, home_.c_str()) == 0;
   openBatch_ = 0;
   const std::string inUse = "The catalogue in " + home_ + " is in use by another program.";
-  Shown("opening", !open_, {kFcp005, kFcp010, kFcp012, kInf015, inUse});
+  // An opening that settles a change left half done writes, and may fail as a write does.
+  Shown("opening", !open_, {kFcp005, kFcp010, kFcp011, kFcp012, kInf015, inUse});
   return open_;
 }
 

@@ -1,12 +1,15 @@
-// The window program and tavrolin-cli on one catalogue at once. While the window program holds
-// it, the tool's writers are turned away and change nothing; while the tool holds it, the window
-// program's start-up says why it cannot open and touches nothing; and a window program killed
-// while it holds the catalogue locks no one out.
+// The window program and tavrolin-cli on one catalogue at once. The window program holds the
+// catalogue's lock only while it works on it, so the tool reads and writes beside the open window,
+// and the window sees the tool's changes before its next search; while another program holds the
+// lock, the window program's start-up says who, waits, and touches nothing; and a window program
+// killed in the middle of its work locks no one out.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <cstring>
 
 #include "app/TAVROLIN.h"
 #include "platform/user/uitest.h"
@@ -51,20 +54,6 @@ class WindowAndTool : public WindowTest {
     return {code, home.read("out.txt"), home.read("err.txt")};
   }
 
-  // Every writer of the tool is turned away with the store's message, and nothing changes.
-  void ExpectEveryWriterTurnedAway() {
-    const std::string inUse = "TavroLin: The catalogue in " + Catalogue() + " is in use by another program.\n";
-    for (const std::vector<std::string>& writer :
-         {std::vector<std::string>{"add", "new.gif"}, {"delete", "A"}, {"resequence"}}) {
-      SCOPED_TRACE(writer[0]);
-      const Result second = Tool(writer);
-      EXPECT_EQ(second.code, 2);
-      EXPECT_EQ(second.out, "");
-      EXPECT_EQ(second.err, inUse);
-      ExpectUnchanged();
-    }
-  }
-
   // Afterwards the tool adds, and the catalogue keeps its promise.
   void ExpectTheToolAddsAndTheCatalogueIsSound() {
     const Result add = Tool({"add", "--date", "03/06/96", "new.gif"});
@@ -77,67 +66,76 @@ class WindowAndTool : public WindowTest {
   std::string data_, index_;
 };
 
-TEST_F(WindowAndTool, WhileTheWindowProgramRunsTheToolChangesNothing) {
+TEST_F(WindowAndTool, BesideTheOpenWindowTheToolReadsAndWritesAndTheWindowSeesItAtOnce) {
   WriteCatalogue();
   const int result = RunProgram({[&] {
     EXPECT_NE(hwnd, 0);
-    ExpectEveryWriterTurnedAway();
+    // Readers and writers of the tool answer at once while the window is open.
+    EXPECT_EQ(Tool({"check", "a.gif", "z.gif"}).out, "present\tA\nabsent\tZ\n");
+    EXPECT_EQ(Tool({"count"}).out, "3\n");
+    EXPECT_EQ(Tool({"add", "--date", "03/06/96", "new.gif"}).out, "added\tNEW\n");
+    EXPECT_EQ(Tool({"delete", "C"}).out, "deleted\tC\n");
+
+    // The window's store finds what the tool added, and not what it deleted, at its next look.
+    recform key{};
+    std::strcpy(key.picid, "NEW");
+    EXPECT_EQ(Fcpget(hwnd, &key), 0);
+    EXPECT_STREQ(key.date, "03/06/96");
+    std::strcpy(key.picid, "C");
+    EXPECT_NE(Fcpget(hwnd, &key), 0);
+    EXPECT_EQ(Fcpcount(), 3);
+
+    // And the tool sees what the window adds.
+    recform added{};
+    std::strcpy(added.picid, "WINDOW");
+    std::strcpy(added.date, "12/31/99");
+    EXPECT_EQ(Fcpadd(hwnd, &added, 0), 0);
+    EXPECT_EQ(Tool({"check", "window.jpg"}).out, "present\tWINDOW\n");
     EXPECT_TRUE(uitest::ChooseMenuCommand(hwnd, IDM_EXIT));
   }});
   EXPECT_EQ(result, 0);
   ExpectQuitByItself();
-  EXPECT_TRUE(boxes.calls().empty());
-  ExpectTheToolAddsAndTheCatalogueIsSound();
+  EXPECT_TRUE(boxes.calls().empty()) << ::testing::PrintToString(boxes.texts());
+  Told told = Told::Catalogue(kNames);
+  told.Deleted("C");
+  told.Added("NEW", RecordBytes("NEW", "GIF", "03/06/96"));
+  told.Added("WINDOW", RecordBytes("WINDOW", "", "12/31/99"));
+  CheckCatalogue(told, Catalogue(), boxes, "after the window program and the tool");
 }
 
-TEST_F(WindowAndTool, WhileTheToolHoldsTheCatalogueTheWindowProgramSaysSoAndTouchesNothing) {
-  // Enough names that the tool's listing overflows a pipe nobody reads: it blocks, holding them.
-  home.mkdir("tavro");
-  {
-    ASSERT_EQ(Fcpopen(0, Catalogue().c_str()), 0);
-    for (int i = 0; i < 5000; ++i) {
-      recform record{};
-      std::snprintf(record.picid, sizeof record.picid, "N%d", 10000 + i);
-      ASSERT_EQ(Fcpadd(0, &record, 4999 - i), 0);
-    }
-    Fcpquit();
-  }
-  data_ = home.read("tavro/compfile.dat");
-  index_ = home.read("tavro/compfile.idx");
-  int fds[2];
-  ASSERT_EQ(pipe(fds), 0);
-  fcntl(fds[0], F_SETPIPE_SZ, 4096);
-  const pid_t holder = StartChild(TAVROLIN_CLI_PATH, {"--home", Catalogue(), "list"},
-                                  {.outFd = fds[1], .outPath = "", .errPath = "", .closeFd = fds[0]});
-  close(fds[1]);
-  pollfd ready{fds[0], POLLIN, 0};
-  ASSERT_EQ(poll(&ready, 1, 20000), 1);
+TEST_F(WindowAndTool, WhileAnotherProgramHoldsTheCatalogueTheWindowProgramSaysWhoAndTouchesNothing) {
+  WriteCatalogue();
+  const pid_t holder = StartChild("/usr/bin/flock", {"--exclusive", "--close", Catalogue(), "sleep", "30"},
+                                  {.outFd = -1, .outPath = home.host("holder.txt"), .errPath = home.host("holder-err.txt"), .closeFd = -1});
+  ASSERT_TRUE(WaitFor([&] { return LockHeld(Catalogue()); }, std::chrono::seconds(20)));
 
+  FcpSetLockWait(200);
   EXPECT_EQ(RunProgram({}), 0);
   ExpectQuitByItself();
-  EXPECT_EQ(boxes.texts(), (std::vector<std::string>{"The catalogue in C:\\tavro is in use by another program.",
-                                                     "Init Failed - have you run install.exe?"}));
+  // The store says who holds the catalogue; a busy catalogue is not a missing install.
+  ASSERT_EQ(boxes.texts().size(), 1u) << ::testing::PrintToString(boxes.texts());
+  EXPECT_EQ(boxes.texts()[0].rfind("The catalogue in " + Catalogue() + " is in use by flock (process ", 0), 0u)
+      << boxes.texts()[0];
   ExpectUnchanged();
 
   KillChild(holder);
-  close(fds[0]);
   boxes.clear();
   EXPECT_EQ(RunProgram({[] { EXPECT_TRUE(uitest::ChooseMenuCommand(hwnd, IDM_EXIT)); }}), 0);
-  EXPECT_TRUE(boxes.calls().empty()) << "the killed tool's lock file locks no one out";
+  EXPECT_TRUE(boxes.calls().empty()) << "the killed holder's lock went with it";
+  FcpSetLockWait(5000);
 }
 
-TEST_F(WindowAndTool, TheWindowProgramKilledWhileItHoldsTheCatalogueLocksNoOneOut) {
+TEST_F(WindowAndTool, TheWindowProgramKilledWhileItRunsLocksNoOneOut) {
   WriteCatalogue();
   const std::string runtime = home.mkdir("run");
   chmod(runtime.c_str(), 0700);
   const pid_t window = StartChild(TAVROLIN_EXE, {}, {.outFd = -1, .outPath = home.host("window.txt"), .errPath = home.host("window-err.txt"), .closeFd = -1},
                                   {"QT_QPA_PLATFORM=offscreen", "XDG_RUNTIME_DIR=" + runtime});
-  ASSERT_TRUE(WaitFor([&] { return LockHeld(Catalogue() + "/compfile.lck"); }, std::chrono::seconds(30)))
+  ASSERT_TRUE(WaitFor([&] { return home.exists("tavro/compfile.gen"); }, std::chrono::seconds(30)))
       << "the window program never opened the catalogue: " << home.read("window-err.txt");
-  ExpectEveryWriterTurnedAway();
+  EXPECT_EQ(Tool({"count"}).out, "3\n") << "the open window holds no lock";
 
   KillChild(window);
-  EXPECT_TRUE(home.exists("tavro/compfile.lck"));
   ExpectTheToolAddsAndTheCatalogueIsSound();
 }
 

@@ -176,7 +176,8 @@ TEST_F(AddTest, ABatchWritesItsDataBeforeTheCountThatCoversIt) {
                                "write compfile.dat",                       // A
                                "write compfile.dat",                       // B
                                "write compfile.dat", "sync compfile.dat",  // C, and every record on disk,
-                               "write compfile.idx", "sync compfile.idx",  // then the count
+                               "write compfile.idx", "sync compfile.idx",  // then the count,
+                               "write compfile.gen",                       // then others are told
                            }));
 }
 
@@ -186,7 +187,8 @@ TEST_F(AddTest, AnUnfinishedBatchIsFlushedAtFcpquit) {
   FileLog log;
   Fcpquit();
   EXPECT_EQ(log.Changes(),
-            (std::vector<std::string>{"sync compfile.dat", "write compfile.idx", "sync compfile.idx"}));
+            (std::vector<std::string>{"sync compfile.dat", "write compfile.idx", "sync compfile.idx",
+                                      "write compfile.gen"}));
   Open();
   EXPECT_EQ(Names(), std::vector<std::string>{"A"});
 }

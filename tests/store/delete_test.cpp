@@ -80,18 +80,29 @@ TEST_F(DeleteTest, OfEqualNamesTheFirstGoes) {
   ExpectConsistent();
 }
 
-TEST_F(DeleteTest, TheMovesReachTheDiskBeforeTheSmallerCount) {
+TEST_F(DeleteTest, TheJournalReachesTheDiskBeforeTheMovesAndTheMovesBeforeTheSmallerCount) {
   WriteCatalogue({"A", "B", "C"});
   Open();
   FileLog log;
   EXPECT_EQ(Fcpdel(kOwner, "A"), 0);
-  EXPECT_EQ(log.Runs(), (std::vector<std::string>{"write compfile.dat", "sync compfile.dat", "write compfile.idx",
-                                                  "sync compfile.idx"}));
+  EXPECT_EQ(log.Runs(), (std::vector<std::string>{
+                            "write compfile.jnl", "sync compfile.jnl", "sync folder",  // the intent, whole
+                            "write compfile.dat", "sync compfile.dat",                 // the moves
+                            "write compfile.idx", "sync compfile.idx",                 // the count decides
+                            "write compfile.jnl", "sync compfile.jnl",                 // the journal made void
+                            "write compfile.gen"}));
+  EXPECT_FALSE(home.exists("tavro/compfile.jnl"));
+
+  // The last record moves nothing: the count alone changes, and no journal is needed.
+  FileLog last;
+  EXPECT_EQ(Fcpdel(kOwner, "C"), 0);
+  EXPECT_EQ(last.Runs(), (std::vector<std::string>{"write compfile.idx", "sync compfile.idx", "write compfile.gen"}));
 }
 
 TEST_F(DeleteTest, AFailedDeletePutsEverythingBack) {
   // Fail each read, write, positioning and flush of the delete in turn, once: the delete shows
-  // one message and leaves the files and the table as they were.
+  // one message and leaves the files and the table as they were. A failure after the smaller
+  // count is on disk (while the journal is made void) leaves the delete made, and says nothing.
   SetStoreBlockRecords(2);
   const std::vector<std::string> names = {"G", "B", "I", "A", "E", "H", "C", "F", "D"};
   const FileCall kinds[] = {FileCall::Read, FileCall::Write, FileCall::Seek, FileCall::Sync};
@@ -104,15 +115,20 @@ TEST_F(DeleteTest, AFailedDeletePutsEverythingBack) {
       int result = Fcpdel(kOwner, "B");
       const bool fired = faults::FaultFired();
       faults::Reset();
-      if (!fired) {
+      if (!fired || result == 0) {
         EXPECT_EQ(result, 0);
+        EXPECT_TRUE(messages.calls().empty());
+        EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "D", "E", "F", "G", "H", "I"}));
+        EXPECT_EQ(Index(), CountBytes(8));
+        ExpectConsistent();
         Fcpquit();
-        break;
+        if (!fired) break;
+        continue;
       }
       EXPECT_EQ(result, 1);
       ASSERT_EQ(messages.calls().size(), 1u);
       const std::string shown = messages.calls()[0].text;
-      EXPECT_TRUE(shown == kFcp012 || shown == kFcp001) << shown;
+      EXPECT_TRUE(shown == kFcp012 || shown == kFcp011 || shown == kFcp001) << shown;
       EXPECT_EQ(Data(), Records(names));
       EXPECT_EQ(Index(), CountBytes(9));
       EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D", "E", "F", "G", "H", "I"}));
@@ -123,9 +139,9 @@ TEST_F(DeleteTest, AFailedDeletePutsEverythingBack) {
   }
 }
 
-TEST_F(DeleteTest, WhenNothingCanBeWrittenTheTableFollowsTheFile) {
-  // Every write fails from some point on, so the moves cannot be put back either: the table is
-  // rebuilt from the file, and every name still finds its own record.
+TEST_F(DeleteTest, WhenNothingCanBeWrittenNoNameFindsAnotherRecord) {
+  // Every write fails from some point on, so the moves cannot be put back either: no name ever
+  // finds another's record, and once the disk works again every name finds its own.
   SetStoreBlockRecords(2);
   const std::vector<std::string> names = {"G", "B", "I", "A", "E", "H", "C", "F", "D"};
   for (long nth = 1; nth <= 4; ++nth) {
@@ -134,9 +150,15 @@ TEST_F(DeleteTest, WhenNothingCanBeWrittenTheTableFollowsTheFile) {
     Open();
     faults::FailFileCall(FileCall::Write, nth, /*persist=*/true);
     EXPECT_EQ(Fcpdel(kOwner, "B"), 1);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{kFcp012});
-    EXPECT_EQ(Fcpcount(), 9);
-    for (const std::string& name : Names()) EXPECT_EQ(Stored(name).substr(0, name.size() + 1), name + '\0');
+    ASSERT_EQ(messages.calls().size(), 1u);
+    EXPECT_TRUE(messages.texts()[0] == kFcp011 || messages.texts()[0] == kFcp012) << messages.texts()[0];
+    // The store cannot trust its table now, and builds it again from the files, or refuses.
+    for (const std::string name : {"A", "B", "C", "D", "E", "F", "G", "H", "I"}) {
+      const std::string stored = Stored(name);
+      if (!stored.empty()) {
+        EXPECT_EQ(stored.substr(0, 2), name + '\0');
+      }
+    }
     faults::Reset();
     messages.clear();
     ExpectConsistent();

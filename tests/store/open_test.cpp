@@ -2,12 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <ctime>
 
 #include <climits>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
+
+#include <gmock/gmock.h>
 
 #include "tests/store/store_fixture.h"
 
@@ -15,12 +20,12 @@ namespace {
 
 using OpenTest = StoreTest;
 
-// A lock on the catalogue's lock file taken the way another program would take it.
+// A lock on the catalogue's folder taken the way another program would take it.
 class ForeignLock {
  public:
-  explicit ForeignLock(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CREAT, 0666)) {}
+  explicit ForeignLock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {}
   ~ForeignLock() { Release(); }
-  bool Take() { return fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0; }
+  bool Take(int how = LOCK_EX) { return fd_ >= 0 && ::flock(fd_, how | LOCK_NB) == 0; }
   void Release() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -157,22 +162,21 @@ TEST_F(OpenTest, ACountThatCannotBeTrustedIsRefused) {
 }
 
 TEST_F(OpenTest, EachFailureShowsItsMessageAndChangesNothing) {
-  // The call numbers follow an opening of an existing catalogue without a lock file yet: Open 1
-  // finds no lock file, Open 2 is the data file, Open 3 the index file; Read 1 is the count,
-  // Seek 1 and Read 2 check the last counted record, Seek 2 and Read 3 load.
+  // The call numbers follow an opening of an existing catalogue: Open 1 is the folder (for its
+  // lock), Open 2 finds no journal, Open 3 is the data file, Open 4 the index file; Read 1 is the
+  // count, Seek 1 and Read 2 check the last counted record, Seek 2 and Read 3 load.
   struct Case {
     FileCall kind;
     long nth;
     std::string message;
   } cases[] = {
-      {FileCall::Open, 2, kFcp005}, {FileCall::Open, 3, kFcp010}, {FileCall::Read, 1, kFcp010},
+      {FileCall::Open, 3, kFcp005}, {FileCall::Open, 4, kFcp010}, {FileCall::Read, 1, kFcp010},
       {FileCall::Seek, 1, kFcp012}, {FileCall::Read, 2, kFcp012}, {FileCall::Seek, 2, kFcp012},
       {FileCall::Read, 3, kFcp012},
   };
   const std::string data = Records({"C", "A", "B"});
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "call kind " << static_cast<int>(c.kind) << " number " << c.nth);
-    std::filesystem::remove(home.host("tavro/compfile.lck"));
     WriteFiles(data, CountBytes(3));
     messages.clear();
     faults::Reset();
@@ -217,35 +221,69 @@ TEST_F(OpenTest, AMissingHomeFolderFailsWithFcp005) {
 }
 
 TEST_F(OpenTest, ACatalogueInUseByAnotherProgramIsLeftAlone) {
-  ForeignLock other(home.host("tavro/compfile.lck"));
+  home.mkdir("tavro");
+  ForeignLock other(home.host("tavro"));
   ASSERT_TRUE(other.Take());
+  FcpSetLockWait(0);
   EXPECT_EQ(Fcpopen(kOwner, kHome), 1);
   ASSERT_EQ(messages.calls().size(), 1u);
-  EXPECT_EQ(messages.calls()[0].text, "The catalogue in C:\\tavro is in use by another program.");
+  EXPECT_THAT(messages.calls()[0].text,
+              testing::MatchesRegex("The catalogue in " + home.host("tavro") + " is in use by store_tests \\(process [0-9]+\\)\\."));
   EXPECT_EQ(messages.calls()[0].caption, "TavroLin");
   EXPECT_FALSE(home.exists("tavro/compfile.dat")) << "nothing is created";
   EXPECT_FALSE(home.exists("tavro/compfile.idx"));
   Fcpquit();
 
+  // A reader is turned away too while a writer holds the lock, and shares it with other readers.
+  messages.clear();
+  EXPECT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 1);
+  EXPECT_EQ(messages.calls().size(), 1u);
+  Fcpquit();
   other.Release();
+  FcpSetLockWait(5000);
   messages.clear();
   Open();
 }
 
-TEST_F(OpenTest, TheLockIsHeldFromOpeningToFcpquit) {
+TEST_F(OpenTest, TheLockIsHeldOnlyWhileAnOperationOrABatchRuns) {
+  WriteCatalogue({"A"});
   Open();
-  ForeignLock other(home.host("tavro/compfile.lck"));
-  EXPECT_FALSE(other.Take()) << "another program cannot write while the store is open";
-  Fcpquit();
-  EXPECT_TRUE(other.Take());
+  ForeignLock other(home.host("tavro"));
+  ASSERT_TRUE(other.Take()) << "an open store holds no lock between operations";
+  FcpSetLockWait(0);
+  EXPECT_EQ(Add("B"), 2) << "a writer waits for the lock, then says who holds it";
+  EXPECT_EQ(messages.calls().size(), 1u);
+  EXPECT_EQ(Stored("A"), "");
+  EXPECT_EQ(Fcpdel(kOwner, "A"), 1);
+  EXPECT_EQ(messages.calls().size(), 3u);
+  EXPECT_EQ(Index(), CountBytes(1)) << "nothing changed";
+  other.Release();
+  messages.clear();
+
+  // A batch of adds holds the lock from its first add to its last.
+  ForeignLock again(home.host("tavro"));
+  EXPECT_EQ(Add("C", 1), 0);
+  EXPECT_FALSE(again.Take(LOCK_SH));
+  EXPECT_EQ(Add("D", 0), 0);
+  EXPECT_TRUE(again.Take());
+  again.Release();
+  FcpSetLockWait(5000);
+  EXPECT_TRUE(messages.calls().empty());
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "D"}));
 }
 
-TEST_F(OpenTest, WithoutALockFileTheStoreStillOpens) {
-  faults::FailFileCall(FileCall::Create, 1);  // the lock file's creation
+TEST_F(OpenTest, AnotherProgramsChangeIsSeenBeforeTheNextOperation) {
+  WriteCatalogue({"A", "B"});
   Open();
-  EXPECT_FALSE(home.exists("tavro/compfile.lck"));
-  EXPECT_EQ(Add("A"), 0);
-  EXPECT_EQ(Names(), std::vector<std::string>{"A"});
+  // Another program deletes B and adds C while this one keeps the store open. It knows nothing
+  // of compfile.gen; its writes show in the files' times, a moment later than this opening.
+  WriteFiles(Records({"A", "C"}), CountBytes(2));
+  const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 60, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, home.host("tavro/compfile.dat").c_str(), later, 0), 0);
+  EXPECT_EQ(Stored("C"), Record("C", "1"));
+  EXPECT_EQ(Stored("B"), "");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C"}));
+  EXPECT_TRUE(messages.calls().empty());
 }
 
 TEST_F(OpenTest, EveryInjectedFailureLeavesAWorkingCatalogue) {

@@ -85,22 +85,30 @@ TEST_F(ResequenceTest, ManyRecordsAcrossBlocksAndWindows) {
   EXPECT_EQ(Work(), expected);
 }
 
-TEST_F(ResequenceTest, TheNewDataFileIsWholeAndOnDiskBeforeItReplacesTheOld) {
+TEST_F(ResequenceTest, TheWorkFileAndItsJournalAreOnDiskBeforeTheDataFileIsRewritten) {
   WriteCatalogue({"C", "A", "B"});
   Open();
   FileLog log;
   ASSERT_EQ(FcpSeq(kOwner, kHome), 1);
   EXPECT_EQ(log.Runs(), (std::vector<std::string>{
-                            "create compfile.tmp", "write compfile.tmp", "sync compfile.tmp",
-                            "create compfile.new", "write compfile.new", "sync compfile.new",
-                            "rename compfile.new compfile.dat", "sync folder",
+                            "write compfile.tmp", "sync compfile.tmp",                 // the records in order
+                            "write compfile.jnl", "sync compfile.jnl", "sync folder",  // the intent, whole
+                            "write compfile.dat", "sync compfile.dat",                 // copied back in place
+                            "write compfile.jnl", "sync compfile.jnl",                 // the journal made void
+                            "write compfile.gen",
                         }));
+  EXPECT_FALSE(home.exists("tavro/compfile.jnl"));
 }
 
-TEST_F(ResequenceTest, AFailedResequenceLeavesTheDataFileUntouched) {
+TEST_F(ResequenceTest, AFailedResequenceIsFinishedOrLeftUntouched) {
+  // A failure before the journal is whole leaves the data file untouched; one after it leaves a
+  // data file that the next opening finishes from the work file. Either way every name finds its
+  // own record, and the slots behind the count keep their bytes.
   SetStoreBlockRecords(2);
   const std::vector<std::string> names = {"E", "B", "D", "A", "C"};
   const std::string stale = Record("STALE");
+  const std::string sorted =
+      Record("A", "3") + Record("B", "1") + Record("C", "4") + Record("D", "2") + Record("E", "0") + stale;
   const FileCall kinds[] = {FileCall::Open,  FileCall::Create, FileCall::Read,  FileCall::Write,
                             FileCall::Seek, FileCall::Sync,   FileCall::Rename};
   for (int kind = -1; kind < static_cast<int>(std::size(kinds)); ++kind) {
@@ -112,17 +120,22 @@ TEST_F(ResequenceTest, AFailedResequenceLeavesTheDataFileUntouched) {
       int result = FcpSeq(kOwner, kHome);
       const bool fired = faults::FaultFired();
       faults::Reset();
+      const bool pending = home.exists("tavro/compfile.jnl");
       if (result == 1) {
         EXPECT_TRUE(messages.calls().empty());
-        EXPECT_EQ(Data(), Record("A", "3") + Record("B", "1") + Record("C", "4") + Record("D", "2") +
-                              Record("E", "0") + stale);
+        EXPECT_EQ(Data(), sorted);
       } else {
         EXPECT_EQ(messages.calls().size(), 1u);
-        EXPECT_EQ(Data(), Records(names) + stale);
-        EXPECT_EQ(home.read("tavro/compfile.new"), "") << "no half-built copy is left to take room";
+        if (!pending) {
+          EXPECT_EQ(Data(), Records(names) + stale);
+        }
       }
       messages.clear();
       Reopen();
+      if (pending) {
+        EXPECT_EQ(Data(), sorted) << "the opening finished the copy from the work file";
+      }
+      EXPECT_FALSE(home.exists("tavro/compfile.jnl"));
       EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
       ExpectConsistent();
       Fcpquit();

@@ -1,0 +1,277 @@
+#include "store/journal.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/kernel/fileio.h"
+#include "store/blockbuffer.h"
+#include "store/blocksize.h"
+#include "store/filehandle.h"
+#include "store/slotio.h"
+#include "store/storemsg.h"
+
+namespace {
+
+constexpr char kMagic[8] = {'T', 'A', 'V', 'J', 'N', 'L', '1', '\0'};
+constexpr std::int64_t kHeaderBytes = 128;  // the after-image of a close-up follows the header
+
+#pragma pack(push, 1)
+struct JournalHeader {
+  char magic[8];
+  std::uint32_t kind;
+  std::int32_t oldcount;
+  std::int32_t newcount;
+  std::int32_t firstslot;
+  std::int32_t records;
+  char removed[30];
+  char unused[2];
+  std::uint64_t payloadhash;
+  std::uint64_t headerhash;  // of every byte before it
+};
+#pragma pack(pop)
+static_assert(sizeof(JournalHeader) <= kHeaderBytes);
+
+std::string InFolder(const std::string& homedir, const char* name) { return homedir + "\\" + name; }
+
+std::uint64_t HeaderHash(const JournalHeader& header) {
+  return XXH3_64bits(&header, offsetof(JournalHeader, headerhash));
+}
+
+JournalHeader HeaderOf(const JournalIntent& intent) {
+  JournalHeader header{};
+  std::memcpy(header.magic, kMagic, sizeof kMagic);
+  header.kind = static_cast<std::uint32_t>(intent.kind);
+  header.oldcount = intent.oldcount;
+  header.newcount = intent.newcount;
+  header.firstslot = intent.firstslot;
+  header.records = intent.records;
+  std::memcpy(header.removed, intent.removed, sizeof header.removed);
+  header.payloadhash = intent.payloadhash;
+  header.headerhash = HeaderHash(header);
+  return header;
+}
+
+bool WriteAt(HFILE file, std::int64_t position, const void* bytes, std::int64_t size) {
+  return _llseek(file, static_cast<LONG>(position), 0) == position &&
+         _lwrite(file, bytes, static_cast<UINT>(size)) == static_cast<UINT>(size);
+}
+
+bool ReadAt(HFILE file, std::int64_t position, void* bytes, std::int64_t size) {
+  return _llseek(file, static_cast<LONG>(position), 0) == position &&
+         _lread(file, bytes, static_cast<UINT>(size)) == static_cast<UINT>(size);
+}
+
+// The checksum of records records of file from position on; false when they cannot all be read.
+bool HashRecords(HFILE file, std::int64_t position, std::int32_t records, std::uint64_t* hash) {
+  XXH3_state_t* state = XXH3_createState();
+  if (!state) return false;
+  XXH3_64bits_reset(state);
+  const std::int32_t block = std::max(1, std::min(StoreBlockRecords(), records));
+  BlockBuffer buffer(std::int64_t{block} * kRecordBytes);
+  bool ok = buffer.ok();
+  for (std::int32_t done = 0; ok && done < records;) {
+    const std::int32_t now = std::min(block, records - done);
+    ok = ReadAt(file, position + done * kRecordBytes, buffer.data(), now * kRecordBytes);
+    if (ok) XXH3_64bits_update(state, buffer.data(), static_cast<std::size_t>(now * kRecordBytes));
+    done += now;
+  }
+  *hash = XXH3_64bits_digest(state);
+  XXH3_freeState(state);
+  return ok;
+}
+
+// Copies records records from position `from` of source to slot `to` on of data, in blocks.
+UINT CopyRecords(HFILE source, std::int64_t from, HFILE data, std::int64_t to, std::int32_t records) {
+  const std::int32_t block = std::max(1, std::min(StoreBlockRecords(), records));
+  BlockBuffer buffer(std::int64_t{block} * kRecordBytes);
+  if (!buffer.ok()) return kMsgAllocate;
+  for (std::int32_t done = 0; done < records;) {
+    const std::int32_t now = std::min(block, records - done);
+    if (!ReadAt(source, from + done * kRecordBytes, buffer.data(), now * kRecordBytes)) return kMsgReadData;
+    if (!WriteSlots(data, to + done, buffer.data(), now)) return kMsgWriteData;
+    done += now;
+  }
+  return 0;
+}
+
+// A new journal file, or an empty handle with the message to show.
+FileHandle CreateJournal(const std::string& homedir, UINT* failed) {
+  const std::string path = JournalPath(homedir);
+  FileHandle journal(_lcreatnew(path.c_str()));
+  *failed = journal ? 0u : (errno == EEXIST ? UINT{kMsgReopenData} : UINT{kMsgWriteData});
+  return journal;
+}
+
+// Writes header at the start of journal and makes the journal and its name durable; on failure
+// the journal is removed again.
+UINT Commit(const std::string& homedir, FileHandle& journal, const JournalHeader& header) {
+  UINT failed = 0;
+  if (!WriteAt(journal.get(), 0, &header, sizeof header) || _lcommit(journal.get()) != 0) failed = kMsgWriteData;
+  const std::string path = JournalPath(homedir);
+  const std::string folder = homedir.empty() ? std::string("\\") : homedir;
+  if (!failed && _lcommitfolder(folder.c_str()) != 0) failed = kMsgWriteData;
+  if (failed) {
+    journal.Close();
+    _lunlink(path.c_str());
+  }
+  return failed;
+}
+
+}  // namespace
+
+std::string JournalPath(const std::string& homedir) { return InFolder(homedir, "compfile.jnl"); }
+std::string WorkFilePath(const std::string& homedir) { return InFolder(homedir, "compfile.tmp"); }
+
+UINT WriteCloseUpJournal(const std::string& homedir, HFILE data, JournalIntent& intent) {
+  intent.kind = JournalKind::CloseUp;
+  UINT failed = 0;
+  FileHandle journal = CreateJournal(homedir, &failed);
+  if (!journal) return failed;
+
+  // The after-image goes behind the header, its checksum computed on the way.
+  XXH3_state_t* state = XXH3_createState();
+  const std::int32_t block = std::max(1, std::min(StoreBlockRecords(), intent.records));
+  BlockBuffer buffer(std::int64_t{block} * kRecordBytes);
+  if (!state || !buffer.ok()) failed = kMsgAllocate;
+  if (state) XXH3_64bits_reset(state);
+  for (std::int32_t done = 0; !failed && done < intent.records;) {
+    const std::int32_t now = std::min(block, intent.records - done);
+    if (!ReadSlots(data, std::int64_t{intent.firstslot} + 1 + done, buffer.data(), now)) {
+      failed = kMsgReadData;
+    } else if (!WriteAt(journal.get(), kHeaderBytes + done * kRecordBytes, buffer.data(), now * kRecordBytes)) {
+      failed = kMsgWriteData;
+    } else {
+      XXH3_64bits_update(state, buffer.data(), static_cast<std::size_t>(now * kRecordBytes));
+    }
+    done += now;
+  }
+  if (state) {
+    intent.payloadhash = XXH3_64bits_digest(state);
+    XXH3_freeState(state);
+  }
+  if (failed) {
+    journal.Close();
+    _lunlink(JournalPath(homedir).c_str());
+    return failed;
+  }
+  return Commit(homedir, journal, HeaderOf(intent));
+}
+
+UINT WriteResequenceJournal(const std::string& homedir, HFILE work, JournalIntent& intent) {
+  intent.kind = JournalKind::Resequence;
+  if (!HashRecords(work, 0, intent.records, &intent.payloadhash)) return kMsgReadData;
+  UINT failed = 0;
+  FileHandle journal = CreateJournal(homedir, &failed);
+  if (!journal) return failed;
+  return Commit(homedir, journal, HeaderOf(intent));
+}
+
+JournalState FindJournal(HWND owner, const std::string& homedir, bool removeVoid, JournalIntent* intent) {
+  const std::string path = JournalPath(homedir);
+  FileHandle journal(_lopenregular(path.c_str(), OF_READ));
+  if (!journal) {
+    if (errno == ENOENT) return JournalState::None;
+    ShowWorkFileRefused(owner, path, errno);
+    return JournalState::Refused;
+  }
+  // A journal that cannot be read is not taken for a void one: its change may have begun.
+  JournalHeader header{};
+  const UINT got = _llseek(journal.get(), 0, 0) == 0 ? _lread(journal.get(), &header, sizeof header)
+                                                     : static_cast<UINT>(HFILE_ERROR);
+  if (got == static_cast<UINT>(HFILE_ERROR)) {
+    ShowStoreMessage(owner, kMsgReadData);
+    return JournalState::Refused;
+  }
+  bool whole = got == sizeof header && std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 &&
+               header.headerhash == HeaderHash(header) && (header.kind == 1 || header.kind == 2) &&
+               header.records >= 0 && header.firstslot >= 0 && header.oldcount >= 0 && header.newcount >= 0;
+  if (whole && header.kind == static_cast<std::uint32_t>(JournalKind::CloseUp)) {
+    // A close-up's after-image must be whole as well. Only a journal that can be read to its end
+    // tells a cut one from a whole one.
+    FileFacts facts;
+    if (_lfactsof(journal.get(), &facts) != 0) {
+      ShowStoreMessage(owner, kMsgReadData);
+      return JournalState::Refused;
+    }
+    std::uint64_t hash = 0;
+    whole = facts.size >= kHeaderBytes + std::int64_t{header.records} * kRecordBytes;
+    if (whole && !HashRecords(journal.get(), kHeaderBytes, header.records, &hash)) {
+      ShowStoreMessage(owner, kMsgReadData);
+      return JournalState::Refused;
+    }
+    whole = whole && hash == header.payloadhash;
+  }
+  if (!whole) {
+    // Only a journal made whole and flushed before the change began counts; anything less means
+    // that the change never touched the data file.
+    journal.Close();
+    if (removeVoid) _lunlink(path.c_str());
+    return JournalState::None;
+  }
+  intent->kind = static_cast<JournalKind>(header.kind);
+  intent->oldcount = header.oldcount;
+  intent->newcount = header.newcount;
+  intent->firstslot = header.firstslot;
+  intent->records = header.records;
+  std::memcpy(intent->removed, header.removed, sizeof header.removed);
+  intent->payloadhash = header.payloadhash;
+  return JournalState::Pending;
+}
+
+UINT ApplyJournal(const std::string& homedir, HFILE data, const JournalIntent& intent) {
+  UINT failed = 0;
+  if (intent.kind == JournalKind::Resequence) {
+    // The work file must still be the one the journal names: another one would put other records
+    // in the data file.
+    FileHandle work(_lopenregular(WorkFilePath(homedir).c_str(), OF_READ));
+    std::uint64_t hash = 0;
+    if (!work || !HashRecords(work.get(), 0, intent.records, &hash) || hash != intent.payloadhash) return kMsgReadData;
+    failed = CopyRecords(work.get(), 0, data, intent.firstslot, intent.records);
+  } else {
+    FileHandle journal(_lopenregular(JournalPath(homedir).c_str(), OF_READ));
+    if (!journal) return kMsgReadData;
+    failed = CopyRecords(journal.get(), kHeaderBytes, data, intent.firstslot, intent.records);
+  }
+  if (failed) return failed;
+  return _lcommit(data) == 0 ? 0u : UINT{kMsgWriteData};
+}
+
+UINT SettleJournal(const std::string& homedir, HFILE data, HFILE index, const JournalIntent& intent) {
+  const std::int64_t first = intent.firstslot;
+  if (intent.kind == JournalKind::Resequence) return ApplyJournal(homedir, data, intent);
+
+  FileHandle journal(_lopenregular(JournalPath(homedir).c_str(), OF_READ));
+  if (!journal) return kMsgReadData;
+  unsigned char bytes[4];
+  if (!ReadAt(index, 0, bytes, sizeof bytes)) return kMsgReadIndex;
+  const std::int32_t count = static_cast<std::int32_t>(std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 |
+                                                       std::uint32_t{bytes[2]} << 16 | std::uint32_t{bytes[3]} << 24);
+  UINT failed = 0;
+  if (count == intent.newcount) {
+    // The smaller count reached the disk: the delete is finished, its after-image written again.
+    return ApplyJournal(homedir, data, intent);
+  } else if (count == intent.oldcount) {
+    // It did not: the delete is undone. The old contents are the record that went, then the
+    // after-image one slot further on.
+    if (!WriteSlots(data, first, intent.removed, 1)) return kMsgWriteData;
+    failed = CopyRecords(journal.get(), kHeaderBytes, data, first + 1, intent.records - 1);
+  } else {
+    return kMsgReadIndex;  // a count the journal does not know: nothing is touched
+  }
+  if (failed) return failed;
+  return _lcommit(data) == 0 ? 0u : UINT{kMsgWriteData};
+}
+
+UINT ClearJournal(const std::string& homedir) {
+  const std::string path = JournalPath(homedir);
+  FileHandle journal(_lopenregular(path.c_str(), OF_READWRITE));
+  if (!journal) return errno == ENOENT ? 0u : UINT{kMsgWriteData};
+  const JournalHeader zero{};
+  if (!WriteAt(journal.get(), 0, &zero, sizeof zero) || _lcommit(journal.get()) != 0) return kMsgWriteData;
+  journal.Close();
+  _lunlink(path.c_str());  // a void journal left behind is removed at the next opening
+  return 0;
+}
