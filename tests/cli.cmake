@@ -3,6 +3,7 @@ tavrolin_add_test(cli_tests
   SOURCES
     cli/commands_test.cpp
     cli/end_to_end_test.cpp
+    cli/host_home_test.cpp
     cli/list_paging_test.cpp
     cli/names_test.cpp
     cli/store_failures_test.cpp
