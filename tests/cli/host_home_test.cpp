@@ -25,13 +25,19 @@ class CliHostHome : public CliTest {
  protected:
   // tavrolin-cli args... in the working folder cwd (the temporary home when empty). code is -1
   // when a signal ended the tool: SIGALRM when it hung.
-  RunResult Tool(const std::vector<std::string>& args, const std::string& cwd = "") {
+  RunResult Tool(const std::vector<std::string>& args, const std::string& cwd = "",
+                 const std::vector<std::string>& extraEnvironment = {}) {
     std::vector<std::string> all{TAVROLIN_CLI_PATH};
     all.insert(all.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& arg : all) argv.push_back(arg.data());
     argv.push_back(nullptr);
     const std::string folder = cwd.empty() ? home.path().string() : cwd;
+    std::vector<std::string> environment(extraEnvironment);
+    for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
     const std::string outPath = home.host("out.txt"), errPath = home.host("err.txt");
     pid_t pid = fork();
     if (pid == 0) {
@@ -44,7 +50,7 @@ class CliHostHome : public CliTest {
       dup2(out, 1);
       dup2(err, 2);
       alarm(kAlarmSeconds);
-      execve(argv[0], argv.data(), environ);
+      execve(argv[0], argv.data(), envp.data());
       _exit(127);
     }
     int status = 0;
@@ -140,6 +146,19 @@ TEST_F(CliHostHome, AnIniFileThatIsNoFileIsNamedAndIgnored) {
     }
   }
   EXPECT_TRUE(home.exists("tavro/compfile.dat"));
+}
+
+// Out of memory anywhere in the tool ends as the store's memory message and exit code 2, never as
+// an abort. Every large request fails here; the first is made while the configuration is read.
+TEST_F(CliHostHome, OutOfMemoryEndsWithTheStoreMessageAndExitCodeTwo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's own allocator cannot be replaced by a preloaded one";
+#endif
+  RunResult run = Tool({"--home", cat, "count"}, "",
+                       {"LD_PRELOAD=" TAVROLIN_FAILING_NEW_PATH, "TAVROLIN_FAIL_NEW_FROM=8192"});
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "TavroLin: INF015 memory allocte failed\n");
 }
 
 }  // namespace
