@@ -163,10 +163,16 @@ std::optional<Profile> Load(const std::string& hostPath) {
     Report(hostPath, std::strerror(errno));
     return std::nullopt;
   }
-  if (fstat(fd, &info) != 0 || !Acceptable(hostPath, info)) {
-    close(fd);
+  // Closed however the reading ends, a handler that throws included.
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  if (fstat(fd, &info) != 0) {
+    Report(hostPath, std::strerror(errno));
     return std::nullopt;
   }
+  if (!Acceptable(hostPath, info)) return std::nullopt;
 
   // A file may grow while it is read: one byte past the limit is enough to know it is too large.
   std::string content;
@@ -178,18 +184,15 @@ std::optional<Profile> Load(const std::string& hostPath) {
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
       Report(hostPath, std::strerror(errno));
-      close(fd);
       return std::nullopt;
     }
     if (got == 0) break;
     content.append(chunk, static_cast<std::size_t>(got));
     if (content.size() > kProfileSizeLimit) {
       Report(hostPath, "larger than 1 MiB");
-      close(fd);
       return std::nullopt;
     }
   }
-  close(fd);
   profile.existed = true;
   std::string::size_type start = 0;
   while (start < content.size()) {
