@@ -10,11 +10,11 @@
 // and keeps every other line, comment and line ending as it was. The new file is written beside
 // the old one and renamed over it, so a crash leaves the old file or the new one, never half.
 //
-// Only a regular file of at most kProfileSizeLimit bytes is an INI file. A FIFO, a device or a
-// folder in its place (or a link to one) is never opened for reading, so nothing can block or
-// feed the reader without end; it, a file too large, and a file that cannot be read are read as
-// a missing file and are never written, and the problem handler hears why. A write neither goes
-// through a symbolic link nor replaces one: the link is left as it is and the write fails.
+// Only a regular file of at most kProfileSizeLimit bytes (or a symbolic link to one) is read as an
+// INI file. A FIFO, a device or a folder in its place is never opened, so nothing can block the
+// reader or feed it without end. Such a thing, a file too large and a file that cannot be read
+// are read as a missing file, are never written, and the problem handler hears why. A write
+// neither goes through a symbolic link nor replaces one: the link stays and the write fails.
 
 #include <cstddef>
 #include <functional>
