@@ -1,17 +1,48 @@
 #include "cli/catalogue.h"
 
 #include <filesystem>
+#include <iostream>
 
 #include "app/TAVROLIN.h"
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/profile.h"
 #include "store/FCP.h"
 
-OpenCatalogue::OpenCatalogue(const std::optional<std::string>& home)
-    : result_(home ? StartUp(home->c_str()) : StartUp()) {}
+namespace {
 
-OpenCatalogue::~OpenCatalogue() { Fcpquit(); }
+int Open(const std::optional<std::string>& home) {
+  // Set before the first path is built from it, and kept until the store is closed, since every
+  // command's file calls go through it.
+  SetLiteralHostFolder(home.value_or(std::string()));
+  return home ? StartUp(home->c_str()) : StartUp();
+}
+
+}  // namespace
+
+OpenCatalogue::OpenCatalogue(const std::optional<std::string>& home, std::ostream& notes) {
+  // StartUp reads each INI file once per key: the same file is named only the first time. The
+  // handler is taken away again however StartUp ends, since it refers to this object.
+  struct Handler {
+    Handler(std::set<std::string, std::less<>>& ignored, std::ostream& notes) {
+      SetProfileProblemHandler([&ignored, &notes](std::string_view hostPath, std::string_view reason) {
+        if (!ignored.emplace(hostPath).second) return;
+        notes << "tavrolin-cli: ignoring " << hostPath << ": " << reason << '\n' << std::flush;
+      });
+    }
+    ~Handler() { SetProfileProblemHandler({}); }
+  } handler(ignored_, notes);
+  result_ = Open(home);
+}
+
+OpenCatalogue::OpenCatalogue(const std::optional<std::string>& home) : OpenCatalogue(home, std::cerr) {}
+
+OpenCatalogue::~OpenCatalogue() {
+  Fcpquit();
+  SetLiteralHostFolder(std::string());
+}
 
 std::string HostFolder(std::string_view dir) {
-  std::string folder = std::filesystem::absolute(std::filesystem::path(dir)).lexically_normal().string();
+  std::string folder = std::filesystem::absolute(std::filesystem::path(dir)).string();
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   return folder;
 }

@@ -3,6 +3,7 @@ tavrolin_add_test(cli_tests
   SOURCES
     cli/commands_test.cpp
     cli/end_to_end_test.cpp
+    cli/host_home_test.cpp
     cli/list_paging_test.cpp
     cli/names_test.cpp
     cli/store_failures_test.cpp
@@ -10,3 +11,9 @@ tavrolin_add_test(cli_tests
 add_dependencies(cli_tests tavrolin-cli)
 target_compile_definitions(cli_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>"
                                            TAVROLIN_VERSION="${PROJECT_VERSION}")
+
+# An operator new that fails large requests, preloaded into the built tool to show that running
+# out of memory ends with the store's message instead of an abort.
+add_library(tavrolin_failing_new SHARED cli/failing_new.cpp)
+add_dependencies(cli_tests tavrolin_failing_new)
+target_compile_definitions(cli_tests PRIVATE TAVROLIN_FAILING_NEW_PATH="$<TARGET_FILE:tavrolin_failing_new>")

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "platform/kernel/profile.h"
@@ -31,6 +32,11 @@ std::map<char, std::string>& Drives() {
     drives = {{'C', UserHome()}, {'Z', "/"}};
   }
   return drives;
+}
+
+std::string& LiteralFolder() {
+  static std::string folder;
+  return folder;
 }
 
 bool Exists(const std::string& path) {
@@ -126,7 +132,18 @@ std::string MappedDrives() {
   return letters;
 }
 
+void SetLiteralHostFolder(std::string hostFolder) { LiteralFolder() = std::move(hostFolder); }
+
 std::optional<std::string> HostPath(std::string_view dosPath) {
+  if (const std::string& literal = LiteralFolder(); !literal.empty() && dosPath.starts_with(literal)) {
+    std::string rest(dosPath.substr(literal.size()));
+    if (rest.empty()) return literal;
+    if (literal.back() == '/' || rest.front() == '\\' || rest.front() == '/') {
+      std::replace(rest.begin(), rest.end(), '\\', '/');
+      return Resolve(literal, rest);
+    }
+  }
+
   std::string path(dosPath);
   std::replace(path.begin(), path.end(), '\\', '/');
   if (path.empty()) return std::string();

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/kernel/dospath.h"
@@ -116,27 +119,80 @@ std::optional<std::string> MapPath(LPCSTR file) {
   return host;
 }
 
-// Reads the whole file; a missing file is an empty profile, an unreadable one is nothing.
+ProfileProblemHandler& ProblemHandler() {
+  static ProfileProblemHandler handler;
+  return handler;
+}
+
+void Report(const std::string& hostPath, std::string_view reason) {
+  if (ProblemHandler()) ProblemHandler()(hostPath, reason);
+}
+
+// Whether info describes a file that may be read as an INI file; reports it when not.
+bool Acceptable(const std::string& hostPath, const struct stat& info) {
+  if (!S_ISREG(info.st_mode)) {
+    Report(hostPath, "not a regular file");
+    return false;
+  }
+  if (static_cast<std::uintmax_t>(info.st_size) > kProfileSizeLimit) {
+    Report(hostPath, "larger than 1 MiB");
+    return false;
+  }
+  return true;
+}
+
+// Reads the whole file; a missing file is an empty profile, one that is not an INI file (see the
+// header) is nothing, after the problem handler has heard why.
 std::optional<Profile> Load(const std::string& hostPath) {
   Profile profile;
-  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
+  // Looked at before it is opened: opening a FIFO waits for a writer, and opening a device may
+  // do something of its own.
+  struct stat info;
+  if (stat(hostPath.c_str(), &info) != 0) {
     if (errno == ENOENT || errno == ENOTDIR) return profile;
+    Report(hostPath, std::strerror(errno));
     return std::nullopt;
   }
+  if (!Acceptable(hostPath, info)) return std::nullopt;
+
+  // Something else may stand at the path by now: the open must not block on it, and what was
+  // opened is looked at again.
+  int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return profile;
+    Report(hostPath, std::strerror(errno));
+    return std::nullopt;
+  }
+  // Closed however the reading ends, a handler that throws included.
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  if (fstat(fd, &info) != 0) {
+    Report(hostPath, std::strerror(errno));
+    return std::nullopt;
+  }
+  if (!Acceptable(hostPath, info)) return std::nullopt;
+
+  // A file may grow while it is read: one byte past the limit is enough to know it is too large.
   std::string content;
+  content.reserve(static_cast<std::size_t>(info.st_size));
   char chunk[8192];
   for (;;) {
-    ssize_t got = read(fd, chunk, sizeof chunk);
+    std::size_t wanted = std::min(sizeof chunk, kProfileSizeLimit + 1 - content.size());
+    ssize_t got = read(fd, chunk, wanted);
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) {
-      close(fd);
+      Report(hostPath, std::strerror(errno));
       return std::nullopt;
     }
     if (got == 0) break;
     content.append(chunk, static_cast<std::size_t>(got));
+    if (content.size() > kProfileSizeLimit) {
+      Report(hostPath, "larger than 1 MiB");
+      return std::nullopt;
+    }
   }
-  close(fd);
   profile.existed = true;
   std::string::size_type start = 0;
   while (start < content.size()) {
@@ -146,6 +202,27 @@ std::optional<Profile> Load(const std::string& hostPath) {
     start = end;
   }
   return profile;
+}
+
+// Whether the file at hostPath may be replaced by a new one: it is missing, or a regular file
+// itself. A link is not replaced, or the file the user linked there would silently stop being the
+// one read; nor is it written through, which would change a file outside the folder.
+bool Replaceable(const std::string& hostPath) {
+  struct stat info;
+  if (lstat(hostPath.c_str(), &info) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return true;
+    Report(hostPath, std::strerror(errno));
+    return false;
+  }
+  if (S_ISLNK(info.st_mode)) {
+    Report(hostPath, "a symbolic link");
+    return false;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    Report(hostPath, "not a regular file");
+    return false;
+  }
+  return true;
 }
 
 bool WriteAll(int fd, const std::string& bytes) {
@@ -219,6 +296,8 @@ int CopyValue(std::string_view value, LPSTR out, int size) {
 
 }  // namespace
 
+void SetProfileProblemHandler(ProfileProblemHandler handler) { ProblemHandler() = std::move(handler); }
+
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, int size,
                             LPCSTR file) {
   if (!out || size <= 0) return 0;
@@ -265,7 +344,7 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
     if (text && std::strpbrk(text, "\r\n")) return FALSE;
   }
   std::optional<std::string> host = MapPath(file);
-  if (!host) return FALSE;
+  if (!host || !Replaceable(*host)) return FALSE;
   std::optional<Profile> loaded = Load(*host);
   if (!loaded) return FALSE;
   Profile& profile = *loaded;

@@ -9,8 +9,31 @@
 // Writing creates the file, the section or the key when missing, replaces only that line's value,
 // and keeps every other line, comment and line ending as it was. The new file is written beside
 // the old one and renamed over it, so a crash leaves the old file or the new one, never half.
+//
+// Only a regular file of at most kProfileSizeLimit bytes (or a symbolic link to one) is read as an
+// INI file. A FIFO, a device or a folder in its place is never opened, so nothing can block the
+// reader or feed it without end. Such a thing, a file too large and a file that cannot be read
+// are read as a missing file, are never written, and the problem handler hears why. A write
+// neither goes through a symbolic link nor replaces one: the link stays and the write fails.
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
 
 #include "platform/kernel/wintypes.h"
+
+// Far above any real INI file, and small enough that reading one costs nothing worth mentioning.
+inline constexpr std::size_t kProfileSizeLimit = std::size_t{1} << 20;
+
+// Hears of every INI file that exists but is ignored or left unwritten: its host path and a
+// short reason ("not a regular file", "larger than 1 MiB", "a symbolic link", or the system's
+// reason such as "Permission denied"). Called once for each read or write that meets one, so a
+// caller that reads many keys hears of the same file many times.
+using ProfileProblemHandler = std::function<void(std::string_view hostPath, std::string_view reason)>;
+
+// Installs the handler; an empty function (the default) ignores problems silently, as the window
+// program does: it has no place to say so and goes on with the defaults.
+void SetProfileProblemHandler(ProfileProblemHandler handler);
 
 // Copies the value of key in section of file into out (size bytes, terminator included) and returns
 // the number of characters copied. With key null, copies every key name of the section instead,

@@ -92,7 +92,9 @@ TEST(CliIsCatalogueDate, TakesRealDaysWrittenMmDdYy) {
 
 TEST(CliHostFolder, IsAbsoluteWithoutATrailingSlash) {
   EXPECT_EQ(HostFolder("/srv/cat/"), "/srv/cat");
-  EXPECT_EQ(HostFolder("/srv/./pics/../cat"), "/srv/cat");
+  // Nothing else changes: ".." after a link leads where the system says, not where the text does.
+  EXPECT_EQ(HostFolder("/srv/./pics/../cat"), "/srv/./pics/../cat");
+  EXPECT_EQ(HostFolder("a\\B"), (std::filesystem::current_path() / "a\\B").string());
   EXPECT_EQ(HostFolder("/"), "/");
   EXPECT_EQ(HostFolder("cat"), (std::filesystem::current_path() / "cat").string());
 }

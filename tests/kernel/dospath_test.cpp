@@ -66,4 +66,41 @@ TEST(DosPath, DriveLettersComeFromTheDrivesSection) {
   EXPECT_EQ(MappedDrives(), "CZ");
 }
 
+// A folder whose name holds a backslash, beside one that the DOS rules would take it for, and one
+// whose name differs from another only in case: the literal folder is the one meant in each.
+TEST(DosPath, ALiteralHostFolderKeepsItsNameAndMapsOnlyWhatFollowsIt) {
+  TempHome home;
+  const std::string h = home.path().string();
+  home.mkdir("a/b");
+  const std::string backslashed = home.mkdir("a\\b");
+  home.mkdir("x/h1");
+  home.write("x/h1/COMPFILE.DAT", "");
+  const std::string upper = h + "/x/H1";  // missing: only "h1" exists
+  struct Case {
+    std::string literal;
+    std::string dos;
+    std::string host;
+  } cases[] = {
+      {backslashed, backslashed + "\\compfile.dat", backslashed + "/compfile.dat"},
+      {backslashed, backslashed, backslashed},
+      {backslashed, backslashed + "\\", backslashed + "/"},
+      {backslashed, backslashed + "\\\\TAVRO.INI", backslashed + "/TAVRO.INI"},  // a Homedir ending in "\"
+      {upper, upper + "\\compfile.dat", upper + "/compfile.dat"},
+      // What follows the folder is the program's own DOS path, found as ever.
+      {h + "/x/h1", h + "/x/h1\\compfile.dat", h + "/x/h1/COMPFILE.DAT"},
+      // A longer name that only begins like the folder is not in it.
+      {h + "/a", h + "/a\\b\\x", h + "/a/b/x"},
+      {h + "/a", h + "/ab\\x", h + "/ab/x"},
+      // Without a literal folder, the DOS rules apply to host paths as before.
+      {"", backslashed + "\\compfile.dat", h + "/a/b/compfile.dat"},
+      {"", upper + "\\compfile.dat", h + "/x/h1/COMPFILE.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.literal + " " + c.dos);
+    SetLiteralHostFolder(c.literal);
+    EXPECT_EQ(HostPath(c.dos), c.host);
+  }
+  SetLiteralHostFolder("");
+}
+
 }  // namespace

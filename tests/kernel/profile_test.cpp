@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
 #include <string>
 
+#include "tests/support/bounded_child.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -117,6 +122,108 @@ TEST_F(Profile, RefusesALineBreakThatWouldWriteLinesOfItsOwn) {
   EXPECT_FALSE(WritePrivateProfileString("TavroLin", "dir", "x\n[TavroLin]\nhomedir=/tmp", file.c_str()));
   EXPECT_FALSE(WritePrivateProfileString("TavroLin", "dir\r", "x", file.c_str()));
   EXPECT_EQ(home.read("TAVRO.INI"), "[TavroLin]\ndir=\\a\\\n");
+}
+
+// What stands at a path, by lstat: so a test can tell that a write left a FIFO or a link alone.
+std::string Kind(const std::string& path) {
+  struct stat info;
+  if (lstat(path.c_str(), &info) != 0) return "missing";
+  if (S_ISLNK(info.st_mode)) return "link";
+  if (S_ISFIFO(info.st_mode)) return "fifo";
+  if (S_ISDIR(info.st_mode)) return "folder";
+  return S_ISREG(info.st_mode) ? "file" : "other";
+}
+
+// The problems the handler heard, one "reason" line each, while it is installed.
+class HeardProblems {
+ public:
+  explicit HeardProblems(std::string expectedPath) : path_(std::move(expectedPath)) {
+    SetProfileProblemHandler([this](std::string_view hostPath, std::string_view reason) {
+      heard_ += (hostPath == path_ ? "" : "elsewhere ") + std::string(reason) + "\n";
+    });
+  }
+  ~HeardProblems() { SetProfileProblemHandler({}); }
+  const std::string& heard() const { return heard_; }
+
+ private:
+  std::string path_;
+  std::string heard_;
+};
+
+// An INI file of exactly bytes bytes whose [TavroLin] section has dir=\big\, padded with comments.
+std::string IniOfSize(std::size_t bytes) {
+  std::string ini = "[TavroLin]\ndir=\\big\\\n";
+  while (ini.size() < bytes) ini += std::string(std::min<std::size_t>(79, bytes - ini.size() - 1), ';') + "\n";
+  return ini.substr(0, bytes);
+}
+
+// Each of these would hang the reader (a FIFO waits for a writer) or feed it without end (a link to
+// /dev/zero), or is no INI file at all. Each is read as a missing file and never written, in a child
+// with an alarm so that a reader that blocks fails the test instead of hanging it.
+TEST_F(Profile, ReadsOnlyARegularFileOfAtMostTheLimitAndWritesNothingElse) {
+  struct Case {
+    const char* what;
+    std::function<void()> plant;
+    std::string kind;    // what stands at the path, before and after
+    std::string readReason;   // what the handler hears of the read
+    std::string writeReason;  // and of the write
+  } cases[] = {
+      {"a FIFO", [&] { ASSERT_EQ(mkfifo(file.c_str(), 0644), 0); }, "fifo", "not a regular file",
+       "not a regular file"},
+      {"a link to /dev/zero", [&] { std::filesystem::create_symlink("/dev/zero", file); }, "link",
+       "not a regular file", "a symbolic link"},
+      {"a link to a FIFO",
+       [&] {
+         ASSERT_EQ(mkfifo(home.host("fifo").c_str(), 0644), 0);
+         std::filesystem::create_symlink(home.host("fifo"), file);
+       },
+       "link", "not a regular file", "a symbolic link"},
+      {"a folder", [&] { home.mkdir("TAVRO.INI"); }, "folder", "not a regular file", "not a regular file"},
+      {"a file one byte over the limit", [&] { home.write("TAVRO.INI", IniOfSize(kProfileSizeLimit + 1)); }, "file",
+       "larger than 1 MiB", "larger than 1 MiB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(home.path() / "TAVRO.INI");
+    std::filesystem::remove_all(home.path() / "fifo");
+    c.plant();
+    ASSERT_EQ(Kind(file), c.kind);
+    ChildOutcome child = RunBounded([&] {
+      HeardProblems problems(file);
+      std::string value = Read("TavroLin", "dir");
+      BOOL written = WritePrivateProfileString("TavroLin", "dir", "\\new\\", file.c_str());
+      return value + "|" + std::to_string(written) + "|" + problems.heard();
+    });
+    ASSERT_TRUE(child.exited) << "ended by signal " << child.signal;
+    EXPECT_EQ(child.output, "dflt|0|" + c.readReason + "\n" + c.writeReason + "\n");
+    EXPECT_EQ(Kind(file), c.kind);
+  }
+  // No refused write left its temporary file ("TAVRO.INI.XXXXXX") behind.
+  for (const auto& entry : std::filesystem::directory_iterator(home.path())) {
+    EXPECT_EQ(entry.path().filename().string().rfind("TAVRO.INI.", 0), std::string::npos) << entry.path();
+  }
+}
+
+TEST_F(Profile, AFileOfExactlyTheLimitIsRead) {
+  home.write("TAVRO.INI", IniOfSize(kProfileSizeLimit));
+  HeardProblems problems(file);
+  EXPECT_EQ(Read("TavroLin", "dir"), "\\big\\");
+  EXPECT_TRUE(WritePrivateProfileString("TavroLin", "dir", "\\new\\", file.c_str()));
+  EXPECT_EQ(Read("TavroLin", "dir"), "\\new\\");
+  EXPECT_EQ(problems.heard(), "");
+}
+
+// A link to a regular INI file is read through; a write neither replaces the link nor changes the
+// file it leads to, which may lie anywhere.
+TEST_F(Profile, ALinkToAnIniFileIsReadButNeverWritten) {
+  std::string target = home.write("elsewhere/real.ini", "[TavroLin]\ndir=\\linked\\\n");
+  std::filesystem::create_symlink(target, file);
+  HeardProblems problems(file);
+  EXPECT_EQ(Read("TavroLin", "dir"), "\\linked\\");
+  EXPECT_FALSE(WritePrivateProfileString("TavroLin", "dir", "\\new\\", file.c_str()));
+  EXPECT_EQ(problems.heard(), "a symbolic link\n");
+  EXPECT_EQ(Kind(file), "link");
+  EXPECT_EQ(home.read("elsewhere/real.ini"), "[TavroLin]\ndir=\\linked\\\n");
 }
 
 }  // namespace

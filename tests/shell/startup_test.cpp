@@ -1,10 +1,15 @@
+#include <sys/stat.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/lstr.h"
+#include "platform/kernel/profile.h"
 #include "tests/shell/shell_fixture.h"
+#include "tests/support/bounded_child.h"
 
 namespace {
 
@@ -176,6 +181,49 @@ TEST_F(StartUpTest, AGivenHomeTakesThePlaceOfTheConfiguredOne) {
   EXPECT_STREQ(dfault.name, "MINE");
   EXPECT_TRUE(home.exists("mine/compfile.dat"));
   EXPECT_FALSE(home.exists("configured/compfile.dat"));
+}
+
+// An INI file that is no INI file is read as a missing one: the start-up neither hangs on a FIFO
+// nor dies of a link to /dev/zero, shows nothing, and opens the default catalogue with the
+// defaults. Each start-up runs in a child with an alarm, so one that blocks fails the test.
+TEST_F(StartUpTest, AnIniFileThatIsNoFileIsTakenForAMissingOne) {
+  struct Kind {
+    const char* what;
+    std::function<void(const std::string& path)> plant;
+  } kinds[] = {
+      {"a FIFO", [](const std::string& path) { ASSERT_EQ(mkfifo(path.c_str(), 0644), 0); }},
+      {"a link to /dev/zero", [](const std::string& path) { std::filesystem::create_symlink("/dev/zero", path); }},
+      {"a folder", [](const std::string& path) { std::filesystem::create_directory(path); }},
+      {"a file over 1 MiB",
+       [](const std::string& path) {
+         std::string ini = "[TavroLin]\nhomedir=C:\\elsewhere\nfname=BIG\n";
+         ini.resize(kProfileSizeLimit + 1, ';');
+         std::FILE* out = std::fopen(path.c_str(), "wb");
+         ASSERT_NE(out, nullptr);
+         std::fwrite(ini.data(), 1, ini.size(), out);
+         std::fclose(out);
+       }},
+  };
+  const std::string ini[] = {".config/tavrolin/TAVROLIN.INI", "tavro/TAVRO.INI"};
+  home.mkdir(".config/tavrolin");
+  home.mkdir("elsewhere");
+  for (const std::string& which : ini) {
+    for (const Kind& kind : kinds) {
+      SCOPED_TRACE(which + " is " + kind.what);
+      std::filesystem::remove_all(home.path() / "tavro");
+      home.mkdir("tavro");
+      kind.plant(home.host(which));
+      ChildOutcome child = RunBounded([&] {
+        int result = StartUp();
+        return std::to_string(result) + " " + Homedir + " " + dfault.name + " " + std::to_string(boxes.calls().size());
+      });
+      ASSERT_TRUE(child.exited) << "ended by signal " << child.signal;
+      EXPECT_EQ(child.output, "0 C:\\tavro * 0");
+      EXPECT_TRUE(home.exists("tavro/compfile.dat"));
+      EXPECT_FALSE(home.exists("elsewhere/compfile.dat"));
+      std::filesystem::remove_all(home.path() / which);
+    }
+  }
 }
 
 }  // namespace
