@@ -107,7 +107,7 @@ int RunCommandLine(int argc, const char* const argv[], std::ostream& out, std::o
   std::optional<std::string> homeFolder;
   if (app.count("--home") > 0) homeFolder = HostFolder(home);
 
-  OpenCatalogue catalogue(homeFolder);
+  OpenCatalogue catalogue(homeFolder, err);
   if (!catalogue.opened()) return ToInt(ExitCode::Failure);
 
   ExitCode result = ExitCode::Ok;
