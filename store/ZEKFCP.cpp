@@ -837,7 +837,7 @@ int FcpSeq(HWND hwnd, LPCSTR /*homedir*/) {
   const std::string seq_filename = WorkFilePath(opened_home);
   FileFacts left;
   if (_lfacts(seq_filename.c_str(), &left, false) != 0 || (left.exists && !left.regular)) {
-    ShowWorkFileRefused(hwnd, seq_filename, left.link ? ELOOP : EINVAL);
+    ShowWorkFileRefused(hwnd, seq_filename, left.link ? ELOOP : left.folder ? EISDIR : EINVAL);
     return 0;
   }
   if (left.exists) _lunlink(seq_filename.c_str());

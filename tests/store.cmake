@@ -8,4 +8,5 @@ tavrolin_add_test(store_tests
     store/delete_test.cpp
     store/resequence_test.cpp
     store/crash_test.cpp
+    store/planted_files_test.cpp
   LIBS tavrolin_store)

@@ -156,6 +156,7 @@ FileFacts FactsOf(const struct stat& info) {
   facts.exists = true;
   facts.regular = S_ISREG(info.st_mode);
   facts.link = S_ISLNK(info.st_mode);
+  facts.folder = S_ISDIR(info.st_mode);
   facts.device = info.st_dev;
   facts.inode = info.st_ino;
   facts.size = info.st_size;

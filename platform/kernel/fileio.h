@@ -80,6 +80,7 @@ struct FileFacts {
   bool exists = false;
   bool regular = false;
   bool link = false;           // a symbolic link (only when links are not followed)
+  bool folder = false;
   unsigned long long device = 0, inode = 0;
   long long size = 0;
   long long mtime_ns = 0, ctime_ns = 0;
