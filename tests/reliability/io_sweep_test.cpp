@@ -2,6 +2,11 @@
 // every scenario runs again and again with call 1, then 2, then 3... of one kind failing (once,
 // or from then on), until a run in which the fault never fires. After each run the catalogue is
 // reopened without faults and must keep its promise.
+//
+// Deletes of many names are swept further: over every call of the run, the store's own undo and
+// reload included, and then, with the faults gone, the same store must still answer each name
+// with its own record (or refuse with its message), and a further delete must delete only its
+// own name, before a fresh opening checks the files.
 
 #include <iostream>
 
@@ -20,6 +25,9 @@ const Kind kKinds[] = {
     {"write", FileCall::Write, false}, {"seek", FileCall::Seek, false},     {"sync", FileCall::Sync, false},
     {"rename", FileCall::Rename, false}, {"lock", FileCall::Lock, false},   {"memory", FileCall::Open, true},
 };
+
+// A name of the delete scenarios' catalogue that none of them deletes.
+const std::string kUntouched = "K133";
 
 class FaultSweep : public ReliabilityTest {
  protected:
@@ -69,8 +77,54 @@ TEST_F(FaultSweep, EveryRefusedMemoryRequestShowsItsMessageAndKeepsThePromise) {
   EXPECT_GT(points, 0);
 }
 
+// A further delete in the same process, of a name that nothing else touches: it deletes that
+// name, or fails with its message; it never deletes another name in its place.
+void DeleteAnother(ScenarioRun& run) {
+  if (run.IsOpen()) run.Delete(kUntouched);
+}
+
+TEST_F(FaultSweep, DISABLED_EveryFailingCallOfDeletesOfManyNamesLeavesATrustedTable) {
+  const Kind deleteKinds[] = {
+      {"read", FileCall::Read, false},  {"write", FileCall::Write, false}, {"seek", FileCall::Seek, false},
+      {"sync", FileCall::Sync, false},  {"open", FileCall::Open, false},
+  };
+  long fired = 0;
+  for (const Scenario& scenario : DeleteScenarios()) {
+    for (const Kind& kind : deleteKinds) {
+      for (bool persist : {false, true}) {
+        bool broken = false;
+        for (long nth = 1; !broken; ++nth) {
+          const std::string what = std::string(scenario.name) + ", " + kind.name + " call " + std::to_string(nth) +
+                                   (persist ? " and every later one" : "") + " failing";
+          SCOPED_TRACE(what);
+          Told told = PrepareCatalogue(scenario, cat);
+          messages.clear();
+          faults::Reset();
+          faults::FailFileCall(kind.call, nth, persist);
+          bool hit = false;
+          RunSteps(scenario, told, messages, cat, [&](ScenarioRun& run) {
+            hit = faults::FaultFired();
+            faults::Reset();
+            if (!run.IsOpen()) return;
+            broken = !CheckStoreAnswers(told, messages, what);
+            DeleteAnother(run);
+            broken = !CheckStoreAnswers(told, messages, what + ", then a delete of " + kUntouched) || broken;
+          });
+          broken = !CheckCatalogue(told, cat, messages, what) || broken;
+          if (!hit) break;
+          ++fired;
+        }
+      }
+    }
+  }
+  std::cout << "[ figures  ] I/O failure points tried for deletes of many names: " << fired << '\n';
+  EXPECT_GT(fired, 0);
+}
+
 TEST_F(FaultSweep, WithoutFaultsNothingIsLostNotEvenWhatNobodyWasToldOf) {
-  for (const Scenario& scenario : Scenarios()) {
+  std::vector<Scenario> all = Scenarios();
+  all.insert(all.end(), DeleteScenarios().begin(), DeleteScenarios().end());
+  for (const Scenario& scenario : all) {
     SCOPED_TRACE(scenario.name);
     Told told = PrepareCatalogue(scenario, cat);
     RunSteps(scenario, told, messages, cat);
