@@ -263,11 +263,11 @@ const std::vector<Scenario>& DeleteScenarios() {
 }
 
 const Scenario& OneDeleteOfForty() {
-  static const Scenario scenario = {"a delete of the first of forty names, then another", false, Forty(), 4,
+  static const Scenario scenario = {"a delete of the first of forty names, then of one near the end", false, Forty(), 8,
                                     [](ScenarioRun& run) {
                                       run.Open();
                                       run.Delete(SixOfForty()[1]);
-                                      run.Delete(SixOfForty()[2]);
+                                      run.Delete(SixOfForty()[5]);
                                     },
                                     true};
   return scenario;

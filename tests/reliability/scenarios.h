@@ -63,7 +63,7 @@ const std::vector<Scenario>& Scenarios();
 // held to the whole promise: after any failure no name is counted twice.
 const std::vector<Scenario>& DeleteScenarios();
 
-// A delete of the first of the forty names and then of another, for sweeps that also crash
+// A delete of the first of the forty names and then of one near the end, for sweeps that also crash
 // during the undo of a failed delete.
 const Scenario& OneDeleteOfForty();
 
