@@ -77,7 +77,8 @@ std::vector<Policy> PoliciesFor(const std::vector<CrashFiles::Pending>& unflushe
                           }});
     }
   }
-  for (int kept = 0; kept <= inFlightPieces; ++kept) {
+  // The write in flight, when the power went inside one: cut at each of its sector boundaries.
+  for (int kept = 0; inFlightPieces > 0 && kept <= inFlightPieces; ++kept) {
     for (bool others : {true, false}) {
       policies.push_back({"the write in flight cut after " + std::to_string(kept) + " sectors, every other change " +
                               (others ? "kept" : "lost"),

@@ -198,11 +198,12 @@ TEST_F(KilledCli, DISABLED_ADeleteOfManyNamesKilledAnywherePrintedTheTruthAndDou
     // The names gone from the files that the tool never printed: at most the one in hand.
     const std::string data = home.read("cat/compfile.dat");
     const std::string index = home.read("cat/compfile.idx");
-    std::int32_t count = 0;
-    if (index.size() == 4) std::memcpy(&count, index.data(), 4);  // little-endian, as the host
+    std::uint32_t count = 0;
+    for (std::size_t i = index.size() == 4 ? 4 : 0; i-- > 0;) count = count << 8 | static_cast<unsigned char>(index[i]);
     std::set<std::string> counted;
-    for (std::int32_t slot = 0; slot < count && std::size_t(slot + 1) * 30 <= data.size(); ++slot) {
-      counted.insert(std::string(data.c_str() + std::size_t(slot) * 30));
+    for (std::size_t slot = 0; slot < count && (slot + 1) * 30 <= data.size(); ++slot) {
+      const char* record = data.data() + slot * 30;
+      counted.insert(std::string(record, strnlen(record, 9)));
     }
     const std::set<std::string> told_gone(printed.begin(), printed.end());
     std::vector<std::string> silent;

@@ -6,7 +6,9 @@ extension and date, and copied afresh for every run. Each run deletes 50 names (
 the last, neighbours and others spread over the file) under one outside fault:
 
   pwrite N, pread N    strace -f -e inject=pwrite64|pread64:error=EIO:when=N, N swept over the run
-  pwrite N+            the same, failing call N and every later one
+  fdatasync N          likewise for the flushes
+  rw N                 the Nth pwrite64 and the Nth pread64 both failing
+  KIND+                any of these failing call N and every later one
   fiu                  fiu-run -x, random POSIX read and write faults at probability 0.02
   kill                 SIGKILL at a random moment of the run (seeded)
 
@@ -28,6 +30,8 @@ import time
 
 NAMES = [f"N{i}" for i in range(20000)]
 BATCH = 1000  # each batch of adds gets its own date
+# The system calls each strace kind fails; "rw" fails the Nth of each of both kinds.
+SYSCALLS = {"pwrite": "pwrite64", "pread": "pread64", "fdatasync": "fdatasync", "rw": "pwrite64,pread64"}
 
 
 def expected_record(i):
@@ -119,7 +123,7 @@ def calls_made(tool, home, syscall, asked):
 
 def main():
     tool, work = os.path.abspath(sys.argv[1]), sys.argv[2]
-    kinds = sys.argv[3:] or ["pwrite", "pread", "pwrite+", "fiu", "kill"]
+    kinds = sys.argv[3:] or ["pwrite", "pread", "fdatasync", "pwrite+", "pread+", "fdatasync+", "rw+", "fiu", "kill"]
     pristine, home = os.path.join(work, "pristine"), os.path.join(work, "cat")
     make_pristine(tool, pristine)
     asked = targets()
@@ -143,15 +147,15 @@ def main():
 
     delete = [tool, "--home", home, "delete", *asked]
     for kind in kinds:
-        if kind in ("pwrite", "pread", "pwrite+"):
-            syscall = kind.rstrip("+") + "64"
+        if kind.rstrip("+") in SYSCALLS:
+            syscalls = SYSCALLS[kind.rstrip("+")]
             fresh()
-            total = calls_made(tool, home, syscall, asked)
-            print(f"{syscall} calls in a delete of {len(asked)} names: {total}", flush=True)
+            total = calls_made(tool, home, syscalls.split(",")[0], asked)
+            print(f"{syscalls.split(',')[0]} calls in a delete of {len(asked)} names: {total}", flush=True)
             for n in range(1, total + 1):
                 when = f"{n}+" if kind.endswith("+") else f"{n}"
-                run(kind, f"N={when}", ["strace", "-f", "-o", "/dev/null", "-e", f"trace={syscall}", "-e",
-                                        f"inject={syscall}:error=EIO:when={when}", *delete])
+                run(kind, f"N={when}", ["strace", "-f", "-o", "/dev/null", "-e", f"trace={syscalls}", "-e",
+                                        f"inject={syscalls}:error=EIO:when={when}", *delete])
         elif kind == "fiu":
             for k in range(50):
                 run(kind, f"run {k}", ["fiu-run", "-x", "-c", "enable_random name=posix/io/rw/*,probability=0.02",
