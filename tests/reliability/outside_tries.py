@@ -9,7 +9,7 @@ the last, neighbours and others spread over the file) under one outside fault:
   fdatasync N          likewise for the flushes
   rw N                 the Nth pwrite64 and the Nth pread64 both failing
   KIND+                any of these failing call N and every later one
-  fiu                  fiu-run -x, random POSIX read and write faults at probability 0.02
+  fiu, fiu=P           fiu-run -x, random POSIX read and write faults at probability 0.02 (or P), 50 runs
   kill                 SIGKILL at a random moment of the run (seeded)
 
 After each run a fresh tool opens the catalogue (count, list, check) and the files are read
@@ -123,7 +123,7 @@ def calls_made(tool, home, syscall, asked):
 
 def main():
     tool, work = os.path.abspath(sys.argv[1]), sys.argv[2]
-    kinds = sys.argv[3:] or ["pwrite", "pread", "fdatasync", "pwrite+", "pread+", "fdatasync+", "rw+", "fiu", "kill"]
+    kinds = sys.argv[3:] or ["pwrite", "pread", "fdatasync", "pwrite+", "pread+", "fdatasync+", "rw+", "fiu", "fiu=0.1", "kill"]
     pristine, home = os.path.join(work, "pristine"), os.path.join(work, "cat")
     make_pristine(tool, pristine)
     asked = targets()
@@ -156,10 +156,11 @@ def main():
                 when = f"{n}+" if kind.endswith("+") else f"{n}"
                 run(kind, f"N={when}", ["strace", "-f", "-o", "/dev/null", "-e", f"trace={syscalls}", "-e",
                                         f"inject={syscalls}:error=EIO:when={when}", *delete])
-        elif kind == "fiu":
+        elif kind.startswith("fiu"):
+            probability = kind.partition("=")[2] or "0.02"
             for k in range(50):
-                run(kind, f"run {k}", ["fiu-run", "-x", "-c", "enable_random name=posix/io/rw/*,probability=0.02",
-                                       *delete])
+                run(kind, f"run {k}", ["fiu-run", "-x", "-c",
+                                       f"enable_random name=posix/io/rw/*,probability={probability}", *delete])
         elif kind == "kill":
             fresh()
             start = time.monotonic()
