@@ -5,8 +5,8 @@
 //
 // Deletes of many names are swept further: over every call of the run, the store's own undo and
 // reload included, and then, with the faults gone, the same store must still answer each name
-// with its own record (or refuse with its message), and a further delete must delete only its
-// own name, before a fresh opening checks the files.
+// with its own record (or refuse with its message), and a further delete and add must do only
+// their own work, before a fresh opening checks the files.
 
 #include <iostream>
 
@@ -25,9 +25,6 @@ const Kind kKinds[] = {
     {"write", FileCall::Write, false}, {"seek", FileCall::Seek, false},     {"sync", FileCall::Sync, false},
     {"rename", FileCall::Rename, false}, {"lock", FileCall::Lock, false},   {"memory", FileCall::Open, true},
 };
-
-// A name of the delete scenarios' catalogue that none of them deletes.
-const std::string kUntouched = "K133";
 
 class FaultSweep : public ReliabilityTest {
  protected:
@@ -77,12 +74,6 @@ TEST_F(FaultSweep, EveryRefusedMemoryRequestShowsItsMessageAndKeepsThePromise) {
   EXPECT_GT(points, 0);
 }
 
-// A further delete in the same process, of a name that nothing else touches: it deletes that
-// name, or fails with its message; it never deletes another name in its place.
-void DeleteAnother(ScenarioRun& run) {
-  if (run.IsOpen()) run.Delete(kUntouched);
-}
-
 TEST_F(FaultSweep, DISABLED_EveryFailingCallOfDeletesOfManyNamesLeavesATrustedTable) {
   const Kind deleteKinds[] = {
       {"read", FileCall::Read, false},  {"write", FileCall::Write, false}, {"seek", FileCall::Seek, false},
@@ -107,8 +98,8 @@ TEST_F(FaultSweep, DISABLED_EveryFailingCallOfDeletesOfManyNamesLeavesATrustedTa
             faults::Reset();
             if (!run.IsOpen()) return;
             broken = !CheckStoreAnswers(told, messages, what);
-            DeleteAnother(run);
-            broken = !CheckStoreAnswers(told, messages, what + ", then a delete of " + kUntouched) || broken;
+            WorkOnAfterAFailure(run);
+            broken = !CheckStoreAnswers(told, messages, what + ", then a delete and an add") || broken;
           });
           broken = !CheckCatalogue(told, cat, messages, what) || broken;
           if (!hit) break;

@@ -2,8 +2,8 @@
 // open, read, write and flush of the run fails now and then (seeded), several in one run, the
 // store's undo and reload included, and a write that fails may first have put a prefix of itself
 // in the file, as on a disk that fills up. After each run the same store, with the faults gone,
-// must answer each name with its own record or refuse, a further delete must delete only its
-// own name, and a fresh opening must find the promise kept.
+// must answer each name with its own record or refuse, a further delete and add must do only
+// their own work, and a fresh opening must find the promise kept.
 
 #include <cerrno>
 #include <iostream>
@@ -72,7 +72,6 @@ class RandomFaults final : public HostFiles {
 class RandomFaultRuns : public ReliabilityTest {};
 
 TEST_F(RandomFaultRuns, DISABLED_RandomFaultsDuringDeletesOfManyNamesNeverLoseDoubleOrMixARecord) {
-  const std::string untouched = "K133";  // a name that no delete scenario deletes
   long runs = 0, damaged = 0, faulty = 0;
   for (const Scenario& scenario : DeleteScenarios()) {
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
@@ -88,8 +87,8 @@ TEST_F(RandomFaultRuns, DISABLED_RandomFaultsDuringDeletesOfManyNamesNeverLoseDo
         installed.reset();
         if (!run.IsOpen()) return;
         kept = CheckStoreAnswers(told, messages, what);
-        run.Delete(untouched);
-        kept = CheckStoreAnswers(told, messages, what + ", then a delete of " + untouched) && kept;
+        WorkOnAfterAFailure(run);
+        kept = CheckStoreAnswers(told, messages, what + ", then a delete and an add") && kept;
       });
       installed.reset();
       kept = CheckCatalogue(told, cat, messages, what) && kept;

@@ -262,6 +262,11 @@ const std::vector<Scenario>& DeleteScenarios() {
   return scenarios;
 }
 
+void WorkOnAfterAFailure(ScenarioRun& run) {
+  run.Delete("K133");
+  run.AddBatch({"AFTER"});
+}
+
 const Scenario& OneDeleteOfForty() {
   static const Scenario scenario = {"a delete of the first of forty names, then of one near the end", false, Forty(), 8,
                                     [](ScenarioRun& run) {

@@ -63,6 +63,11 @@ const std::vector<Scenario>& Scenarios();
 // held to the whole promise: after any failure no name is counted twice.
 const std::vector<Scenario>& DeleteScenarios();
 
+// What a caller does next with the same store after a failure, once the faults are gone: deletes
+// a name of the forty that no delete scenario deletes, then adds a new one. Each must do its own
+// work or fail with its message, never work from a table that no longer matches the files.
+void WorkOnAfterAFailure(ScenarioRun& run);
+
 // A delete of the first of the forty names and then of one near the end, for sweeps that also crash
 // during the undo of a failed delete.
 const Scenario& OneDeleteOfForty();
