@@ -60,29 +60,17 @@ class FaultSweep : public ReliabilityTest {
     }
     return fired;
   }
-};
 
-TEST_F(FaultSweep, EveryFailingFileCallShowsItsMessageAndKeepsThePromise) {
-  const long points = Sweep(/*memory=*/false);
-  std::cout << "[ figures  ] I/O failure points tried: " << points << '\n';
-  EXPECT_GT(points, 0);
-}
-
-TEST_F(FaultSweep, EveryRefusedMemoryRequestShowsItsMessageAndKeepsThePromise) {
-  const long points = Sweep(/*memory=*/true);
-  std::cout << "[ figures  ] refused memory requests tried: " << points << '\n';
-  EXPECT_GT(points, 0);
-}
-
-TEST_F(FaultSweep, DISABLED_EveryFailingCallOfDeletesOfManyNamesLeavesATrustedTable) {
-  const Kind deleteKinds[] = {
-      {"read", FileCall::Read, false},  {"write", FileCall::Write, false}, {"seek", FileCall::Seek, false},
-      {"sync", FileCall::Sync, false},  {"open", FileCall::Open, false},
-  };
-  long fired = 0;
-  for (const Scenario& scenario : DeleteScenarios()) {
-    for (const Kind& kind : deleteKinds) {
-      for (bool persist : {false, true}) {
+  // Runs every delete scenario under every failing call of each kind (once, or from then on), then
+  // asks the same store, does more work with it, and reopens; returns the runs in which it fired.
+  long SweepDeletes(bool persist) {
+    const Kind deleteKinds[] = {
+        {"read", FileCall::Read, false},  {"write", FileCall::Write, false}, {"seek", FileCall::Seek, false},
+        {"sync", FileCall::Sync, false},  {"open", FileCall::Open, false},
+    };
+    long fired = 0;
+    for (const Scenario& scenario : DeleteScenarios()) {
+      for (const Kind& kind : deleteKinds) {
         bool broken = false;
         for (long nth = 1; !broken; ++nth) {
           const std::string what = std::string(scenario.name) + ", " + kind.name + " call " + std::to_string(nth) +
@@ -107,9 +95,32 @@ TEST_F(FaultSweep, DISABLED_EveryFailingCallOfDeletesOfManyNamesLeavesATrustedTa
         }
       }
     }
+    return fired;
   }
-  std::cout << "[ figures  ] I/O failure points tried for deletes of many names: " << fired << '\n';
-  EXPECT_GT(fired, 0);
+};
+
+TEST_F(FaultSweep, EveryFailingFileCallShowsItsMessageAndKeepsThePromise) {
+  const long points = Sweep(/*memory=*/false);
+  std::cout << "[ figures  ] I/O failure points tried: " << points << '\n';
+  EXPECT_GT(points, 0);
+}
+
+TEST_F(FaultSweep, EveryRefusedMemoryRequestShowsItsMessageAndKeepsThePromise) {
+  const long points = Sweep(/*memory=*/true);
+  std::cout << "[ figures  ] refused memory requests tried: " << points << '\n';
+  EXPECT_GT(points, 0);
+}
+
+TEST_F(FaultSweep, EveryCallOfDeletesOfManyNamesFailingOnceLeavesATrustedTable) {
+  const long points = SweepDeletes(/*persist=*/false);
+  std::cout << "[ figures  ] single I/O failure points tried for deletes of many names: " << points << '\n';
+  EXPECT_GT(points, 0);
+}
+
+TEST_F(FaultSweep, DISABLED_EveryCallOfDeletesOfManyNamesFailingFromThenOnLeavesATrustedTable) {
+  const long points = SweepDeletes(/*persist=*/true);
+  std::cout << "[ figures  ] lasting I/O failure points tried for deletes of many names: " << points << '\n';
+  EXPECT_GT(points, 0);
 }
 
 TEST_F(FaultSweep, WithoutFaultsNothingIsLostNotEvenWhatNobodyWasToldOf) {
