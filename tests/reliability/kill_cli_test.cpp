@@ -13,8 +13,8 @@
 #include <chrono>
 #include <cstring>
 #include <iostream>
-#include <set>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "tests/reliability/child_process.h"
@@ -205,10 +205,10 @@ TEST_F(KilledCli, DISABLED_ADeleteOfManyNamesKilledAnywherePrintedTheTruthAndDou
       const char* record = data.data() + slot * 30;
       counted.insert(std::string(record, strnlen(record, 9)));
     }
-    const std::set<std::string> told_gone(printed.begin(), printed.end());
+    const std::set<std::string> printedGone(printed.begin(), printed.end());
     std::vector<std::string> silent;
     for (const std::string& name : deleted) {
-      if (!counted.count(name) && !told_gone.count(name)) silent.push_back(name);
+      if (!counted.count(name) && !printedGone.count(name)) silent.push_back(name);
     }
     unprinted += static_cast<long>(silent.size());
     EXPECT_LE(silent.size(), 1u) << "gone but never printed: " << testing::PrintToString(silent) << "; printed "
