@@ -10,6 +10,8 @@ tavrolin_add_test(reliability_tests
     reliability/scenarios.cpp
     reliability/io_sweep_test.cpp
     reliability/crash_sweep_test.cpp
+    reliability/crash_files_test.cpp
+    reliability/random_faults_test.cpp
     reliability/damaged_files_test.cpp
     reliability/kill_cli_test.cpp
     reliability/child_process.cpp

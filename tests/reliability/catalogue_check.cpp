@@ -215,3 +215,28 @@ bool CheckCatalogue(const Told& told, const std::string& home, MessageRecorder& 
   messages.clear();
   return breaches.Report();
 }
+
+bool CheckStoreAnswers(const Told& told, MessageRecorder& messages, const std::string& what) {
+  Breaches breaches(what + ", asked before reopening");
+  messages.clear();
+  for (const auto* names : {&told.present, &told.unsure, &told.gone}) {
+    for (const auto& [name, expected] : *names) {
+      recform record{};
+      std::strncpy(record.picid, name.c_str(), sizeof record.picid - 1);
+      const int result = Fcpget(0, &record);
+      const std::vector<std::string> shown = messages.texts();
+      messages.clear();
+      const std::string stored(reinterpret_cast<const char*>(&record), sizeof record);
+      if (result == 0 && names == &told.gone) {
+        breaches.Add() << name << " was reported as deleted and is found";
+      } else if (result == 0 && stored != expected) {
+        breaches.Add() << name << " finds " << Printable(stored) << ", not " << Printable(expected);
+      } else if (result != 0 && shown.size() > 1) {
+        breaches.Add() << "looking up " << name << " shows " << ::testing::PrintToString(shown);
+      } else if (result != 0 && shown.empty() && names == &told.present) {
+        breaches.Add() << name << " was reported as added (or was there) and is not found";
+      }
+    }
+  }
+  return breaches.Report();
+}

@@ -44,3 +44,10 @@ struct Told {
 // show nothing). Adds a test failure for every breach, prefixed with what, and returns whether
 // the catalogue kept its promise. Leaves the store closed.
 bool CheckCatalogue(const Told& told, const std::string& home, MessageRecorder& messages, const std::string& what);
+
+// Asks the store as it stands, still open in this process after whatever failed, for every name
+// told knows of: each must find its own record, or not be found when it was reported deleted, or
+// the store must refuse with one message. A name found with another name's record, extension or
+// date, a deleted name found, or a name that must be there missing without a word, is a breach.
+// Adds a test failure for every breach, prefixed with what, and returns whether there was none.
+bool CheckStoreAnswers(const Told& told, MessageRecorder& messages, const std::string& what);

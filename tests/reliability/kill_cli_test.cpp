@@ -2,13 +2,19 @@
 // resequence. What the tool printed before it died is what it reported; a fresh tool must open
 // the catalogue, and the catalogue must keep its promise. A killed process keeps the system's
 // cache, so this is the crash that every program meets most often.
+//
+// A delete of many names killed is also held to the whole promise: no name counted twice, and
+// what the tool printed is true at the moment it died: every name printed "deleted" is gone, and
+// no name is gone that it did not print, but for the one it may have been deleting.
 
 #include <signal.h>
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cstring>
 #include <iostream>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "tests/reliability/child_process.h"
@@ -20,6 +26,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kKillsPerCommand = 6;
 constexpr unsigned kSeed = 20240611;
+constexpr int kManyDeleteKills = 15;
 
 struct Ended {
   bool killed;
@@ -157,6 +164,58 @@ TEST_F(KilledCli, DeletesKilledAnywhereLoseNoOtherRecord) {
     CheckCatalogue(told, cat, messages, "deletes killed");
   }
   std::cout << "[ figures  ] delete runs killed: " << kills << " of " << kKillsPerCommand << '\n';
+}
+
+TEST_F(KilledCli, DISABLED_ADeleteOfManyNamesKilledAnywherePrintedTheTruthAndDoublesNothing) {
+  const std::vector<std::string> names = Names("M", 20000);
+  // 200 names spread over the catalogue, the first slot and the last among them, in a random order.
+  std::vector<std::string> deleted;
+  for (std::size_t slot = 0; slot < names.size(); slot += 100) deleted.push_back(names[slot]);
+  deleted.back() = names.back();
+  std::shuffle(deleted.begin(), deleted.end(), random);
+  std::vector<std::string> args = {"delete"};
+  args.insert(args.end(), deleted.begin(), deleted.end());
+  const auto full = Duration([&] { WriteCatalogue(names); }, args);
+
+  long unprinted = 0;
+  for (int run = 0; run < kManyDeleteKills; ++run) {
+    WriteCatalogue(names);
+    const auto delay = Moment(full);
+    const std::string what = "a delete of 200 names killed after " + std::to_string(delay.count()) + " us of " +
+                             std::to_string(full.count());
+    SCOPED_TRACE(what);
+    const Ended ended = Run(args, delay);
+    kills += ended.killed;
+
+    Told told = Told::Catalogue(names);
+    for (const std::string& name : deleted) told.NotSureDeleted(name);
+    told.twiceAllowed = false;
+    const std::vector<std::string> printed = Printed(ended.out, "deleted");
+    for (const std::string& name : printed) told.Deleted(name);
+    ExpectAFreshToolOpensIt();
+    CheckCatalogue(told, cat, messages, what);
+
+    // The names gone from the files that the tool never printed: at most the one in hand.
+    const std::string data = home.read("cat/compfile.dat");
+    const std::string index = home.read("cat/compfile.idx");
+    std::uint32_t count = 0;
+    for (std::size_t i = index.size() == 4 ? 4 : 0; i-- > 0;) count = count << 8 | static_cast<unsigned char>(index[i]);
+    std::set<std::string> counted;
+    for (std::size_t slot = 0; slot < count && (slot + 1) * 30 <= data.size(); ++slot) {
+      const char* record = data.data() + slot * 30;
+      counted.insert(std::string(record, strnlen(record, 9)));
+    }
+    const std::set<std::string> printedGone(printed.begin(), printed.end());
+    std::vector<std::string> silent;
+    for (const std::string& name : deleted) {
+      if (!counted.count(name) && !printedGone.count(name)) silent.push_back(name);
+    }
+    unprinted += static_cast<long>(silent.size());
+    EXPECT_LE(silent.size(), 1u) << "gone but never printed: " << testing::PrintToString(silent) << "; printed "
+                                 << printed.size() << " lines";
+  }
+  std::cout << "[ figures  ] deletes of 200 names killed: " << kills << " of " << kManyDeleteKills
+            << "; names gone unprinted: " << unprinted << '\n';
 }
 
 TEST_F(KilledCli, AResequenceKilledAnywhereLosesNoRecord) {

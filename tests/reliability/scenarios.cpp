@@ -219,6 +219,72 @@ const std::vector<Scenario>& Scenarios() {
   return scenarios;
 }
 
+namespace {
+
+// Forty names whose slot order is not their sorted order, so that a table whose slot numbers no
+// longer match the file pairs names with other names' records.
+const std::vector<std::string>& Forty() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> all;
+    for (int slot = 0; slot < 40; ++slot) all.push_back("K" + std::to_string(100 + slot * 17 % 40));
+    return all;
+  }();
+  return names;
+}
+
+// The names the delete scenarios delete, by their slot before any delete, in the order deleted:
+// the last slot, the first, two neighbours, one between, and the one that is then the last.
+const std::vector<std::string>& SixOfForty() {
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> six;
+    for (int slot : {39, 0, 20, 21, 7, 38}) six.push_back(Forty()[static_cast<std::size_t>(slot)]);
+    return six;
+  }();
+  return names;
+}
+
+}  // namespace
+
+const std::vector<Scenario>& DeleteScenarios() {
+  const auto sixDeletes = [](ScenarioRun& run) {
+    run.Open();
+    for (const std::string& name : SixOfForty()) run.Delete(name);
+  };
+  static const std::vector<Scenario> scenarios = {
+      {"six deletes of forty names, four records a block", false, Forty(), 4, sixDeletes, true},
+      {"six deletes of forty names, in one block each", false, Forty(), 0, sixDeletes, true},
+      {"deletes of forty names inside an open batch", false, Forty(), 4,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.AddInOpenBatch({"Z1", "Z2"});
+         run.Delete(SixOfForty()[1]);
+         run.AddInOpenBatch({"Z3"});
+         run.Delete(SixOfForty()[2]);
+         run.Delete(SixOfForty()[3]);
+         run.Delete("Z1");
+         run.AddBatch({"Z4"});
+       },
+       true},
+  };
+  return scenarios;
+}
+
+void WorkOnAfterAFailure(ScenarioRun& run) {
+  run.Delete("K133");
+  run.AddBatch({"AFTER"});
+}
+
+const Scenario& OneDeleteOfForty() {
+  static const Scenario scenario = {"a delete of the first of forty names, then of one near the end", false, Forty(), 8,
+                                    [](ScenarioRun& run) {
+                                      run.Open();
+                                      run.Delete(SixOfForty()[1]);
+                                      run.Delete(SixOfForty()[5]);
+                                    },
+                                    true};
+  return scenario;
+}
+
 Told PrepareCatalogue(const Scenario& scenario, const std::string& home) {
   std::filesystem::remove_all(home);
   std::filesystem::create_directories(home);
@@ -228,10 +294,13 @@ Told PrepareCatalogue(const Scenario& scenario, const std::string& home) {
   return Told::Catalogue(scenario.catalogue);
 }
 
-void RunSteps(const Scenario& scenario, Told& told, MessageRecorder& messages, const std::string& home) {
+void RunSteps(const Scenario& scenario, Told& told, MessageRecorder& messages, const std::string& home,
+              const std::function<void(ScenarioRun&)>& afterwards) {
   SetStoreBlockRecords(scenario.blockRecords);
   ScenarioRun run(told, messages, home);
   scenario.steps(run);
+  if (afterwards) afterwards(run);
   run.Quit();
+  if (scenario.neverTwice) told.twiceAllowed = false;
   SetStoreBlockRecords(0);
 }

@@ -31,6 +31,7 @@ class ScenarioRun {
   // FcpSeq, then Fcpquit and a new opening, as the Resequence dialog and the CLI do.
   void Resequence();
   void Quit();
+  bool IsOpen() const { return open_; }
 
   // The record every scenario gives a new name.
   static std::string NewRecord(const std::string& name) { return RecordBytes(name, "NEW", "11/12/13"); }
@@ -52,14 +53,30 @@ struct Scenario {
   std::vector<std::string> catalogue;  // otherwise, the names in slot order
   int blockRecords;                    // the store's block size for the run; 0 for its own
   std::function<void(ScenarioRun&)> steps;
+  // No name may ever be counted twice, not even the one a failed delete moved last.
+  bool neverTwice = false;
 };
 
 const std::vector<Scenario>& Scenarios();
+
+// Deletes of many names from a catalogue of forty, one call at a time and inside an open batch,
+// held to the whole promise: after any failure no name is counted twice.
+const std::vector<Scenario>& DeleteScenarios();
+
+// What a caller does next with the same store after a failure, once the faults are gone: deletes
+// a name of the forty that no delete scenario deletes, then adds a new one. Each must do its own
+// work or fail with its message, never work from a table that no longer matches the files.
+void WorkOnAfterAFailure(ScenarioRun& run);
+
+// A delete of the first of the forty names and then of one near the end, for sweeps that also crash
+// during the undo of a failed delete.
+const Scenario& OneDeleteOfForty();
 
 // Empties the host folder home and writes the scenario's catalogue into it; returns what a
 // caller knows of it before the steps.
 Told PrepareCatalogue(const Scenario& scenario, const std::string& home);
 
-// Runs the scenario's steps on the prepared catalogue with the scenario's block size, and leaves
-// the store closed.
-void RunSteps(const Scenario& scenario, Told& told, MessageRecorder& messages, const std::string& home);
+// Runs the scenario's steps on the prepared catalogue with the scenario's block size, then
+// afterwards (when given) on the store as the steps left it, and leaves the store closed.
+void RunSteps(const Scenario& scenario, Told& told, MessageRecorder& messages, const std::string& home,
+              const std::function<void(ScenarioRun&)>& afterwards = {});

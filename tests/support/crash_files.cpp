@@ -11,6 +11,8 @@
 #include <set>
 #include <sstream>
 
+#include "platform/kernel/faults.h"
+
 namespace {
 
 std::string BaseName(const std::string& path) { return path.substr(path.find_last_of('/') + 1); }
@@ -35,6 +37,7 @@ CrashFiles::~CrashFiles() = default;
 
 bool CrashFiles::Go() {
   if (crashed_) return false;
+  if (faultAt_ < 0 && faults::FaultFired()) faultAt_ = changes_;
   ++changes_;
   if (crashAfter_ >= 0 && changes_ > crashAfter_) {
     crashed_ = true;
@@ -102,16 +105,54 @@ ssize_t CrashFiles::ReadAt(int fd, void* buffer, size_t count, off_t offset) {
 }
 
 ssize_t CrashFiles::WriteAt(int fd, const void* buffer, size_t count, off_t offset) {
-  if (!Go()) return Fail();
-  const ssize_t put = real_.WriteAt(fd, buffer, count, offset);
+  const bool powered = !crashed_;
   auto file = open_.find(fd);
-  if (put > 0 && file != open_.end()) {
+  const auto record = [&](std::size_t size, bool inFlight) {
     Inode& inode = inodes_[static_cast<std::size_t>(file->second)];
-    inode.unflushed.push_back({{Pending::Kind::Write, inode.name, changes_},
-                               offset,
-                               std::string(static_cast<const char*>(buffer), static_cast<std::size_t>(put))});
+    Change change{{Pending::Kind::Write, inode.name, changes_}, offset, std::string(static_cast<const char*>(buffer), size)};
+    change.pending.pieces = PiecesOf(offset, size);
+    change.pending.inFlight = inFlight;
+    inode.unflushed.push_back(std::move(change));
+  };
+  if (!Go()) {
+    // The power went during this call: the program never sees it end, and the disk may have
+    // taken any of its pieces.
+    if (powered && count > 0 && file != open_.end()) record(count, true);
+    return Fail();
   }
+  const ssize_t put = real_.WriteAt(fd, buffer, count, offset);
+  if (put > 0 && file != open_.end()) record(static_cast<std::size_t>(put), false);
   return put;
+}
+
+int CrashFiles::PiecesOf(off_t offset, std::size_t size) {
+  if (size == 0) return 1;
+  const off_t last = offset + static_cast<off_t>(size) - 1;
+  return static_cast<int>(last / kSectorBytes - offset / kSectorBytes + 1);
+}
+
+CrashFiles::Pending CrashFiles::PieceOf(const Change& change, int piece) {
+  Pending pending = change.pending;
+  pending.piece = piece;
+  return pending;
+}
+
+void CrashFiles::Apply(const Change& change, std::string& bytes, const Survivors* keep) {
+  if (change.pending.kind == Pending::Kind::Empty) {
+    if (!keep || (*keep)(change.pending)) bytes.clear();
+    return;
+  }
+  const off_t end = change.offset + static_cast<off_t>(change.bytes.size());
+  for (int piece = 0; piece < change.pending.pieces; ++piece) {
+    if (keep && !(*keep)(PieceOf(change, piece))) continue;
+    const off_t sector = change.offset / kSectorBytes + piece;
+    const off_t from = std::max(change.offset, sector * kSectorBytes);
+    const off_t to = std::min(end, (sector + 1) * kSectorBytes);
+    if (to <= from) continue;
+    if (bytes.size() < static_cast<std::size_t>(to)) bytes.resize(static_cast<std::size_t>(to), '\0');
+    bytes.replace(static_cast<std::size_t>(from), static_cast<std::size_t>(to - from),
+                  change.bytes, static_cast<std::size_t>(from - change.offset), static_cast<std::size_t>(to - from));
+  }
 }
 
 off_t CrashFiles::Size(int fd) {
@@ -124,15 +165,7 @@ int CrashFiles::Sync(int fd) {
   auto file = open_.find(fd);
   if (file == open_.end()) return 0;
   Inode& inode = inodes_[static_cast<std::size_t>(file->second)];
-  for (const Change& change : inode.unflushed) {
-    if (change.pending.kind == Pending::Kind::Empty) {
-      inode.flushed.clear();
-      continue;
-    }
-    const auto end = static_cast<std::size_t>(change.offset) + change.bytes.size();
-    if (inode.flushed.size() < end) inode.flushed.resize(end, '\0');
-    inode.flushed.replace(static_cast<std::size_t>(change.offset), change.bytes.size(), change.bytes);
-  }
+  for (const Change& change : inode.unflushed) Apply(change, inode.flushed, nullptr);
   inode.unflushed.clear();
   // A flushed new file exists on disk: its creation, and the folder changes journalled before it.
   for (std::size_t i = 0; i < folderChanges_.size(); ++i) {
@@ -176,10 +209,14 @@ int CrashFiles::SyncFolder(const std::string& /*hostFolder*/) {
 std::vector<CrashFiles::Pending> CrashFiles::Unflushed() const {
   std::vector<Pending> all;
   for (const Inode& inode : inodes_) {
-    for (const Change& change : inode.unflushed) all.push_back(change.pending);
+    for (const Change& change : inode.unflushed) {
+      for (int piece = 0; piece < change.pending.pieces; ++piece) all.push_back(PieceOf(change, piece));
+    }
   }
   for (const FolderChange& change : folderChanges_) all.push_back(change.pending);
-  std::sort(all.begin(), all.end(), [](const Pending& a, const Pending& b) { return a.number < b.number; });
+  std::sort(all.begin(), all.end(), [](const Pending& a, const Pending& b) {
+    return a.number != b.number ? a.number < b.number : a.piece < b.piece;
+  });
   return all;
 }
 
@@ -192,21 +229,13 @@ void CrashFiles::Reboot(const Survivors& survivors) {
     names[change.to] = change.inode;
   }
 
-  // The bytes: what was flushed, and each unflushed change that the disk happened to keep.
+  // The bytes: what was flushed, and each unflushed change, or piece of a write, that the disk
+  // happened to keep.
   std::map<int, std::string> contents;
   for (const auto& [path, inode] : names) {
     const Inode& file = inodes_[static_cast<std::size_t>(inode)];
     std::string bytes = file.flushed;
-    for (const Change& change : file.unflushed) {
-      if (!survivors(change.pending)) continue;
-      if (change.pending.kind == Pending::Kind::Empty) {
-        bytes.clear();
-        continue;
-      }
-      const auto end = static_cast<std::size_t>(change.offset) + change.bytes.size();
-      if (bytes.size() < end) bytes.resize(end, '\0');
-      bytes.replace(static_cast<std::size_t>(change.offset), change.bytes.size(), change.bytes);
-    }
+    for (const Change& change : file.unflushed) Apply(change, bytes, &survivors);
     contents[inode] = std::move(bytes);
   }
 

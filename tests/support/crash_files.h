@@ -11,6 +11,15 @@
 //
 //   - a flushed write always survives; of the unflushed ones, those that survivors keeps, each on
 //     its own, since a disk may persist unflushed writes in any order;
+//   - a write may also be torn. The disk writes 512-byte sectors, each whole or not at all, so an
+//     unflushed write reaches it as its pieces: the parts of it that fall into distinct sectors of
+//     the file (a 30-byte record that straddles a sector boundary is two pieces). Each piece is
+//     offered to survivors on its own; a piece not kept leaves the sector's old bytes. A write cut
+//     short is the case of its first pieces kept and the rest lost. A write within one sector
+//     survives whole or not at all;
+//   - the write call that the power went in the middle of (the change number crashAfter + 1, when
+//     it is a write) fails as every later call does, but may have reached the disk in part or in
+//     whole: it is unflushed like the others, its pieces marked inFlight;
 //   - a new file exists once it or its folder was flushed; a rename, only once its folder was
 //     flushed. Changes to folders are journalled: survivors keeps a first run of them, in order.
 //
@@ -27,13 +36,18 @@
 
 class CrashFiles final : public HostFiles {
  public:
-  // One unflushed change that a crash may or may not keep.
+  // One unflushed change, or one sector's piece of an unflushed write, that a crash may or may not
+  // keep.
   struct Pending {
     enum class Kind { Write, Empty, Create, Rename };
     Kind kind;
     std::string file;  // the file's name (the last path component); for a rename, its new name
     long number;       // its place among all changes, from 1
+    int piece = 0;     // a write's piece, from 0 in file order; every other change is one piece
+    int pieces = 1;    // how many pieces the change has
+    bool inFlight = false;  // a piece of the write that the power cut in the middle of
   };
+  static constexpr off_t kSectorBytes = 512;
   using Survivors = std::function<bool(const Pending&)>;
 
   // crashAfter: how many changes go through before the power goes; negative: it never goes.
@@ -44,12 +58,15 @@ class CrashFiles final : public HostFiles {
 
   long changes() const { return changes_; }
   bool crashed() const { return crashed_; }
+  // How many changes had been made when a fault of platform/kernel/faults.h first fired, as seen
+  // at the next change; -1 while none has been seen. Sweeps crash after it to cut an undo short.
+  long changesBeforeFault() const { return faultAt_; }
 
-  // The changes a crash now could lose.
+  // The changes a crash now could lose, a write as each of its pieces.
   std::vector<Pending> Unflushed() const;
 
   // Puts on the real disk what it holds after the power went (or after a power cut now, when it
-  // never went), keeping the unflushed changes that survivors accepts. The object then passes
+  // never went), keeping the unflushed changes (and pieces of writes) that survivors accepts. The object then passes
   // calls on as if freshly installed.
   void Reboot(const Survivors& survivors);
 
@@ -65,10 +82,14 @@ class CrashFiles final : public HostFiles {
 
  private:
   struct Change {  // a change to a file's bytes
-    Pending pending;
+    Pending pending;  // its first piece
     off_t offset = 0;
     std::string bytes;  // a write's bytes; empty for an emptying
   };
+  static int PiecesOf(off_t offset, std::size_t size);
+  static Pending PieceOf(const Change& change, int piece);
+  // Applies the pieces of change that keep accepts (all of them when keep is null) to bytes.
+  static void Apply(const Change& change, std::string& bytes, const Survivors* keep);
   struct Inode {
     std::string flushed;            // the bytes on disk as of the last flush
     std::vector<Change> unflushed;  // changes since, in order
@@ -87,6 +108,7 @@ class CrashFiles final : public HostFiles {
 
   long crashAfter_;
   long changes_ = 0;
+  long faultAt_ = -1;
   bool crashed_ = false;
   std::vector<Inode> inodes_;
   std::map<std::string, int> live_;     // host path -> inode, as programs see it
