@@ -21,7 +21,9 @@ ExitCode DeleteNames(std::span<const std::string> names, Output& io) {
     }
     missing = missing || outcome[0] == 'n';
     failed = failed || outcome[0] == 'f';
-    io.out << outcome << Printable(name.shown) << '\n';
+    // Each line goes out as soon as its delete is on disk, so that a tool killed a moment later
+    // has printed every name it deleted.
+    io.out << outcome << Printable(name.shown) << '\n' << std::flush;
   }
   return failed ? ExitCode::Failure : missing ? ExitCode::Negative : ExitCode::Ok;
 }

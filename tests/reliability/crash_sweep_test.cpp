@@ -148,7 +148,7 @@ TEST_F(CrashSweep, NoPowerCutLosesARecordOrBreaksThePromise) {
 
 // Deletes of many names close up records across sectors; a power cut that tears a block's write
 // must still leave every name with its own record, once, and every name reported deleted gone.
-TEST_F(CrashSweep, DISABLED_NoPowerCutOrTornWriteDuringDeletesOfManyNamesBreaksThePromise) {
+TEST_F(CrashSweep, NoPowerCutOrTornWriteDuringDeletesOfManyNamesBreaksThePromise) {
   for (const Scenario& scenario : DeleteScenarios()) SweepFrom(scenario, 0);
   Figures("deletes of many names");
   EXPECT_GT(points, 0);
@@ -156,7 +156,7 @@ TEST_F(CrashSweep, DISABLED_NoPowerCutOrTornWriteDuringDeletesOfManyNamesBreaksT
 
 // A delete whose call fails on the way is undone or finished; the power may go at any moment of
 // that, and of the work after it.
-TEST_F(CrashSweep, DISABLED_NoPowerCutDuringTheUndoOfAFailedDeleteBreaksThePromise) {
+TEST_F(CrashSweep, NoPowerCutDuringTheUndoOfAFailedDeleteBreaksThePromise) {
   const Scenario& scenario = OneDeleteOfForty();
   long faultsTried = 0;
   for (const auto& [kind, name] : {std::pair{FileCall::Write, "write"}, std::pair{FileCall::Sync, "sync"},

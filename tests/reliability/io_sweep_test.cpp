@@ -117,7 +117,7 @@ TEST_F(FaultSweep, EveryCallOfDeletesOfManyNamesFailingOnceLeavesATrustedTable) 
   EXPECT_GT(points, 0);
 }
 
-TEST_F(FaultSweep, DISABLED_EveryCallOfDeletesOfManyNamesFailingFromThenOnLeavesATrustedTable) {
+TEST_F(FaultSweep, EveryCallOfDeletesOfManyNamesFailingFromThenOnLeavesATrustedTable) {
   const long points = SweepDeletes(/*persist=*/true);
   std::cout << "[ figures  ] lasting I/O failure points tried for deletes of many names: " << points << '\n';
   EXPECT_GT(points, 0);

@@ -166,7 +166,7 @@ TEST_F(KilledCli, DeletesKilledAnywhereLoseNoOtherRecord) {
   std::cout << "[ figures  ] delete runs killed: " << kills << " of " << kKillsPerCommand << '\n';
 }
 
-TEST_F(KilledCli, DISABLED_ADeleteOfManyNamesKilledAnywherePrintedTheTruthAndDoublesNothing) {
+TEST_F(KilledCli, ADeleteOfManyNamesKilledAnywherePrintedTheTruthAndDoublesNothing) {
   const std::vector<std::string> names = Names("M", 20000);
   // 200 names spread over the catalogue, the first slot and the last among them, in a random order.
   std::vector<std::string> deleted;

@@ -71,7 +71,7 @@ class RandomFaults final : public HostFiles {
 
 class RandomFaultRuns : public ReliabilityTest {};
 
-TEST_F(RandomFaultRuns, DISABLED_RandomFaultsDuringDeletesOfManyNamesNeverLoseDoubleOrMixARecord) {
+TEST_F(RandomFaultRuns, RandomFaultsDuringDeletesOfManyNamesNeverLoseDoubleOrMixARecord) {
   long runs = 0, damaged = 0, faulty = 0;
   for (const Scenario& scenario : DeleteScenarios()) {
     for (unsigned seed = 1; seed <= kSeeds; ++seed) {
