@@ -20,7 +20,12 @@ class ScreenWatch : public QObject {
     if (fitting_ || !window_) return;
     fitting_ = true;
     const QWidget* reference = owner_ ? owner_.data() : window_.data();
-    const QRect area = UsableArea(reference);
+    QRect area = UsableArea(reference);
+    // At a fractional scale a logical pixel's edge falls inside a device pixel, and the frame
+    // that the window manager adds in device pixels rounds up: one logical pixel is kept free.
+    if (QScreen* screen = ScreenHolding(reference); screen && screen->devicePixelRatio() != qRound(screen->devicePixelRatio())) {
+      area.adjust(0, 0, -1, -1);
+    }
     const QMargins frame = FrameOf(window_, owner_);
     if (!area.isEmpty()) {
       // A window larger than the screen is made smaller, as far as its own minimum allows; a
