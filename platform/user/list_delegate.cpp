@@ -31,9 +31,20 @@ ListRowDelegate::ListRowDelegate(QAbstractItemView* view, ListBoxModel* model)
 }
 
 void ListRowDelegate::measure(int first, int last) {
-  const QFontMetrics metrics(view_->font());
+  // A folder can hold 100,000 files: each row is measured from a table of character widths, not
+  // laid out as text, which would cost more than filling the list. Kerning is left out; the
+  // scroll range is a pixel or two wider for it at most.
+  if (!advancesKnown_) {
+    const QFontMetrics metrics(view_->font());
+    for (int c = 0; c < 256; ++c) {
+      advances_[static_cast<std::size_t>(c)] = c < 0x80 ? metrics.horizontalAdvance(QChar(c)) : metrics.maxWidth();
+    }
+    advancesKnown_ = true;
+  }
   for (int row = std::max(0, first); row <= last && model_->valid(row); ++row) {
-    widestText_ = std::max(widestText_, metrics.horizontalAdvance(ToQt(model_->row(row).text)));
+    int width = 0;
+    for (unsigned char c : model_->row(row).text) width += advances_[c];
+    widestText_ = std::max(widestText_, width);
   }
 }
 

@@ -4,6 +4,7 @@
 // text over a row that is cut at the list's edge (and none over a row that shows whole).
 
 #include <QStyledItemDelegate>
+#include <array>
 
 class QAbstractItemView;
 
@@ -29,6 +30,9 @@ class ListRowDelegate : public QStyledItemDelegate {
   // The widest text of the rows added since the last reset. A removed row leaves it as it was:
   // a little room to spare in the scroll range, and no pass over every row at each removal.
   int widestText_ = 0;
+  // The advance of each byte in the view's font (bytes past ASCII: the widest character).
+  std::array<int, 256> advances_{};
+  bool advancesKnown_ = false;
 };
 
 }  // namespace user_internal
