@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the window program on a virtual X server (Xvfb), as PNG files in a folder (default:
-# screenshots/), once for each screen: 1024x768 at scale 1, 1280x900 at scale 1.5 and 1280x900 at
-# scale 2 (QT_SCALE_FACTOR), each in a subfolder named after it (1024x768-scale1, ...). Each run
+# screenshots/), once for each screen: 1024x768 at scales 1 and 2, and 1280x900 at scales 1.5 and
+# 2 (QT_SCALE_FACTOR), each in a subfolder named after it (1024x768-scale1, ...). Each run
 # takes the main window, its Help menu, the Resequence dialog, the About box, the help window, the
 # Add Files dialog on a folder of pictures (also with a long typed path, and with the focus moved
 # on), and the Search and Delete dialogs each with a green and a red result box. The program runs in
@@ -21,7 +21,7 @@ out=$(realpath -m "${1:-screenshots}")
 if [ -z "${TAVROLIN_SCREENSHOTS_INSIDE:-}" ]; then
   [ -x "$build/app/tavrolin" ] && [ -x "$build/setup/tavrolin-setup" ] && [ -x "$build/cli/tavrolin-cli" ] ||
     bash scripts/build.sh
-  for screen in ${TAVROLIN_SCREENS:-1024x768:1 1280x900:1.5 1280x900:2}; do
+  for screen in ${TAVROLIN_SCREENS:-1024x768:1 1280x900:1.5 1280x900:2 1024x768:2}; do
     size=${screen%%:*} scale=${screen#*:}
     echo "== $size at scale $scale"
     xvfb-run -a -s "-screen 0 ${size}x24" env TAVROLIN_SCREENSHOTS_INSIDE=1 QT_SCALE_FACTOR="$scale" \
