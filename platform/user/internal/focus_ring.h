@@ -1,5 +1,6 @@
 #pragma once
-// The ring that marks the control holding the keyboard focus in a dialog. It is drawn outside the
+// The ring that marks the control holding the keyboard focus in a dialog (and in a message box or
+// the help window). It is drawn outside the
 // control in the palette's highlight colour, so it cannot be mistaken for the default button's
 // darker outline, and it follows the focus from control to control.
 
@@ -8,7 +9,7 @@ class QWidget;
 
 namespace user_internal {
 
-// Gives dialog its ring; the ring goes with the dialog.
+// Gives dialog (any window) its ring; the ring goes with the window.
 void AttachFocusRing(QWidget* dialog);
 
 // The ring of dialog, or nullptr (for tests).
