@@ -10,7 +10,7 @@ packages=(
   libsqlite3-dev                                      # the benchmarks' yardstick
   libcli11-dev                                        # tavrolin-cli's argument parser
   qt6-base-dev libgl-dev qt6-svg-dev                  # the window program; its icons drawn from SVG
-  appstream desktop-file-utils                        # checks of the installed metainfo and desktop entry
+  appstream desktop-file-utils groff-base             # checks of the installed metainfo, desktop entry and man pages
   dpkg-dev                                            # cpack -G DEB (dpkg-shlibdeps)
   xvfb xauth x11-apps x11-utils xdotool imagemagick openbox  # screenshots of the windows, with title bars
   fonts-dejavu-core                                   # a font the dialogs are laid out in
