@@ -10,8 +10,10 @@ packages=(
   libsqlite3-dev                                      # the benchmarks' yardstick
   libcli11-dev                                        # tavrolin-cli's argument parser
   libxxhash-dev                                       # checksums of the store's journal
-  qt6-base-dev libgl-dev                              # the window program
-  xvfb xauth x11-apps xdotool imagemagick openbox     # screenshots of the windows, with title bars
+  qt6-base-dev libgl-dev qt6-svg-dev                  # the window program; its icons drawn from SVG
+  appstream desktop-file-utils groff-base             # checks of the installed metainfo, desktop entry and man pages
+  dpkg-dev                                            # cpack -G DEB (dpkg-shlibdeps)
+  xvfb xauth x11-apps x11-utils xdotool imagemagick openbox  # screenshots of the windows, with title bars
   fonts-dejavu-core                                   # a font the dialogs are laid out in
 )
 

@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
-# Screenshots of the window program on a virtual X server (Xvfb, 1024x768), as PNG files in a folder
-# (default: screenshots/): the main window, its Help menu, the Resequence dialog, the About box, the
-# help window, the Add Files dialog on a folder of pictures, and the Search and Delete dialogs each
-# with a green and a red result box. The program runs in a home of its own, with a small catalogue
-# and a folder of pictures made for the purpose, so no catalogue of yours is touched. Builds first
-# when the programs are missing. With openbox installed the windows get their title bars; without a
-# window manager they are drawn bare.
+# Screenshots of the window program on a virtual X server (Xvfb), as PNG files in a folder (default:
+# screenshots/), once for each screen: 1024x768 at scales 1 and 2, and 1280x900 at scales 1.5 and
+# 2 (QT_SCALE_FACTOR), each in a subfolder named after it (1024x768-scale1, ...). Each run
+# takes the main window, its Help menu, the Resequence dialog, the About box, the help window, the
+# Add Files dialog on a folder of pictures (also with a long typed path, and with the focus moved
+# on), and the Search and Delete dialogs each with a green and a red result box. The program runs in
+# a home of its own, with a small catalogue and a folder of pictures made for the purpose, so no
+# catalogue of yours is touched. Builds first when the programs are missing. With openbox installed
+# the windows get their title bars; without a window manager they are drawn bare. Each shot also
+# prints the geometry of the windows on the screen (xdotool), and a window that lies partly off the
+# screen fails the run.
 #
 # Usage: bash scripts/screenshots.sh [FOLDER]
+#        TAVROLIN_SCREENS="1024x768:2" bash scripts/screenshots.sh   (other screens: size:scale ...)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${BUILD_DIR:-build}
@@ -16,7 +21,13 @@ out=$(realpath -m "${1:-screenshots}")
 if [ -z "${TAVROLIN_SCREENSHOTS_INSIDE:-}" ]; then
   [ -x "$build/app/tavrolin" ] && [ -x "$build/setup/tavrolin-setup" ] && [ -x "$build/cli/tavrolin-cli" ] ||
     bash scripts/build.sh
-  exec xvfb-run -a -s "-screen 0 1024x768x24" env TAVROLIN_SCREENSHOTS_INSIDE=1 bash "$0" "$out"
+  for screen in ${TAVROLIN_SCREENS:-1024x768:1 1280x900:1.5 1280x900:2 1024x768:2}; do
+    size=${screen%%:*} scale=${screen#*:}
+    echo "== $size at scale $scale"
+    xvfb-run -a -s "-screen 0 ${size}x24" env TAVROLIN_SCREENSHOTS_INSIDE=1 QT_SCALE_FACTOR="$scale" \
+      SCREEN_SIZE="$size" bash "$0" "$out/$size-scale$scale"
+  done
+  exit 0
 fi
 
 mkdir -p "$out"
@@ -45,7 +56,12 @@ fi
 # A folder of pictures for the Add Files dialog, which opens in the folder that TAVRO.INI names,
 # and a catalogue of a few names for Search and Delete.
 mkdir -p "$HOME/tavro/pics/1995" "$HOME/tavro/pics/misc" "$HOME/tavro/pics/scans 2024"
-for f in beach.jpg harbour.jpg IMG_0042.JPG mother.png notes sunset.jpg; do : >"$HOME/tavro/pics/$f"; done
+for f in beach.jpg harbour.jpg IMG_0042.JPG mother.png notes sunset.jpg PXL_20240612_183512345.MP.jpg; do
+  : >"$HOME/tavro/pics/$f"
+done
+camera="pics/Phone backup 2024/DCIM/Camera"
+mkdir -p "$HOME/tavro/$camera"
+for f in IMG_0001.JPG IMG_0002.JPG; do : >"$HOME/tavro/$camera/$f"; done
 printf '[TavroLin]\ndir=\\tavro\\pics\\\n' >"$HOME/tavro/TAVRO.INI"
 names=(BEACH.GIF HARBOUR.JPG LIGHTHSE.BMP MEADOW.GIF SUNRISE.GIF SUNSET.GIF SUNSET2.JPG TREE.PCX
        WAVES.GIF ZEBRA.JPG)
@@ -61,11 +77,35 @@ main=$(xdotool search --sync --name '^Tavrolin Picture History$' | head -n 1)
 focus() {
   if [ -n "$wm_pid" ]; then xdotool windowactivate --sync "$1"; else xdotool windowfocus --sync "$1"; fi
 }
+# Saves the screen, and prints every mapped window's place (frame included where a window manager
+# draws one); one lying partly off the screen fails the run.
+offscreen=0
 shot() {
   sleep 0.7
   import -window root "$out/$1.png"
   echo "$out/$1.png"
+  local id
+  for id in $(xdotool search --onlyvisible --classname '^tavrolin$' 2>/dev/null); do
+    local x y w h
+    eval "$(xwininfo -id "$id" | awk '/Absolute upper-left X/{print "x="$4} /Absolute upper-left Y/{print "y="$4}
+                                       /Width:/{print "w="$2} /Height:/{print "h="$2}')"
+    # The window manager's frame around the client area.
+    local extents left=0 right=0 top=0 bottom=0
+    extents=$(xprop -id "$id" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ' ')
+    [ -n "$extents" ] && IFS=, read -r left right top bottom <<<"$extents"
+    local fx=$((x - left)) fy=$((y - top)) fw=$((w + left + right)) fh=$((h + top + bottom))
+    local where="on screen"
+    if [ $fx -lt 0 ] || [ $fy -lt 0 ] || [ $((fx + fw)) -gt "$screen_w" ] || [ $((fy + fh)) -gt "$screen_h" ]; then
+      where="OFF SCREEN"
+      offscreen=1
+    fi
+    local name
+    name=$(xdotool getwindowname "$id" 2>/dev/null)
+    printf '   %-40s %4d,%-4d %4dx%-4d %s\n' "${name:-(no title)}" $fx $fy $fw $fh "$where"
+  done
 }
+screen_w=${SCREEN_SIZE%x*}
+screen_h=${SCREEN_SIZE#*x}
 
 focus "$main"
 shot main
@@ -93,6 +133,22 @@ focus "$main"
 xdotool key ctrl+a
 sleep 0.5
 shot adddlg
+xdotool key Escape
+sleep 0.3
+
+# The path line of a deep folder, reached by a long typed path with a file name: the line keeps
+# its start, and Add takes that one file.
+focus "$main"
+xdotool key ctrl+a
+sleep 0.5
+xdotool type --delay 5 "\\TAVRO\\PICS\\PHONE BACKUP 2024\\DCIM\\CAMERA\\IMG_0001.JPG"
+xdotool key Return
+shot adddlg-longpath
+# The focus moved on to the file list and then to Add: the ring is not the default button's.
+xdotool key Tab
+shot adddlg-focus-list
+xdotool key Tab Tab Tab Tab
+shot adddlg-focus-button
 xdotool key Escape
 sleep 0.3
 
@@ -134,5 +190,9 @@ wait "$program_pid" || status=$?
 program_pid=""
 if [ "$status" -ne 0 ]; then
   echo "tavrolin ended with $status" >&2
+  exit 1
+fi
+if [ "$offscreen" -ne 0 ]; then
+  echo "a window lay partly off the screen" >&2
   exit 1
 fi

@@ -14,5 +14,6 @@ tavrolin_add_test(user_tests QT
     user/controls_test.cpp
     user/gdi_test.cpp
     user/services_test.cpp
+    user/desktop_test.cpp
   LIBS tavrolin_uitest
 )

@@ -4,6 +4,7 @@
 
 #include "app/window/adddlg.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -32,8 +33,10 @@ namespace {
 
 constexpr UINT kNoLocalMemory = 34;  // "INF034 error on local memory allocate"
 
-// The file-spec edit is read up to this many characters.
-constexpr int kFileSpecRead = 49;
+// The file-spec edit is read whole: a text cut at a fixed length would end inside a folder's name,
+// and that fragment would then be taken for the file's name. The folder field holds a whole path,
+// so only a text longer than any path is refused.
+constexpr std::size_t kFileSpecLongest = kPathWidth - 1;
 
 // The names of files that were not taken are listed up to this many in one box.
 constexpr std::size_t kNotTakenListed = 10;
@@ -74,6 +77,14 @@ void ReportNotTaken(const std::vector<std::string>& names) {
   MessageBox(hwnd, text.c_str(), szAppName, MB_OK | MB_ICONINFORMATION);
 }
 
+// A typed text longer than any path: nothing of it is taken, so no fragment becomes a folder or a name.
+void RefuseLongSpec(std::size_t length) {
+  const std::string text = "This file specification is too long (" + std::to_string(length) +
+                           " characters); a path has at most " + std::to_string(kFileSpecLongest) +
+                           ". Nothing was changed.";
+  MessageBox(hwnd, text.c_str(), szAppName, MB_OK | MB_ICONINFORMATION);
+}
+
 // The user's selection changed in the file list.
 void CountSelection(HWND hDlg) {
   Sels = static_cast<int>(SendDlgItemMessage(hDlg, kFileListId, LB_GETSELCOUNT, 0, 0));
@@ -91,11 +102,18 @@ void CountSelection(HWND hDlg) {
 void ApplyFileSpec(HWND hDlg) {
   bool action_switch = false;
 
-  char szSpec[kFileSpecRead + 1];
-  GetDlgItemText(hDlg, kFileSpecEditId, szSpec, sizeof szSpec);
-  if (szSpec[0] == '\0') return;
+  const HWND hEdit = GetDlgItem(hDlg, kFileSpecEditId);
+  std::string szSpec(static_cast<std::size_t>(std::max(0, GetWindowTextLength(hEdit))), '\0');
+  szSpec.resize(static_cast<std::size_t>(GetWindowText(hEdit, szSpec.data(), static_cast<int>(szSpec.size()) + 1)));
+  if (szSpec.empty()) return;
+  if (szSpec.size() > kFileSpecLongest) {
+    RefuseLongSpec(szSpec.size());
+    SelectEditText(hDlg, 0, kTextEnd);
+    return;
+  }
 
-  UpperCase(szSpec);
+  UpperCase(szSpec.data());
+  // The parts come from the whole text, so dfault.dir, which holds any path, is never a fragment.
   defform parts{};
   const std::string_view fullName = fnsplit(szSpec, parts);
   SelectEditText(hDlg, 0, 50);

@@ -1,4 +1,5 @@
 #include "app/TAVROLIN.h"
+#include "app/window/cataloguenote.h"
 #include "app/window/dialogs.h"
 #include "platform/user/user.h"
 #include "resources/ui/zekmenu.h"
@@ -30,23 +31,34 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (!FcpBusy()) MessageBox(hWnd, "Init Failed - have you run install.exe?", szAppName, MB_OK | MB_ICONINFORMATION);
         // Sent, not posted: the window is destroyed, and the quit posted, before creation returns.
         SendMessage(hWnd, WM_CLOSE, 0, 0);
+        return 0;
       }
+      ShowCatalogueNote(hWnd);
       return 0;
+
+    case WM_ACTIVATE:
+      // The note is written again whenever the window comes back to the front; cheap, as the
+      // count is the store's, in memory. Left to DefWindowProc as well.
+      if (wParam == WA_ACTIVE) ShowCatalogueNote(hWnd);
+      break;
 
     case WM_COMMAND:
       // Each dialog runs to its end before the command returns; its result is not used.
       switch (wParam) {
         case IDM_DELETE:
           DialogBox(hInstance, "DeletBox", hWnd, lpfnDelDlgProc);
+          ShowCatalogueNote(hWnd);
           return 0;
         case IDM_EXIT:
           SendMessage(hWnd, WM_CLOSE, 0, 0);
           return 0;
         case IDM_ADD:
           DialogBox(hInstance, "SelectBox", hWnd, lpfnSelectDlgProc);
+          ShowCatalogueNote(hWnd);
           return 0;
         case IDM_SPECIAL:
           DialogBox(hInstance, "ReseqBox", hWnd, lpfnReseqDlgProc);
+          ShowCatalogueNote(hWnd);
           return 0;
         case IDM_SEARCH:
           DialogBox(hInstance, "FindBox", hWnd, lpfnFindDlgProc);

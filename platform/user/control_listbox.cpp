@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "platform/user/internal/dir_listing.h"
+#include "platform/user/internal/list_delegate.h"
 #include "platform/user/internal/list_access.h"
 #include "platform/user/internal/listbox_model.h"
 #include "platform/user/internal/text.h"
@@ -25,11 +26,14 @@ class ListBoxControl : public ListControl {
     model_ = new ListBoxModel(style() & LBS_SORT, view);
     view->setModel(model_);
     view->setUniformItemSizes(true);
-    view->setTextElideMode(Qt::ElideNone);  // a long name is cut at the edge, as list boxes do
+    // A long name is cut at the edge, as list boxes do; its tooltip shows it whole, and a list
+    // with a horizontal scroll bar scrolls as far as its widest row.
+    view->setTextElideMode(Qt::ElideNone);
+    view->setItemDelegate(new ListRowDelegate(view, model_));
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setTabKeyNavigation(false);
     view->setSelectionMode(multiple() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
-    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setHorizontalScrollBarPolicy((style() & WS_HSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (!(style() & WS_VSCROLL)) view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     else if (style() & LBS_DISABLENOSCROLL) view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     else view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

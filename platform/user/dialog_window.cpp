@@ -8,7 +8,9 @@
 #include <QTimer>
 
 #include "platform/user/internal/controls.h"
+#include "platform/user/internal/focus_ring.h"
 #include "platform/user/internal/harness.h"
+#include "platform/user/internal/screen_fit.h"
 #include "platform/user/internal/text.h"
 #include "platform/user/styles.h"
 #include "platform/user/window.h"
@@ -148,6 +150,7 @@ void DialogWindow::build(const DialogTemplate& dialogTemplate) {
       previous = current;
     }
   }
+  AttachFocusRing(dialog);
 }
 
 QWidget* DialogWindow::widget() const { return widget_; }
@@ -271,6 +274,9 @@ void DialogWindow::showModal() {
   }
   widget_->setWindowModality(Qt::ApplicationModal);
   widget_->move(origin + QPoint(UnitsToPixelsX(x_, base_), UnitsToPixelsY(y_, base_)));
+  // Where the template's place would leave part of the dialog off its owner's screen (a large
+  // scale, a small screen, an owner near the edge), the dialog moves just enough to fit.
+  KeepOnScreen(widget_, owner ? owner->widget() : nullptr);
   widget_->show();
   widget_->raise();
   widget_->activateWindow();

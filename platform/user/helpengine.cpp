@@ -6,6 +6,8 @@
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/msgbox.h"
 #include "platform/user/helpwindow.h"
+#include "platform/user/internal/screen_fit.h"
+#include "platform/user/internal/window_table.h"
 
 namespace {
 
@@ -42,11 +44,14 @@ std::optional<HelpFile> ReadCallFile(const HelpCall& call) {
 
 // The window to show a topic in, over the modal dialog that is running, if any: a window that
 // belongs to the modal dialog is not blocked by it.
-HelpWindow* ShownWindow() {
+// A new window is kept on the screen of the window that asked for help.
+HelpWindow* ShownWindow(HWND owner) {
   QWidget* modal = QApplication::activeModalWidget();
   QPointer<HelpWindow>& window = Window();
   if (!window) {
     window = new HelpWindow(modal);
+    auto ownerWindow = user_internal::FindWindowObject(owner);
+    user_internal::KeepOnScreen(window, modal ? modal : ownerWindow ? ownerWindow->widget() : nullptr);
   } else if (window->parentWidget() != modal) {
     window->setParent(modal, window->windowFlags());
   }
@@ -54,7 +59,7 @@ HelpWindow* ShownWindow() {
 }
 
 BOOL ShowTopic(const HelpCall& call, const HelpFile& file, const std::string& topicId, const std::string& note) {
-  HelpWindow* window = ShownWindow();
+  HelpWindow* window = ShownWindow(call.owner);
   window->showTopic(file, call.file, topicId, note);
   window->show();
   window->raise();

@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "platform/user/internal/focus_ring.h"
+
 namespace {
 
 constexpr const char* kLinkScheme = "topic";
@@ -86,6 +88,7 @@ HelpWindow::HelpWindow(QWidget* parent) : QWidget(parent, Qt::Window) {
   layout->addLayout(buttons);
   layout->addWidget(note_);
   layout->addWidget(browser_);
+  user_internal::AttachFocusRing(this);
 }
 
 bool HelpWindow::showTopic(const HelpFile& file, const std::string& displayPath, const std::string& topicId,

@@ -26,6 +26,7 @@ inline constexpr UINT WM_SETTEXT = 0x000A;       // lParam: LPCSTR (nullptr coun
 inline constexpr UINT WM_GETTEXT = 0x000B;       // wParam: buffer size, lParam: LPSTR; returns length
 inline constexpr UINT WM_GETTEXTLENGTH = 0x000C;
 inline constexpr UINT WM_SHOWWINDOW = 0x000D;    // wParam: TRUE when shown
+inline constexpr UINT WM_ACTIVATE = 0x000E;      // a top-level window: wParam WA_ACTIVE or WA_INACTIVE
 inline constexpr UINT WM_KEYDOWN = 0x0010;       // wParam: virtual key (VK_*, 'A'..'Z', '0'..'9')
 inline constexpr UINT WM_KEYUP = 0x0011;
 inline constexpr UINT WM_CHAR = 0x0012;          // wParam: character code (Ctrl+A is 1)
@@ -42,6 +43,10 @@ inline constexpr UINT WM_USER = 0x0400;          // the first number free for a 
 inline constexpr LPARAM KF_ALTDOWN = LPARAM{1} << 29;
 inline constexpr LPARAM KF_CTRLDOWN = LPARAM{1} << 24;
 inline constexpr LPARAM KF_SHIFTDOWN = LPARAM{1} << 25;
+
+// WM_ACTIVATE codes.
+inline constexpr WPARAM WA_INACTIVE = 0;
+inline constexpr WPARAM WA_ACTIVE = 1;
 
 // WM_SYSCOMMAND codes.
 inline constexpr WPARAM SC_CLOSE = 0x0010;  // the system menu's Close, the close box, Alt+F4

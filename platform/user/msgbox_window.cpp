@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "platform/user/internal/focus_ring.h"
+#include "platform/user/internal/screen_fit.h"
 #include "platform/user/internal/text.h"
 #include "platform/user/internal/window_table.h"
 
@@ -20,6 +22,8 @@ int ShowWindowMessageBox(const MessageBoxCall& call) {
   box.setStandardButtons(QMessageBox::Ok);
   // Modal to the whole program, as the owner (and a dialog over it) must wait for the answer.
   box.setWindowModality(Qt::ApplicationModal);
+  KeepOnScreen(&box, parent);
+  AttachFocusRing(&box);
   box.exec();
   return IDOK;
 }

@@ -15,6 +15,7 @@
 #include "platform/user/internal/keys.h"
 #include "platform/user/internal/menus.h"
 #include "platform/user/internal/message_queue.h"
+#include "platform/user/internal/screen_fit.h"
 #include "platform/user/internal/text.h"
 
 using namespace user_internal;
@@ -78,8 +79,34 @@ class ClientArea : public QWidget {
     }
   }
 
+ public:
+  void setNote(const QString& note) {
+    note_ = note;
+    update();
+  }
+  const QString& note() const { return note_; }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QWidget::paintEvent(event);
+    if (note_.isEmpty()) return;
+    // Grey on the class's white, quiet but readable, in the lower left corner.
+    QPainter painter(this);
+    painter.setPen(QColor(96, 96, 96));
+    const QFontMetrics metrics(font());
+    const int margin = metrics.averageCharWidth();
+    const QStringList lines = note_.split(QLatin1Char('\n'));
+    int y = height() - margin - static_cast<int>(lines.size()) * metrics.height();
+    for (const QString& line : lines) {
+      painter.drawText(QRect(margin, y, width() - 2 * margin, metrics.height()), Qt::AlignLeft | Qt::AlignVCenter,
+                       metrics.elidedText(line, Qt::ElideMiddle, width() - 2 * margin));
+      y += metrics.height();
+    }
+  }
+
  private:
   HWND hwnd_;
+  QString note_;
 };
 
 class TopLevelWidget : public QWidget {
@@ -108,6 +135,13 @@ class TopLevelWidget : public QWidget {
         break;
       default:
         break;
+    }
+    // The window's procedure hears when it becomes the active window and when it stops being it.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate) {
+      auto window = WindowOf(hwnd_);
+      if (window && !window->destroying()) {
+        SendMessage(hwnd_, WM_ACTIVATE, event->type() == QEvent::WindowActivate ? WA_ACTIVE : WA_INACTIVE, 0);
+      }
     }
     return handled;
   }
@@ -173,6 +207,9 @@ void TopLevelWindow::build(LPCSTR title, DWORD style) {
   layout->addWidget(client, 1);
   top->setFocusProxy(client);
   client->setFocus();
+  // The window manager places the window; should that leave part of it off the screen, it is
+  // moved on.
+  KeepOnScreen(top, nullptr);
 }
 
 QWidget* TopLevelWindow::widget() const { return widget_; }
@@ -330,3 +367,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
   }
 }
+
+BOOL SetWindowNote(HWND hwnd, LPCSTR text) {
+  auto window = WindowOf(hwnd);
+  if (!window) return FALSE;
+  auto* client = dynamic_cast<ClientArea*>(window->clientWidget());
+  if (!client) return FALSE;
+  client->setNote(text ? ToQt(text) : QString());
+  return TRUE;
+}
+
+namespace user_internal {
+// For tests: the note a top-level window shows ("" for none).
+std::string WindowNote(HWND hwnd) {
+  auto window = WindowOf(hwnd);
+  auto* client = window ? dynamic_cast<ClientArea*>(window->clientWidget()) : nullptr;
+  return client ? FromQt(client->note()) : std::string();
+}
+}  // namespace user_internal

@@ -111,6 +111,12 @@ BOOL GetWindowRect(HWND hwnd, LPRECT rect);
 // The client area: (0, 0, width, height); for the main window the part below the menu bar.
 BOOL GetClientRect(HWND hwnd, LPRECT rect);
 
+// A quiet note at the foot of a top-level window's client area, in grey, one line for each line of
+// text ("\n" between them); a line too long for the window keeps its start and end with an
+// ellipsis between. nullptr or "" removes it. FALSE for a handle that is no top-level window.
+// The layer's own: Windows had no such call.
+BOOL SetWindowNote(HWND hwnd, LPCSTR text);
+
 // WM_SETTEXT / WM_GETTEXT. GetWindowText copies at most maxCount - 1 bytes and a terminator and
 // returns the bytes copied; texts are UTF-8.
 BOOL SetWindowText(HWND hwnd, LPCSTR text);

@@ -1,6 +1,7 @@
 #pragma once
 // Starting the window program: what Windows did before calling WinMain.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,14 +28,50 @@ class InstanceLock {
   bool held() const { return fd_ >= 0; }
   // TRUE when another copy holds the lock.
   bool otherCopyRunning() const { return otherCopy_; }
+  // The lock file's path ("" when the Windows directory is unknown).
+  const std::string& path() const { return path_; }
 
  private:
   int fd_ = -1;
   bool otherCopy_ = false;
+  std::string path_;
 };
+
+// The local socket by which a second start asks the running copy to come to the front: one per lock
+// file (so one per user and configuration), in $XDG_RUNTIME_DIR, or in the temporary folder under
+// the user's number when that is unset.
+std::string RaiseSocketPath(const InstanceLock& lock);
+
+// Held by the copy that holds the lock: listens on the raise socket and calls onRaise for each
+// request, from the event loop (any loop: the message loop, a dialog's, a message box's). A socket
+// left behind by a copy that was killed is replaced, since the lock says no copy uses it.
+class RaiseListener {
+ public:
+  RaiseListener(const InstanceLock& lock, std::function<void()> onRaise);
+  ~RaiseListener();
+  RaiseListener(const RaiseListener&) = delete;
+  RaiseListener& operator=(const RaiseListener&) = delete;
+
+  // TRUE when requests can reach this copy.
+  bool listening() const;
+
+ private:
+  std::unique_ptr<class QLocalServer> server_;
+  std::function<void()> onRaise_;
+};
+
+// Asks the copy that holds lock to come to the front; waits at most timeoutMs. FALSE when no
+// copy answered (one that is still starting, say): the second start ends all the same.
+bool AskRunningCopyToRaise(const InstanceLock& lock, int timeoutMs = 1000);
+
+// Brings the program's main windows to the front, restored when minimized, and over them the
+// modal dialog or message box that is open.
+void RaiseProgramWindows();
 
 // Makes the QApplication (quitting only through the program's own loop), installs the window
 // message boxes, takes the instance lock, and calls winMain(kProgramInstance, hPrevInstance,
 // the command line joined by blanks, SW_SHOWNORMAL), where hPrevInstance is kProgramInstance when
-// another copy holds the lock and 0 otherwise. Returns winMain's result.
+// another copy holds the lock and 0 otherwise. Returns winMain's result. The copy that holds the
+// lock listens for raise requests while winMain runs; a second copy first asks the running one
+// to come to the front.
 int RunWinMain(int argc, char** argv, WinMainProc winMain);

@@ -9,8 +9,9 @@ constexpr DWORD kCentred = kShown | SS_CENTER;
 
 // The edit scrolls, so a long file specification can be typed into its narrow box.
 constexpr DWORD kFileSpecEdit = kShown | WS_BORDER | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL;
-constexpr DWORD kFileList = kShown | WS_BORDER | WS_VSCROLL | LBS_DISABLENOSCROLL | WS_TABSTOP | LBS_HASSTRINGS |
-                            LBS_SORT | LBS_EXTENDEDSEL | LBS_NOTIFY;
+// The file list scrolls sideways too, when a name is wider than the list.
+constexpr DWORD kFileList = kShown | WS_BORDER | WS_VSCROLL | WS_HSCROLL | LBS_DISABLENOSCROLL | WS_TABSTOP |
+                            LBS_HASSTRINGS | LBS_SORT | LBS_EXTENDEDSEL | LBS_NOTIFY;
 constexpr DWORD kDriveBox = kShown | CBS_DROPDOWNLIST | WS_VSCROLL | CBS_DISABLENOSCROLL | WS_TABSTOP;
 constexpr DWORD kFolderList =
     kShown | WS_BORDER | WS_VSCROLL | LBS_DISABLENOSCROLL | WS_TABSTOP | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY;

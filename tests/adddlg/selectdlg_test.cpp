@@ -277,6 +277,39 @@ TEST_F(SelectDialogTest, ANameLongerThanEightIsNeverCutAndTheUserIsTold) {
   EXPECT_EQ(Counters(hDlg), (V{"Selected: 1", "Added: 0", "Duplicates: 0", "Total Entries: 3"}));
 }
 
+TEST_F(SelectDialogTest, ALongTypedPathIsTakenWholeAndOneLongerThanAnyPathIsRefused) {
+  // Folders whose names together run to about 200 characters: a path cut anywhere would end inside
+  // one of them, and that fragment would be taken for the file's name.
+  const std::string folders = "Summer holidays in Greece 2024/Phone backup of the second camera/"
+                              "Pictures sorted by the day they were taken/Day four on the island of Naxos/"
+                              "Evening at the old harbour of Naxos town/";
+  home.write("tavro/" + folders + "IMG_0001.JPG", "");
+  home.write("tavro/" + folders + "IMG_0002.JPG", "");
+  std::string typed = "\\tavro\\" + folders + "IMG_0001.JPG";
+  for (char& c : typed) c = c == '/' ? '\\' : c;
+  ASSERT_GE(typed.size(), 200u);
+
+  HWND hDlg = Open("\\tavro\\");
+  Enter(hDlg, typed);
+  EXPECT_EQ(Rows(hDlg, kFileListId), (V{"IMG_0001.JPG"}));
+  EXPECT_STREQ(dfault.name, "IMG_0001");
+  ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+  EXPECT_STREQ(Stored("IMG_0001").ext, "JPG");
+  EXPECT_EQ(Fcpcount(), 1);
+  EXPECT_TRUE(boxes.calls().empty());
+
+  // Longer than any path: refused whole, with nothing of it taken.
+  const defform before = dfault;
+  Enter(hDlg, "\\" + std::string(5000, 'A') + "\\PHOTO.JPG");
+  ASSERT_EQ(boxes.calls().size(), 1u);
+  EXPECT_EQ(boxes.calls()[0].text,
+            "This file specification is too long (5011 characters); a path has at most 4095. Nothing was changed.");
+  EXPECT_STREQ(dfault.dir, before.dir);
+  EXPECT_STREQ(dfault.name, before.name);
+  EXPECT_EQ(Rows(hDlg, kFileListId), (V{"IMG_0001.JPG"}));
+  EXPECT_EQ(Fcpcount(), 1);
+}
+
 TEST_F(SelectDialogTest, ALongListOfRefusedNamesIsShortened) {
   for (int i = 0; i < 12; ++i) home.write("tavro/pics/longname" + std::to_string(10 + i) + ".jpg", "");
   HWND hDlg = Open("\\tavro\\pics\\");

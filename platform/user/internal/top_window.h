@@ -61,4 +61,7 @@ class TopLevelWindow : public WindowObject {
   std::optional<QSize> outerSize_;
 };
 
+// The note SetWindowNote gave the top-level window hwnd ("" for none or for no such window).
+std::string WindowNote(HWND hwnd);
+
 }  // namespace user_internal

@@ -1,0 +1,20 @@
+#include "app/window/cataloguenote.h"
+
+#include <string>
+
+#include "app/TAVROLIN.h"
+#include "platform/kernel/dospath.h"
+#include "platform/user/window.h"
+#include "store/FCP.h"
+
+std::string CatalogueNoteText(const char* homedir, long count) {
+  const std::optional<std::string> host = HostPath(homedir);
+  std::string text = "Catalogue: " + (host ? *host : std::string(homedir));
+  text += "\n" + std::to_string(count) + (count == 1 ? " entry" : " entries");
+  return text;
+}
+
+void ShowCatalogueNote(HWND hWnd) {
+  if (!IsWindow(hWnd)) return;  // a failed reopening after a resequence has closed it
+  SetWindowNote(hWnd, CatalogueNoteText(Homedir, static_cast<long>(Fcpcount())).c_str());
+}
