@@ -8,6 +8,8 @@
 #include <ctime>
 
 #include <climits>
+#include <fstream>
+#include <map>
 #include <cstddef>
 #include <filesystem>
 #include <optional>
@@ -323,6 +325,50 @@ TEST_F(OpenTest, EveryInjectedFailureLeavesAWorkingCatalogue) {
       }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Every file of the folder with its bytes and times, to tell that nothing was written.
+std::map<std::string, std::pair<std::string, std::int64_t>> Snapshot(const std::string& folder) {
+  std::map<std::string, std::pair<std::string, std::int64_t>> files;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    struct stat info {};
+    ::stat(entry.path().c_str(), &info);
+    std::ifstream in(entry.path(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    files[entry.path().filename()] = {bytes, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
+  }
+  return files;
+}
+
+TEST_F(OpenTest, AReaderCreatesAndChangesNothing) {
+  // A folder without a catalogue answers as an empty one, and stays empty.
+  home.mkdir("tavro");
+  ASSERT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0);
+  EXPECT_EQ(Fcpcount(), 0);
+  recform key = Rec("A");
+  EXPECT_EQ(Fcpget(kOwner, &key), -1);
+  Fcpquit();
+  EXPECT_TRUE(std::filesystem::is_empty(home.host("tavro")));
+
+  // A catalogue is read, listed and found without a byte or a time of its folder changing, and a
+  // change is refused with a message.
+  WriteCatalogue({"C", "A", "B"});
+  const auto before = Snapshot(home.host("tavro"));
+  ASSERT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+  EXPECT_EQ(Stored("B"), Record("B", "2"));
+  EXPECT_TRUE(messages.calls().empty());
+  EXPECT_EQ(Add("D"), 2);
+  EXPECT_EQ(Fcpdel(kOwner, "A"), 1);
+  EXPECT_EQ(FcpSeq(kOwner, kHome), 0);
+  EXPECT_EQ(messages.texts(), std::vector<std::string>(3, "The catalogue in " + home.host("tavro") +
+                                                             " was opened for reading only."));
+  Fcpquit();
+  EXPECT_EQ(Snapshot(home.host("tavro")), before);
 }
 
 }  // namespace
