@@ -9,6 +9,15 @@
 #include <sstream>
 #include <thread>
 
+namespace {
+
+// How often a waiting program tries the lock again, and how long a holder lets a knocking one in
+// first.
+constexpr auto kPoll = std::chrono::microseconds(500);
+constexpr auto kMaxCourtesy = std::chrono::milliseconds(100);
+
+}  // namespace
+
 bool CatalogueLock::Open(const std::string& homedir) {
   Close();
   folder_ = _lopenfolder(homedir.c_str());
@@ -26,22 +35,35 @@ CatalogueLock::Result CatalogueLock::Take(LockMode mode, int waitMs, std::string
   // A shared lock is given up before waiting for the exclusive one: converting it in place could
   // leave two readers each waiting for the other to leave.
   if (held_) Give();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
-  auto pause = std::chrono::milliseconds(2);
+  const auto start = std::chrono::steady_clock::now();
+  const auto deadline = start + std::chrono::milliseconds(waitMs);
+  // A program that knocks has been waiting: it goes first, for a moment at most, so that one that
+  // works without pause (a long run of deletes, batch after batch of adds) never shuts out another.
+  while (_lknocked(folder_) && std::chrono::steady_clock::now() < start + kMaxCourtesy) {
+    std::this_thread::sleep_for(kPoll);
+  }
+  bool knocking = false;
+  Result result = Result::Busy;
   for (;;) {
     if (_llockmode(folder_, mode) == 0) {
       held_ = true;
       mode_ = mode;
-      return Result::Taken;
+      result = Result::Taken;
+      break;
     }
-    if (errno != EWOULDBLOCK) return Result::Failed;
+    if (errno != EWOULDBLOCK) {
+      result = Result::Failed;
+      break;
+    }
     if (std::chrono::steady_clock::now() >= deadline) break;
-    std::this_thread::sleep_for(pause);
-    pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    if (!knocking) knocking = _lknock(folder_, true) == 0;
+    std::this_thread::sleep_for(kPoll);
   }
-  if (holder) *holder = LockHolder(folder_);
-  errno = EWOULDBLOCK;
-  return Result::Busy;
+  const int saved = errno;
+  if (knocking) _lknock(folder_, false);
+  if (result == Result::Busy && holder) *holder = LockHolder(folder_);
+  errno = result == Result::Busy ? EWOULDBLOCK : saved;
+  return result;
 }
 
 void CatalogueLock::Give() {

@@ -269,3 +269,21 @@ int _lcommitfolder(LPCSTR path) {
   if (faults::ShouldFailFileCall(FileCall::Sync)) return Faulted();
   return CurrentHostFiles().SyncFolder(*host) == 0 ? 0 : HFILE_ERROR;
 }
+
+int _lknock(HFILE file, bool knocking) {
+  struct flock mark {};
+  mark.l_type = knocking ? F_RDLCK : F_UNLCK;
+  mark.l_whence = SEEK_SET;
+  mark.l_start = 1;
+  mark.l_len = 1;
+  return ::fcntl(file, F_OFD_SETLK, &mark) == 0 ? 0 : HFILE_ERROR;
+}
+
+bool _lknocked(HFILE file) {
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 1;
+  probe.l_len = 1;
+  return ::fcntl(file, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}

@@ -96,3 +96,11 @@ int _lfactsof(HFILE file, FileFacts* facts);
 // Flushes a folder's own data (its names) to the disk, so that a file created in it survives a
 // crash. path names the folder. 0 or HFILE_ERROR. Counts as a sync.
 int _lcommitfolder(LPCSTR path);
+
+// A knock on a locked file or folder: a mark, separate from the lock itself (an open file
+// description's read lock on one byte), that a program puts up while it waits for the lock, so
+// that a holder that takes the lock again and again can let it in first. Not counted by the fault
+// hooks: a knock that fails only costs the knocker its turn.
+int _lknock(HFILE file, bool knocking);
+// Whether another open file description knocks on the file or folder.
+bool _lknocked(HFILE file);
