@@ -5,8 +5,8 @@
 #include "app/TAVROLIN.h"
 #include "store/FCP.h"
 
-OpenCatalogue::OpenCatalogue(const std::optional<std::string>& home)
-    : result_(home ? StartUp(home->c_str()) : StartUp()) {}
+OpenCatalogue::OpenCatalogue(const std::optional<std::string>& home, FcpAccess access)
+    : result_(StartUp(home ? home->c_str() : nullptr, access)) {}
 
 OpenCatalogue::~OpenCatalogue() { Fcpquit(); }
 

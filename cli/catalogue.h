@@ -7,10 +7,13 @@
 #include <string>
 #include <string_view>
 
+#include "store/FCP.h"
+
 class OpenCatalogue {
  public:
   // home: a host folder that stands in for the configured home directory, or nothing.
-  explicit OpenCatalogue(const std::optional<std::string>& home);
+  // access: Read for the commands that only look, which then need no write permission.
+  explicit OpenCatalogue(const std::optional<std::string>& home, FcpAccess access = FcpAccess::Write);
   // Closes the store, also after a failed opening, which may have held files open.
   ~OpenCatalogue();
   OpenCatalogue(const OpenCatalogue&) = delete;

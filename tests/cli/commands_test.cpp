@@ -11,7 +11,8 @@ using CliAdd = CliTest;
 TEST_F(CliAdd, MakesEachRecordAsTheAddFilesDialogDoes) {
   RunResult run = Run({"add", "--date", "03/06/96", "/srv/pics/sunset.gif", "photo.jpeg", "a.b.c", "README"});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, "added\tSUNSET\nadded\tPHOTO\nadded\tA\nadded\tREADME\n");
+  EXPECT_EQ(run.out,
+            "added\tSUNSET\t/srv/pics/sunset.gif\nadded\tPHOTO\tphoto.jpeg\nadded\tA\ta.b.c\nadded\tREADME\tREADME\n");
   EXPECT_EQ(run.err, "");
   // Slots in the order of adding, every byte of each record as the dialog writes it.
   EXPECT_EQ(Data(), Record("SUNSET", "GIF", "03/06/96") + Record("PHOTO", "JPE", "03/06/96") +
@@ -22,13 +23,13 @@ TEST_F(CliAdd, MakesEachRecordAsTheAddFilesDialogDoes) {
 TEST_F(CliAdd, ReportsDuplicatesAndSkipsNamesNoRecordHolds) {
   ASSERT_EQ(Run({"add", "--date", "01/02/03", "sunset.gif"}).code, 0);
   RunResult run = Run({"add", "--date", "03/06/96", "SUNSET.PNG", "new.gif", "NEW.JPG", "verylongname.png", ".hidden"});
-  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.code, 1);  // a skipped file is a file not catalogued; a duplicate is not an error
   EXPECT_EQ(run.out,
-            "duplicate\tSUNSET\n"
-            "added\tNEW\n"
-            "duplicate\tNEW\n"  // a name added earlier in the same batch is a duplicate too
-            "skipped\tVERYLONGNAME\tname over 8 characters\n"
-            "skipped\t\tempty name\n");
+            "duplicate\tSUNSET\tSUNSET.PNG\n"
+            "added\tNEW\tnew.gif\n"
+            "duplicate\tNEW\tNEW.JPG\n"  // a name added earlier in the same batch is a duplicate too
+            "skipped\tVERYLONGNAME\tname over 8 characters\tverylongname.png\n"
+            "skipped\t\tempty name\t.hidden\n");
   EXPECT_EQ(Data(), Record("SUNSET", "GIF", "01/02/03") + Record("NEW", "GIF", "03/06/96"));
   EXPECT_EQ(Index(), Count(2));
 }
@@ -36,7 +37,7 @@ TEST_F(CliAdd, ReportsDuplicatesAndSkipsNamesNoRecordHolds) {
 TEST_F(CliAdd, TheLastRecordHandedOverEndsTheBatchWhateverFollows) {
   // Skipped files after the last record must not leave the batch open: its count is on disk.
   RunResult run = Run({"add", "--date", "03/06/96", "b.gif", "a.gif", "verylongname.gif", ".x"});
-  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(Index(), Count(2));
   EXPECT_EQ(Run({"list"}).out, "A\nB\n");
 }
@@ -68,11 +69,11 @@ TEST_F(CliCheck, AnswersForEachFileAndExitsOneWhenAnyIsAbsent) {
     int code;
     const char* out;
   } cases[] = {
-      {{"/elsewhere/sunset.png", "abcdefgh"}, 0, "present\tSUNSET\npresent\tABCDEFGH\n"},
-      {{"sunset.gif", "moon.gif"}, 1, "present\tSUNSET\nabsent\tMOON\n"},
+      {{"/elsewhere/sunset.png", "abcdefgh"}, 0, "present\tSUNSET\t/elsewhere/sunset.png\npresent\tABCDEFGH\tabcdefgh\n"},
+      {{"sunset.gif", "moon.gif"}, 1, "present\tSUNSET\tsunset.gif\nabsent\tMOON\tmoon.gif\n"},
       // Cut to 8 it would be ABCDEFGH, another file's name.
-      {{"abcdefghij.gif"}, 1, "absent\tABCDEFGHIJ\n"},
-      {{".gif"}, 1, "absent\t\n"},
+      {{"abcdefghij.gif"}, 1, "absent\tABCDEFGHIJ\tabcdefghij.gif\n"},
+      {{".gif"}, 1, "absent\t\t.gif\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"check"};
@@ -87,7 +88,7 @@ TEST_F(CliCheck, AnswersForEachFileAndExitsOneWhenAnyIsAbsent) {
 TEST_F(CliCheck, AnEmptyCatalogueHasNothing) {
   RunResult run = Run({"check", "sunset.gif"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, "absent\tSUNSET\n");
+  EXPECT_EQ(run.out, "absent\tSUNSET\tsunset.gif\n");
 }
 
 using CliInfo = CliTest;
@@ -215,7 +216,8 @@ TEST_F(CliCatalogue, AMissingFolderExitsTwoWithTheStoreMessage) {
     RunResult run = RunConfigured(args);
     EXPECT_EQ(run.code, 2) << command;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "TavroLin: FCP005 error reopening data file\n");
+    EXPECT_EQ(run.err, "TavroLin: FCP005 error reopening data file\n"
+                       "tavrolin-cli: cannot open " + missing + ": No such file or directory\n");
   }
   EXPECT_FALSE(home.exists("missing"));
 }

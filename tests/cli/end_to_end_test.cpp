@@ -55,12 +55,12 @@ class CliEndToEnd : public CliTest {
 TEST_F(CliEndToEnd, PrintsResultsOnStandardOutputAndExitsWithTheirCode) {
   RunResult add = Tool({"--home", cat, "add", "--date", "03/06/96", "/srv/a.gif", "b.png", "a.jpg"});
   EXPECT_EQ(add.code, 0);
-  EXPECT_EQ(add.out, "added\tA\nadded\tB\nduplicate\tA\n");
+  EXPECT_EQ(add.out, "added\tA\t/srv/a.gif\nadded\tB\tb.png\nduplicate\tA\ta.jpg\n");
   EXPECT_EQ(add.err, "");
 
   RunResult check = Tool({"--home", cat, "check", "a.gif", "z.gif"});
   EXPECT_EQ(check.code, 1);
-  EXPECT_EQ(check.out, "present\tA\nabsent\tZ\n");
+  EXPECT_EQ(check.out, "present\tA\ta.gif\nabsent\tZ\tz.gif\n");
   EXPECT_EQ(check.err, "");
 
   RunResult info = Tool({"--home", cat, "info", "b"});
@@ -72,7 +72,8 @@ TEST_F(CliEndToEnd, AMissingCatalogueFolderExitsTwoWithTheStoreMessage) {
   RunResult run = Tool({"--home", home.host("missing"), "count"});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "TavroLin: FCP005 error reopening data file\n");
+  EXPECT_EQ(run.err, "TavroLin: FCP005 error reopening data file\ntavrolin-cli: cannot open " + home.host("missing") +
+                         ": No such file or directory\n");
 }
 
 TEST_F(CliEndToEnd, UsageErrorsExit64AndHelpExitsZero) {
@@ -118,7 +119,7 @@ TEST_F(CliEndToEnd, ASecondToolOnTheSameCatalogueIsTurnedAwayAndChangesNothing) 
 
   EXPECT_EQ(Data(), data);
   EXPECT_EQ(Index(), index);
-  EXPECT_EQ(Run({"check", "new.gif"}).out, "absent\tNEW\n");
+  EXPECT_EQ(Run({"check", "new.gif"}).out, "absent\tNEW\tnew.gif\n");
 }
 
 }  // namespace

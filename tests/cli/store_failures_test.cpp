@@ -17,8 +17,8 @@ TEST_F(CliStoreFailures, AFailureTheStoreReportsExitsTwoAndChangesNothing) {
     FileCall kind;
     const char* out;
   } cases[] = {
-      {{"add", "--date", "03/06/96", "c.gif"}, FileCall::Write, "failed\tC\n"},
-      {{"check", "a.gif", "b.gif"}, FileCall::Read, "failed\tA\nfailed\tB\n"},
+      {{"add", "--date", "03/06/96", "c.gif"}, FileCall::Write, "failed\tC\tc.gif\n"},
+      {{"check", "a.gif", "b.gif"}, FileCall::Read, "failed\tA\ta.gif\nfailed\tB\tb.gif\n"},
       {{"info", "a"}, FileCall::Read, ""},
       {{"delete", "a"}, FileCall::Read, "failed\tA\n"},
       {{"resequence"}, FileCall::Write, ""},
