@@ -1,10 +1,15 @@
 # tavrolin-cli: its name rules and commands in-process, and the built tool as a subprocess.
 tavrolin_add_test(cli_tests
   SOURCES
+    cli/cards_test.cpp
     cli/commands_test.cpp
     cli/end_to_end_test.cpp
+    cli/file_list_test.cpp
     cli/list_paging_test.cpp
+    cli/message_log_test.cpp
     cli/names_test.cpp
+    cli/output_format_test.cpp
+    cli/progress_test.cpp
     cli/store_failures_test.cpp
   LIBS tavrolin_cli_commands)
 add_dependencies(cli_tests tavrolin-cli)

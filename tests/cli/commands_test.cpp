@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "app/fcprec.h"
+#include "store/FCP.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {
@@ -157,6 +158,48 @@ TEST_F(CliList, AnEmptyCatalogueListsNothing) {
   EXPECT_EQ(run.out, "");
 }
 
+TEST_F(CliList, LongWritesEachEntrysRecordSoThatTheCatalogueCanBeReadBack) {
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "moon.gif", "README", "a.b.c"}).code, 0);
+  ASSERT_EQ(Run({"add", "--date", "12/31/99", "sun.jpeg"}).code, 0);
+  RunResult run = Run({"list", "--long"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "A\tB.C\t03/06/96\nMOON\tGIF\t03/06/96\nREADME\t\t03/06/96\nSUN\tJPE\t12/31/99\n");
+  EXPECT_EQ(Run({"list", "-l", "n", "-n", "1"}).out, "README\t\t03/06/96\n");
+}
+
+using CliJson = CliTest;
+
+TEST_F(CliJson, EveryCommandWritesOneObjectALine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  } cases[] = {
+      {{"add", "--date", "03/06/96", "sun.gif", "a\"b.png", "sun.jpg", "verylongname.png"},
+       R"({"outcome":"added","name":"SUN","path":"sun.gif"})" "\n"
+       R"({"outcome":"added","name":"A\"B","path":"a\"b.png"})" "\n"
+       R"({"outcome":"duplicate","name":"SUN","path":"sun.jpg"})" "\n"
+       R"({"outcome":"skipped","name":"VERYLONGNAME","reason":"name over 8 characters","path":"verylongname.png"})" "\n"},
+      {{"check", "/p/sun.gif", "moon"},
+       R"({"outcome":"present","name":"SUN","path":"/p/sun.gif"})" "\n"
+       R"({"outcome":"absent","name":"MOON","path":"moon"})" "\n"},
+      {{"check", "--new", "/p/sun.gif", "moon"}, R"({"path":"moon"})" "\n"},
+      {{"info", "sun"}, R"({"name":"SUN","ext":"GIF","date":"03/06/96"})" "\n"},
+      {{"list"}, R"({"name":"A\"B"})" "\n" R"({"name":"SUN"})" "\n"},
+      {{"list", "--long", "s"}, R"({"name":"SUN","ext":"GIF","date":"03/06/96"})" "\n"},
+      {{"count"}, R"({"count":2})" "\n"},
+      {{"delete", "a\"b", "moon"},
+       R"({"outcome":"deleted","name":"A\"B"})" "\n" R"({"outcome":"not found","name":"MOON"})" "\n"},
+      {{"resequence"}, R"({"outcome":"resequenced","count":1})" "\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult run = Run(args);
+    EXPECT_EQ(run.out, c.out) << c.args[0];
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 using CliDelete = CliTest;
 
 TEST_F(CliDelete, DeletesEachNameAndItsRecord) {
@@ -258,6 +301,10 @@ TEST_F(CliArguments, UsageErrorsExit64AndOpenNothing) {
       {"count", "extra"},
       {"--home", "", "count"},
       {"--nonsense", "count"},
+      {"--wait", "-1", "count"},
+      {"--wait", "soon", "count"},
+      {"check", "--new"},
+      {"list", "--new"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -268,6 +315,42 @@ TEST_F(CliArguments, UsageErrorsExit64AndOpenNothing) {
     EXPECT_EQ(run.err.rfind("tavrolin-cli: ", 0), 0u) << shown << run.err;
   }
   EXPECT_FALSE(home.exists("tavro"));
+}
+
+TEST_F(CliArguments, AnUnknownCommandOrOptionNamesItself) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"frobnicate"}, "tavrolin-cli: unknown command \"frobnicate\"\n"},
+      {{"--home", "/x", "chek", "a.gif"}, "tavrolin-cli: unknown command \"chek\"\n"},
+      {{"--nonsense", "count"}, "--nonsense"},
+      {{"check", "--recurse", "a.gif"}, "--recurse"},
+      {{}, "A subcommand is required"},  // there is nothing else to name
+  };
+  for (const Case& c : cases) {
+    RunResult run = RunConfigured(c.args);
+    EXPECT_EQ(run.code, 64) << c.said;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(CliArguments, WaitSetsHowLongAWriterWaitsForTheLock) {
+  struct Case {
+    std::vector<std::string> args;
+    int milliseconds;
+  } cases[] = {
+      {{"count"}, 5000},
+      {{"--wait", "0", "count"}, 0},
+      {{"count", "--wait", "2.5"}, 2500},
+      {{"--wait", "60", "add", "a.gif"}, 60000},
+  };
+  for (const Case& c : cases) {
+    FcpSetLockWait(1);
+    EXPECT_EQ(Run(c.args).code, 0);
+    EXPECT_EQ(FcpLockWait(), c.milliseconds) << c.milliseconds;
+  }
+  FcpSetLockWait(5000);
 }
 
 TEST_F(CliArguments, HelpAndVersionGoToStandardOutput) {
