@@ -265,6 +265,28 @@ TEST_F(CliCatalogue, AMissingFolderExitsTwoWithTheStoreMessage) {
   EXPECT_FALSE(home.exists("missing"));
 }
 
+TEST_F(CliCatalogue, AFailedOpeningSaysWhichPathAndWhy) {
+  const std::string file = home.write("plain.txt", "");
+  home.mkdir("cat/compfile.dat");  // a folder where the data file should be
+  struct Case {
+    std::string folder;
+    const char* command;
+    std::string said;
+  } cases[] = {
+      {file, "count", "tavrolin-cli: cannot open " + file + ": Not a directory\n"},
+      {file, "add", "tavrolin-cli: cannot open " + file + ": Not a directory\n"},
+      {cat, "add", "tavrolin-cli: cannot open " + cat + "/compfile.dat: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--home", c.folder, c.command};
+    if (std::string(c.command) == "add") args.push_back("a.gif");
+    RunResult run = RunConfigured(args);
+    EXPECT_EQ(run.code, 2) << c.said;
+    EXPECT_EQ(run.err.rfind("TavroLin: ", 0), 0u) << run.err;  // the store's own text first
+    EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), c.said);
+  }
+}
+
 TEST_F(CliCatalogue, WithoutHomeTheConfiguredHomeDirectoryIsUsed) {
   home.write(".config/tavrolin/TAVROLIN.INI", "[TavroLin]\nhomedir=" + cat + "\n");
   ASSERT_EQ(RunConfigured({"add", "a.gif"}).code, 0);
