@@ -1,12 +1,15 @@
 #include "cli/escaping.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-bool IsControl(unsigned char byte) { return byte < 32 || byte == 127; }
+constexpr bool IsControl(unsigned char byte) { return byte < 32 || byte == 127; }
 
 // The length of the valid UTF-8 sequence at text[at] of two or more bytes, or 0 when there is none
 // there: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -40,25 +43,51 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
 
 std::string Escaped(std::string_view text) {
   std::string out;
-  out.reserve(text.size());
-  for (char c : text) {
-    auto byte = static_cast<unsigned char>(c);
-    switch (c) {
+  AppendEscaped(out, text);
+  return out;
+}
+
+// Which bytes a field writes as an escape, looked up rather than tested, since every byte of every
+// name and path of a large folder passes here.
+constexpr std::array<bool, 256> kEscaped = [] {
+  std::array<bool, 256> escaped{};
+  for (int byte = 0; byte < 256; ++byte) escaped[byte] = IsControl(static_cast<unsigned char>(byte)) || byte == '\\';
+  return escaped;
+}();
+
+// Whether any of the 8 bytes of word is one that kEscaped holds, tested on all of them at once:
+// a byte below 32 (below 128 and under 32 after subtracting 32 from it), a backslash, or 127.
+constexpr std::uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+constexpr bool AnyZeroByte(std::uint64_t word) { return ((word - kOnes) & ~word & kHighs) != 0; }
+constexpr bool AnyEscaped(std::uint64_t word) {
+  return ((word - 0x20 * kOnes) & ~word & kHighs) != 0 || AnyZeroByte(word ^ ('\\' * kOnes)) ||
+         AnyZeroByte(word ^ (0x7f * kOnes));
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+  // Most names need nothing: the bytes between two that need an escape go over in one piece, and
+  // a run of plain bytes is passed over eight at a time.
+  std::size_t plain = 0;
+  for (std::size_t at = 0; at < text.size(); ++at) {
+    std::uint64_t word;
+    while (at + 8 <= text.size() && (std::memcpy(&word, text.data() + at, 8), !AnyEscaped(word))) at += 8;
+    if (at == text.size()) break;
+    auto byte = static_cast<unsigned char>(text[at]);
+    if (!kEscaped[byte]) continue;
+    out.append(text, plain, at - plain);
+    plain = at + 1;
+    switch (byte) {
       case '\\': out += "\\\\"; break;
       case '\t': out += "\\t"; break;
       case '\n': out += "\\n"; break;
       case '\r': out += "\\r"; break;
       default:
-        if (IsControl(byte)) {
-          out += "\\x";
-          out += kHex[byte >> 4];
-          out += kHex[byte & 15];
-        } else {
-          out += c;
-        }
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 15];
     }
   }
-  return out;
+  out.append(text, plain, text.size() - plain);
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {

@@ -10,6 +10,8 @@
 // digits). Every other byte, UTF-8 included, is kept. The result holds no tab and no line break, and
 // printf '%b' (or any C-style unescaping) gives the text back byte for byte.
 std::string Escaped(std::string_view text);
+// The same, appended to out.
+void AppendEscaped(std::string& out, std::string_view text);
 
 // Appends text to out as a JSON string, quotes included. Valid UTF-8 is kept; '"', '\' and the
 // control bytes are escaped as JSON escapes them. A byte that is not part of valid UTF-8 is written

@@ -33,7 +33,7 @@ void Report::Write(std::initializer_list<Field> fields) {
       } else if (field.kind == Field::Kind::Path && format_ == OutputFormat::Nul) {
         record_ += field.text;
       } else {
-        record_ += Escaped(field.text);
+        AppendEscaped(record_, field.text);
       }
     }
     record_ += format_ == OutputFormat::Nul ? '\0' : '\n';

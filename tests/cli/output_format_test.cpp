@@ -22,6 +22,10 @@ TEST(CliEscaped, LeavesNoTabOrLineBreakAndKeepsEveryOtherByte) {
       {"\x01\x1f\x7f"s, "\\x01\\x1f\\x7f"},
       {"nul\0end"s, "nul\\x00end"},
       {"\xff\xfe", "\xff\xfe"},                             // not UTF-8, but no control byte either
+      // Long runs, with the bytes to escape at every place of an 8-byte word.
+      {"/media/card/DCIM/100CANON/IMG_0001.JPG", "/media/card/DCIM/100CANON/IMG_0001.JPG"},
+      {"0123456\t89abcdef\\hijklmn\x7fpqrstuvwxyz\n", "0123456\\t89abcdef\\\\hijklmn\\x7fpqrstuvwxyz\\n"},
+      {"\x1f" "1234567" "\x80\x9f\xa0\xff" "abcd" "\x19", "\\x1f1234567\x80\x9f\xa0\xff" "abcd\\x19"},
       {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Escaped(c.text), c.escaped) << c.escaped;
