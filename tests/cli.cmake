@@ -3,6 +3,7 @@ tavrolin_add_test(cli_tests
   SOURCES
     cli/cards_test.cpp
     cli/commands_test.cpp
+    cli/completion_test.cpp
     cli/end_to_end_test.cpp
     cli/file_list_test.cpp
     cli/list_paging_test.cpp
@@ -14,4 +15,5 @@ tavrolin_add_test(cli_tests
   LIBS tavrolin_cli_commands)
 add_dependencies(cli_tests tavrolin-cli)
 target_compile_definitions(cli_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>"
-                                           TAVROLIN_VERSION="${PROJECT_VERSION}")
+                                           TAVROLIN_VERSION="${PROJECT_VERSION}"
+                                           TAVROLIN_CLI_COMPLETION="${PROJECT_SOURCE_DIR}/cli/completion/tavrolin-cli.bash")

@@ -228,6 +228,25 @@ TEST_F(CliCardRoundTrip, EveryRecordOfAddCarriesItsPathRawWithMinusZero) {
             std::vector<std::string>{card + "/Strand Tag 15.png"});
 }
 
+TEST_F(CliCardRoundTrip, ALinesPathReadBackWithPrintfIsTheFilesPath) {
+  RunResult check = Tool({"--home", cat, "check", "-r", card});
+  EXPECT_EQ(check.code, 1);
+  std::vector<std::string> decoded;
+  for (std::size_t start = 0, end; (end = check.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = check.out.substr(start, end - start);
+    const std::string field = line.substr(line.rfind('\t') + 1);  // escaped, the path holds no tab
+    int out = open(home.host("printf.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t shell = Spawn({"/bin/bash", "-c", R"(printf '%b' "$1")", "printf", field}, out, home.host("printf-err.txt"));
+    close(out);
+    EXPECT_EQ(Wait(shell), 0);
+    decoded.push_back(home.read("printf.txt"));
+  }
+  std::vector<std::string> expected;
+  for (const std::string& file : kFiles) expected.push_back(card + "/" + file);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(decoded, expected);
+}
+
 // A delete killed at any moment has written exactly the names whose delete is on disk, and
 // nothing only on its way: each line is flushed as soon as the store's delete has returned.
 TEST_F(CliEndToEnd, AKilledDeleteHasWrittenTheNamesItDeleted) {
