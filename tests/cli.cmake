@@ -3,7 +3,7 @@ tavrolin_add_test(cli_tests
   SOURCES
     cli/cards_test.cpp
     cli/commands_test.cpp
-    cli/completion_test.cpp
+    cli/documentation_test.cpp
     cli/end_to_end_test.cpp
     cli/file_list_test.cpp
     cli/list_paging_test.cpp
@@ -16,4 +16,5 @@ tavrolin_add_test(cli_tests
 add_dependencies(cli_tests tavrolin-cli)
 target_compile_definitions(cli_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>"
                                            TAVROLIN_VERSION="${PROJECT_VERSION}"
-                                           TAVROLIN_CLI_COMPLETION="${PROJECT_SOURCE_DIR}/cli/completion/tavrolin-cli.bash")
+                                           TAVROLIN_CLI_COMPLETION="${PROJECT_SOURCE_DIR}/cli/completion/tavrolin-cli.bash"
+                                           TAVROLIN_CLI_MAN_PAGE="${PROJECT_SOURCE_DIR}/docs/man/tavrolin-cli.1")

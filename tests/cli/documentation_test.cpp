@@ -1,9 +1,10 @@
-// The bash completion offers every command and option that the tool itself knows, read from its
-// own --help, so that a new option cannot be forgotten there.
+// The bash completion and the man page know every command and option that the tool itself knows,
+// read from its own --help, so that a new option cannot be forgotten in either.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -73,6 +74,32 @@ TEST(CliCompletion, OffersEveryCommandAndOptionOfTheHelp) {
       if (option == "-h") continue;
       EXPECT_TRUE(offered.count(option)) << command << " " << option;
     }
+  }
+}
+
+TEST(CliManPage, DescribesEveryCommandAndOption) {
+  std::ifstream file(TAVROLIN_CLI_MAN_PAGE);
+  ASSERT_TRUE(file) << TAVROLIN_CLI_MAN_PAGE;
+  std::stringstream page;
+  page << file.rdbuf();
+  // roff writes a minus as "\-".
+  auto roff = [](const std::string& text) {
+    std::string escaped;
+    for (char c : text) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    return escaped;
+  };
+  for (const std::string& command : InHelp({}, true)) {
+    EXPECT_NE(page.str().find(".B " + command), std::string::npos) << command;
+  }
+  std::set<std::string> options = InHelp({}, false);
+  for (const char* command : {"add", "check", "info", "list", "delete", "resequence", "count"}) {
+    for (const std::string& option : InHelp({command}, false)) options.insert(option);
+  }
+  options.erase("-h");
+  options.erase("--help");
+  options.erase("--version");
+  for (const std::string& option : options) {
+    EXPECT_NE(page.str().find(roff(option)), std::string::npos) << option;
   }
 }
 
