@@ -1,5 +1,6 @@
 // check -r over a folder of 100,000 files, beside a plain walk of the same folder that only counts
-// its regular files (what find DIR -type f does), so that the ratio of the two can be read off.
+// its regular files (what find DIR -type f does), so that the ratio of the two can be read off:
+// in-process, and as whole processes beside find itself, start-up and output to /dev/null included.
 // The folder is 100 folders of 1,000 pictures each, named as a camera names them; the catalogue
 // holds the names of the first half, so that half the files are found and half are new. Both run
 // with the folder in the page cache, as a second look at a card is.
@@ -7,6 +8,11 @@
 //   build/bench/cli_bench
 
 #include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +23,8 @@
 
 #include "cli/command_line.h"
 #include "cli/folder_walk.h"
+
+extern char** environ;
 
 namespace {
 
@@ -106,6 +114,41 @@ void BM_CheckRecursive(benchmark::State& state) {
   state.SetLabel(state.range(0) ? "check --new -r" : "check -r");
 }
 BENCHMARK(BM_CheckRecursive)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Runs a program to its end with its output going to /dev/null; returns its exit status.
+int RunProcess(std::vector<std::string> args) {
+  std::vector<char*> argv;
+  for (std::string& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t pid = -1;
+  int status = -1;
+  if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0) waitpid(pid, &status, 0);
+  posix_spawn_file_actions_destroy(&actions);
+  return status;
+}
+
+// find DIR -type f > /dev/null, the measure the tool is held to.
+void BM_FindProcess(benchmark::State& state) {
+  const Card& card = TheCard();
+  for (auto _ : state) benchmark::DoNotOptimize(RunProcess({"find", card.files, "-type", "f"}));
+  state.SetItemsProcessed(state.iterations() * kFolders * kFilesPerFolder);
+}
+BENCHMARK(BM_FindProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// tavrolin-cli --home CAT check -r DIR > /dev/null.
+void BM_CheckProcess(benchmark::State& state) {
+  const Card& card = TheCard();
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(RunProcess({TAVROLIN_CLI_PATH, "--home", card.catalogue, "check", "-r", card.files}));
+  }
+  state.SetItemsProcessed(state.iterations() * kFolders * kFilesPerFolder);
+}
+BENCHMARK(BM_CheckProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
