@@ -190,7 +190,7 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
     return code == 0 ? ToInt(ExitCode::Ok) : ToInt(ExitCode::Usage);
   }
   input.nul = nul;
-  if ((add->parsed() || check->parsed())) {
+  if (add->parsed() || check->parsed()) {
     if (std::optional<std::string> folder = FolderAmong(files, input)) {
       return UsageError(err, Escaped(*folder) + " is a folder (give -r to take the files in it)");
     }
@@ -224,11 +224,11 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
     }
 
     if (add->parsed()) {
-      FileList list(files, input, in, err);
-      result = AddFiles(list, date.empty() ? std::nullopt : std::optional<std::string>(date), io);
+      FileList inputs(files, input, in, err);
+      result = AddFiles(inputs, date.empty() ? std::nullopt : std::optional<std::string>(date), io);
     } else if (check->parsed()) {
-      FileList list(files, input, in, err);
-      result = CheckFiles(list, onlyNew, io);
+      FileList inputs(files, input, in, err);
+      result = CheckFiles(inputs, onlyNew, io);
     } else if (info->parsed()) {
       result = ShowInfo(name, io);
     } else if (list->parsed()) {
