@@ -19,9 +19,26 @@ unsigned char TypeOf(mode_t mode) {
   return DT_UNKNOWN;  // anything else is no file to take
 }
 
+// The first 8 bytes of name as a number that orders as the bytes do (a shorter name is padded
+// with zeros, and sorts first as it does as a string).
+std::uint64_t SortPrefix(const char* name) {
+  std::uint64_t prefix = 0;
+  int i = 0;
+  for (; i < 8 && name[i] != '\0'; ++i) prefix = prefix << 8 | static_cast<unsigned char>(name[i]);
+  return prefix << (8 * (8 - i));
+}
+
+// folder/name into path, whose memory is reused from one file to the next.
+void Join(const std::string& folder, const std::string& name, std::string& path) {
+  path.assign(folder);
+  if (path.empty() || path.back() != '/') path += '/';
+  path += name;
+}
+
 std::string Joined(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+  std::string path;
+  Join(folder, name, path);
+  return path;
 }
 
 }  // namespace
@@ -59,11 +76,14 @@ void FolderWalk::Enter(int fd, std::string path) {
     const char* name = entry->d_name;
     if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
     if (name[0] == '.' && !options_.hidden) continue;
-    level.entries.push_back({name, entry->d_type});
+    level.entries.push_back({SortPrefix(name), name, entry->d_type});
   }
   if (errno != 0) Problem(level.path, "cannot read folder", errno);
-  std::sort(level.entries.begin(), level.entries.end(),
-            [](const Entry& a, const Entry& b) { return a.name < b.name; });
+  // Names of one folder mostly differ within their first 8 bytes (a camera's counter), so those,
+  // compared as one number, decide most comparisons without a call to compare the strings.
+  std::sort(level.entries.begin(), level.entries.end(), [](const Entry& a, const Entry& b) {
+    return a.prefix != b.prefix ? a.prefix < b.prefix : a.name < b.name;
+  });
   levels_.push_back(std::move(level));
 }
 
@@ -90,7 +110,7 @@ bool FolderWalk::Next(std::string& path) {
       linked = true;
     }
     if (type == DT_REG) {
-      path = Joined(level.path, entry.name);
+      Join(level.path, entry.name, path);
       return true;
     }
     if (type != DT_DIR || (linked && !options_.follow)) continue;

@@ -7,6 +7,7 @@
 
 #include <dirent.h>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ class FolderWalk {
 
  private:
   struct Entry {
+    std::uint64_t prefix;  // the name's first 8 bytes, the first the most significant, for sorting
     std::string name;
     unsigned char type;  // a DT_ value of readdir
   };

@@ -109,6 +109,16 @@ TEST_F(CliFileList, TakesTheRegularFilesUnderAFolderInNameOrder) {
   }
 }
 
+TEST_F(CliFileList, NamesSortByTheirBytesAlsoPastTheirFirstEight) {
+  for (const char* name : {"IMG_20231224_b.jpg", "IMG_20231224_a.jpg", "IMG_2023", "IMG_202", "IMG_20231",
+                           "IMG_2023\x01", "IMG_\xC3\xA4", "IMG_Z"}) {
+    home.write(std::string("sorted/") + name, "");
+  }
+  EXPECT_EQ(Listed({"sorted"}, {.recursive = true, .walk = {}, .nul = false}),
+            (Paths{"sorted/IMG_202", "sorted/IMG_2023", "sorted/IMG_2023\x01", "sorted/IMG_20231",
+                   "sorted/IMG_20231224_a.jpg", "sorted/IMG_20231224_b.jpg", "sorted/IMG_Z", "sorted/IMG_\xC3\xA4"}));
+}
+
 TEST_F(CliFileList, ReadsPathsFromStandardInputWhereTheArgumentIsADash) {
   struct Case {
     const char* what;
