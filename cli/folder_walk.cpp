@@ -25,7 +25,7 @@ std::uint64_t SortPrefix(const char* name) {
   std::uint64_t prefix = 0;
   int i = 0;
   for (; i < 8 && name[i] != '\0'; ++i) prefix = prefix << 8 | static_cast<unsigned char>(name[i]);
-  return prefix << (8 * (8 - i));
+  return i == 0 ? 0 : prefix << (8 * (8 - i));  // a shift by all 64 bits would be undefined
 }
 
 // folder/name into path, whose memory is reused from one file to the next.
