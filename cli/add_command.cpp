@@ -10,80 +10,94 @@
 
 namespace {
 
-// One argument of the command and what became of it.
+// One file of the command and what became of it.
 struct Outcome {
-  const CatalogueName* name;
-  const char* line;  // the line's first field, with its tab
+  std::string path;
+  CatalogueName name;
+  const char* word = nullptr;  // added, duplicate, skipped or failed
 };
 
-// Hands the store one batch, names[first, end), of which records are catalogue names, with more
-// counting down over the records so that the last one ends the batch. The store makes a batch
-// durable only at its end and undoes it as a whole when it cannot: the count then goes back to
-// what it was, and every add of the batch failed, whatever Fcpadd said at the time.
-void AddBatch(const std::vector<CatalogueName>& names, std::size_t first, std::size_t end, int records,
-              const std::optional<std::string>& date, std::vector<Outcome>& outcomes) {
-  const std::size_t start = outcomes.size();
+// Hands the store one batch, of which records are catalogue names, with more counting down over
+// the records so that the last one ends the batch. The store makes a batch durable only at its
+// end and undoes it as a whole when it cannot: the count then goes back to what it was, and every
+// add of the batch failed, whatever Fcpadd said at the time.
+void AddBatch(std::vector<Outcome>& batch, int records, const std::optional<std::string>& date, Output& io) {
   int more = records;
   std::int32_t added = 0;
-  for (std::size_t i = first; i < end; ++i) {
-    const CatalogueName& name = names[i];
-    if (name.problem) {
-      outcomes.push_back({&name, "skipped\t"});
+  for (Outcome& file : batch) {
+    if (file.name.problem) {
+      file.word = "skipped";
+      io.progress.Done();
       continue;
     }
     // The date is taken anew for every record, as the dialog takes it.
-    recform fcprec = name.record;
+    recform fcprec = file.name.record;
     StampRecord(fcprec);
     if (date) lstrcpyn(fcprec.date, date->c_str());
     --more;
     switch (Fcpadd(hwnd, &fcprec, more)) {
       case 0:
-        outcomes.push_back({&name, "added\t"});
+        file.word = "added";
         ++added;
         break;
-      case 1: outcomes.push_back({&name, "duplicate\t"}); break;
-      default: outcomes.push_back({&name, "failed\t"}); break;  // the store has shown why
+      case 1: file.word = "duplicate"; break;
+      default: file.word = "failed"; break;  // the store has shown why
     }
+    io.progress.Done();
   }
   if (records > 0 && FcpBatchAdded() != added) {
-    for (std::size_t i = start; i < outcomes.size(); ++i) {
-      if (outcomes[i].line[0] == 'a') outcomes[i].line = "failed\t";
+    for (Outcome& file : batch) {
+      if (file.word[0] == 'a') file.word = "failed";
     }
   }
 }
 
 }  // namespace
 
-ExitCode AddFiles(std::span<const std::string> files, const std::optional<std::string>& date, Output& io,
-                  int batchRecords) {
-  std::vector<CatalogueName> names;
-  names.reserve(files.size());
-  for (const std::string& file : files) names.push_back(NameOfFile(file));
-
-  // A line "added" promises that the record is on disk, which is so only once its batch has
-  // ended; so each batch's lines are printed when it has ended, and a long list goes in batches
-  // that show progress. A batch holds batchRecords records; skipped names ride along in order.
+ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Output& io, int batchRecords) {
+  // An "added" promises that the record is on disk, which is so only once its batch has ended;
+  // so each batch's records are written when it has ended, and a long list goes in batches that
+  // show progress. A batch holds batchRecords records; skipped names ride along in order, and
+  // those that follow its last record join it, so that the batch needs no record after them.
   if (batchRecords < 1) batchRecords = 1;
-  bool failed = false;
-  for (std::size_t first = 0; first < names.size();) {
-    std::size_t end = first;
+  bool failed = false, skipped = false;
+  std::optional<Outcome> held;  // the first file of the next batch, read to see that it is one
+  for (;;) {
+    std::vector<Outcome> batch;
     int records = 0;
-    while (end < names.size() && records < batchRecords) {
-      if (!names[end].problem) ++records;
-      ++end;
+    for (;;) {
+      Outcome file;
+      if (held) {
+        file = std::move(*held);
+        held.reset();
+      } else {
+        if (!files.Next(file.path)) break;
+        io.progress.Seen();
+        file.name = NameOfFile(file.path);
+      }
+      if (records == batchRecords && !file.name.problem) {
+        held = std::move(file);
+        break;
+      }
+      if (!file.name.problem) ++records;
+      batch.push_back(std::move(file));
     }
-    while (end < names.size() && names[end].problem) ++end;
+    if (batch.empty()) break;
 
-    std::vector<Outcome> outcomes;
-    AddBatch(names, first, end, records, date, outcomes);
-    for (const Outcome& outcome : outcomes) {
-      io.out << outcome.line << Printable(outcome.name->shown);
-      if (outcome.line[0] == 's') io.out << '\t' << outcome.name->problem;
-      io.out << '\n';
-      failed = failed || outcome.line[0] == 'f';
+    AddBatch(batch, records, date, io);
+    for (const Outcome& file : batch) {
+      if (file.name.problem) {
+        io.report.Write({Field::Text("outcome", file.word), Field::Text("name", file.name.shown),
+                         Field::Text("reason", file.name.problem), Field::Path(file.path)});
+      } else {
+        io.report.Write({Field::Text("outcome", file.word), Field::Text("name", file.name.shown),
+                         Field::Path(file.path)});
+      }
+      failed = failed || file.word[0] == 'f';
+      skipped = skipped || file.word[0] == 's';
     }
-    io.out.flush();
-    first = end;
+    io.report.Flush();
   }
-  return failed ? ExitCode::Failure : ExitCode::Ok;
+  if (failed || files.failed()) return ExitCode::Failure;
+  return skipped ? ExitCode::Negative : ExitCode::Ok;
 }

@@ -10,16 +10,16 @@
 
 namespace {
 
-int Open(const std::optional<std::string>& home) {
+int Open(const std::optional<std::string>& home, FcpAccess access) {
   // Set before the first path is built from it, and kept until the store is closed, since every
   // command's file calls go through it.
   SetLiteralHostFolder(home.value_or(std::string()));
-  return home ? StartUp(home->c_str()) : StartUp();
+  return StartUp(home ? home->c_str() : nullptr, access);
 }
 
 }  // namespace
 
-OpenCatalogue::OpenCatalogue(const std::optional<std::string>& home, std::ostream& notes) {
+OpenCatalogue::OpenCatalogue(const std::optional<std::string>& home, std::ostream& notes, FcpAccess access) {
   // StartUp reads each INI file once per key: the same file is named only the first time. The
   // handler is taken away again however StartUp ends, since it refers to this object.
   struct Handler {
@@ -31,10 +31,11 @@ OpenCatalogue::OpenCatalogue(const std::optional<std::string>& home, std::ostrea
     }
     ~Handler() { SetProfileProblemHandler({}); }
   } handler(ignored_, notes);
-  result_ = Open(home);
+  result_ = Open(home, access);
 }
 
-OpenCatalogue::OpenCatalogue(const std::optional<std::string>& home) : OpenCatalogue(home, std::cerr) {}
+OpenCatalogue::OpenCatalogue(const std::optional<std::string>& home, FcpAccess access)
+    : OpenCatalogue(home, std::cerr, access) {}
 
 OpenCatalogue::~OpenCatalogue() {
   Fcpquit();

@@ -9,15 +9,18 @@
 #include <string>
 #include <string_view>
 
+#include "store/FCP.h"
+
 class OpenCatalogue {
  public:
   // home: a host folder that stands in for the configured home directory, or nothing. It is taken
-  // literally, down to the store's own file names: a folder named "a\b" or "H1" is the one opened,
+  // literally, down to the store's own file names: a folder named "a\\b" or "H1" is the one opened,
   // never "a/b" or "h1". An INI file that is ignored (not a regular file, too large, unreadable)
-  // is named once on notes as "tavrolin-cli: ignoring PATH: REASON".
-  OpenCatalogue(const std::optional<std::string>& home, std::ostream& notes);
+  // is named once on notes as "tavrolin-cli: ignoring PATH: REASON". access: Read for the
+  // commands that only look, which then create and change nothing.
+  OpenCatalogue(const std::optional<std::string>& home, std::ostream& notes, FcpAccess access = FcpAccess::Write);
   // As above, with the notes on standard error.
-  explicit OpenCatalogue(const std::optional<std::string>& home);
+  explicit OpenCatalogue(const std::optional<std::string>& home, FcpAccess access = FcpAccess::Write);
   // Closes the store, also after a failed opening, which may have held files open.
   ~OpenCatalogue();
   OpenCatalogue(const OpenCatalogue&) = delete;

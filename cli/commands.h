@@ -1,52 +1,62 @@
 #pragma once
-// The commands of tavrolin-cli. Each works on the open store (catalogue.h), prints one line for
-// each name on out, its fields separated by tabs, and returns the command's exit code. The
+// The commands of tavrolin-cli. Each works on the open store (catalogue.h), writes one record for
+// each file or name through the Report (report.h), and returns the command's exit code. The
 // store's own messages go through the MessageLog; a command shows nothing more for them.
+//
+// A record of a file starts with what became of it and the catalogue name, and ends with the path
+// as it was given or found ("absent NAME PATH"); fields that some outcomes carry (the reason of
+// "skipped") come between them, so that the path is always last.
 
 #include <optional>
 #include <ostream>
-#include <span>
 #include <string>
 
 #include "cli/exit_codes.h"
+#include "cli/file_list.h"
 #include "cli/message_log.h"
+#include "cli/progress.h"
+#include "cli/report.h"
 
 struct Output {
-  std::ostream& out;       // the results
+  Report& report;          // the results
   std::ostream& err;       // notes of the tool's own
   const MessageLog& log;   // tells whether the store reported a failure
+  Progress& progress;      // files seen and done, on a terminal
 };
 
-// Adds one record for each file, in batches of at most batchRecords records: "added NAME",
-// "duplicate NAME", "skipped NAME REASON" or "failed NAME", in the order of files. The lines of a
-// batch are printed, and out flushed, once the batch has ended, so that every "added" line that
-// was printed stands for a record on disk, even if the tool is killed a moment later. date is
-// "MM/DD/YY" (checked by the caller), or nothing for today. Failure when an add failed, else Ok.
+// Adds one record for each file, in batches of at most batchRecords records: "added NAME PATH",
+// "duplicate NAME PATH", "skipped NAME REASON PATH" or "failed NAME PATH", in the order of files.
+// The records of a batch are written, and flushed, once the batch has ended, so that every "added"
+// that was written stands for a record on disk, even if the tool is killed a moment later. date
+// is "MM/DD/YY" (checked by the caller), or nothing for today. Failure when an add failed or some
+// input could not be read; else Negative when a file was skipped; else Ok (duplicates included).
 inline constexpr int kAddBatch = 10000;
-ExitCode AddFiles(std::span<const std::string> files, const std::optional<std::string>& date, Output& io,
-                  int batchRecords = kAddBatch);
+ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Output& io, int batchRecords = kAddBatch);
 
-// "present NAME", "absent NAME" or "failed NAME" for each file. Ok when every one is present;
-// Failure when the store reported a failure; else Negative.
-ExitCode CheckFiles(std::span<const std::string> files, Output& io);
+// "present NAME PATH", "absent NAME PATH" or "failed NAME PATH" for each file; with onlyNew, only
+// the paths of the absent files, one a record. Ok when every one is present; Failure when the
+// store reported a failure or some input could not be read; else Negative.
+ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io);
 
 // "NAME EXT DATE" of the record found by the Search dialog's key rule; Negative when absent,
 // Failure when the store reported a failure.
 ExitCode ShowInfo(const std::string& name, Output& io);
 
 // The names from the first that sorts at or after from (the Search dialog's key; from the first
-// name without it), one a line, at most count of them. pageSize is how many names one call of
-// the store lists; names equal across a page's end are neither lost nor repeated.
+// name without it), one a record, at most count of them; with withRecord, "NAME EXT DATE" of each.
+// pageSize is how many names one call of the store lists; names equal across a page's end are
+// neither lost nor repeated.
 inline constexpr int kListPage = 4096;
-ExitCode ListNames(const std::optional<std::string>& from, std::optional<long long> count, Output& io,
-                   int pageSize = kListPage);
+ExitCode ListNames(const std::optional<std::string>& from, std::optional<long long> count, bool withRecord,
+                   Output& io, int pageSize = kListPage);
 
-// "deleted NAME", "not found NAME" or "failed NAME" for each name. Ok when every one was deleted;
-// Failure when the store reported a failure; else Negative.
-ExitCode DeleteNames(std::span<const std::string> names, Output& io);
+// "deleted NAME", "not found NAME" or "failed NAME" for each name, each written and flushed as
+// soon as the store has made its delete durable. Ok when every one was deleted; Failure when the
+// store reported a failure; else Negative.
+ExitCode DeleteNames(const std::vector<std::string>& names, Output& io);
 
 // Rewrites the data file in sorted order: "resequenced COUNT". Failure when the store reported one.
 ExitCode Resequence(Output& io);
 
-// The number of entries.
+// The number of entries: "COUNT".
 ExitCode ShowCount(Output& io);

@@ -7,11 +7,11 @@ ExitCode Resequence(Output& io) {
   long before = io.log.shown();
   // The store is closed when the command ends, so no lookup meets the table's old record numbers.
   if (FcpSeq(hwnd, Homedir) != 1 && io.log.shown() != before) return ExitCode::Failure;
-  io.out << "resequenced\t" << entries << '\n';
+  io.report.Write({Field::Text("outcome", "resequenced"), Field::Number("count", entries)});
   return ExitCode::Ok;
 }
 
 ExitCode ShowCount(Output& io) {
-  io.out << Fcpcount() << '\n';
+  io.report.Write({Field::Number("count", Fcpcount())});
   return ExitCode::Ok;
 }

@@ -29,15 +29,6 @@ std::string SearchKey(std::string_view text) {
   return picid;
 }
 
-std::string_view Field(const char* field, std::size_t width) {
+std::string_view StoredField(const char* field, std::size_t width) {
   return std::string_view(field, strnlen(field, width));
-}
-
-std::string Printable(std::string_view text) {
-  std::string shown(text);
-  for (char& c : shown) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte < 32 || byte == 127) c = '?';
-  }
-  return shown;
 }

@@ -28,8 +28,4 @@ CatalogueName NameOfFile(std::string_view path);
 std::string SearchKey(std::string_view text);
 
 // A field of a stored record or of a listing slot, up to its terminator but never past its width.
-std::string_view Field(const char* field, std::size_t width);
-
-// text as one field of an output line: bytes below 32 and byte 127 print as "?", so that no name
-// from a file can break a line or add a tab.
-std::string Printable(std::string_view text);
+std::string_view StoredField(const char* field, std::size_t width);

@@ -1,16 +1,24 @@
 # tavrolin-cli: its name rules and commands in-process, and the built tool as a subprocess.
 tavrolin_add_test(cli_tests
   SOURCES
+    cli/cards_test.cpp
     cli/commands_test.cpp
+    cli/documentation_test.cpp
     cli/end_to_end_test.cpp
     cli/host_home_test.cpp
+    cli/file_list_test.cpp
     cli/list_paging_test.cpp
+    cli/message_log_test.cpp
     cli/names_test.cpp
+    cli/output_format_test.cpp
+    cli/progress_test.cpp
     cli/store_failures_test.cpp
   LIBS tavrolin_cli_commands)
 add_dependencies(cli_tests tavrolin-cli)
 target_compile_definitions(cli_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>"
-                                           TAVROLIN_VERSION="${PROJECT_VERSION}")
+                                           TAVROLIN_VERSION="${PROJECT_VERSION}"
+                                           TAVROLIN_CLI_COMPLETION="${PROJECT_SOURCE_DIR}/cli/completion/tavrolin-cli.bash"
+                                           TAVROLIN_CLI_MAN_PAGE="${PROJECT_SOURCE_DIR}/docs/man/tavrolin-cli.1")
 
 # An operator new that fails large requests, preloaded into the built tool to show that running
 # out of memory ends with the store's message instead of an abort.

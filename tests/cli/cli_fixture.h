@@ -41,20 +41,21 @@ class CliTest : public ::testing::Test {
  protected:
   CliTest() : cat(home.mkdir("cat")) {}
 
-  // tavrolin-cli args..., on the configured catalogue.
-  static RunResult RunConfigured(std::vector<std::string> args) {
+  // tavrolin-cli args..., on the configured catalogue, with input on its standard input.
+  static RunResult RunConfigured(std::vector<std::string> args, const std::string& input = "") {
     args.insert(args.begin(), "tavrolin-cli");
     std::vector<const char*> argv;
     for (const std::string& arg : args) argv.push_back(arg.c_str());
+    std::istringstream in(input);
     std::ostringstream out, err;
-    int code = RunCommandLine(static_cast<int>(argv.size()), argv.data(), out, err);
+    int code = RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err);
     return {code, out.str(), err.str()};
   }
 
   // tavrolin-cli --home <cat> args...
-  RunResult Run(std::vector<std::string> args) const {
+  RunResult Run(std::vector<std::string> args, const std::string& input = "") const {
     args.insert(args.begin(), {"--home", cat});
-    return RunConfigured(std::move(args));
+    return RunConfigured(std::move(args), input);
   }
 
   // Writes the catalogue files of "cat" with these records, all counted.

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "app/fcprec.h"
+#include "store/FCP.h"
 #include "tests/cli/cli_fixture.h"
 
 namespace {
@@ -11,7 +12,8 @@ using CliAdd = CliTest;
 TEST_F(CliAdd, MakesEachRecordAsTheAddFilesDialogDoes) {
   RunResult run = Run({"add", "--date", "03/06/96", "/srv/pics/sunset.gif", "photo.jpeg", "a.b.c", "README"});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, "added\tSUNSET\nadded\tPHOTO\nadded\tA\nadded\tREADME\n");
+  EXPECT_EQ(run.out,
+            "added\tSUNSET\t/srv/pics/sunset.gif\nadded\tPHOTO\tphoto.jpeg\nadded\tA\ta.b.c\nadded\tREADME\tREADME\n");
   EXPECT_EQ(run.err, "");
   // Slots in the order of adding, every byte of each record as the dialog writes it.
   EXPECT_EQ(Data(), Record("SUNSET", "GIF", "03/06/96") + Record("PHOTO", "JPE", "03/06/96") +
@@ -22,13 +24,13 @@ TEST_F(CliAdd, MakesEachRecordAsTheAddFilesDialogDoes) {
 TEST_F(CliAdd, ReportsDuplicatesAndSkipsNamesNoRecordHolds) {
   ASSERT_EQ(Run({"add", "--date", "01/02/03", "sunset.gif"}).code, 0);
   RunResult run = Run({"add", "--date", "03/06/96", "SUNSET.PNG", "new.gif", "NEW.JPG", "verylongname.png", ".hidden"});
-  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.code, 1);  // a skipped file is a file not catalogued; a duplicate is not an error
   EXPECT_EQ(run.out,
-            "duplicate\tSUNSET\n"
-            "added\tNEW\n"
-            "duplicate\tNEW\n"  // a name added earlier in the same batch is a duplicate too
-            "skipped\tVERYLONGNAME\tname over 8 characters\n"
-            "skipped\t\tempty name\n");
+            "duplicate\tSUNSET\tSUNSET.PNG\n"
+            "added\tNEW\tnew.gif\n"
+            "duplicate\tNEW\tNEW.JPG\n"  // a name added earlier in the same batch is a duplicate too
+            "skipped\tVERYLONGNAME\tname over 8 characters\tverylongname.png\n"
+            "skipped\t\tempty name\t.hidden\n");
   EXPECT_EQ(Data(), Record("SUNSET", "GIF", "01/02/03") + Record("NEW", "GIF", "03/06/96"));
   EXPECT_EQ(Index(), Count(2));
 }
@@ -36,7 +38,7 @@ TEST_F(CliAdd, ReportsDuplicatesAndSkipsNamesNoRecordHolds) {
 TEST_F(CliAdd, TheLastRecordHandedOverEndsTheBatchWhateverFollows) {
   // Skipped files after the last record must not leave the batch open: its count is on disk.
   RunResult run = Run({"add", "--date", "03/06/96", "b.gif", "a.gif", "verylongname.gif", ".x"});
-  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(Index(), Count(2));
   EXPECT_EQ(Run({"list"}).out, "A\nB\n");
 }
@@ -68,11 +70,11 @@ TEST_F(CliCheck, AnswersForEachFileAndExitsOneWhenAnyIsAbsent) {
     int code;
     const char* out;
   } cases[] = {
-      {{"/elsewhere/sunset.png", "abcdefgh"}, 0, "present\tSUNSET\npresent\tABCDEFGH\n"},
-      {{"sunset.gif", "moon.gif"}, 1, "present\tSUNSET\nabsent\tMOON\n"},
+      {{"/elsewhere/sunset.png", "abcdefgh"}, 0, "present\tSUNSET\t/elsewhere/sunset.png\npresent\tABCDEFGH\tabcdefgh\n"},
+      {{"sunset.gif", "moon.gif"}, 1, "present\tSUNSET\tsunset.gif\nabsent\tMOON\tmoon.gif\n"},
       // Cut to 8 it would be ABCDEFGH, another file's name.
-      {{"abcdefghij.gif"}, 1, "absent\tABCDEFGHIJ\n"},
-      {{".gif"}, 1, "absent\t\n"},
+      {{"abcdefghij.gif"}, 1, "absent\tABCDEFGHIJ\tabcdefghij.gif\n"},
+      {{".gif"}, 1, "absent\t\t.gif\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"check"};
@@ -87,7 +89,7 @@ TEST_F(CliCheck, AnswersForEachFileAndExitsOneWhenAnyIsAbsent) {
 TEST_F(CliCheck, AnEmptyCatalogueHasNothing) {
   RunResult run = Run({"check", "sunset.gif"});
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, "absent\tSUNSET\n");
+  EXPECT_EQ(run.out, "absent\tSUNSET\tsunset.gif\n");
 }
 
 using CliInfo = CliTest;
@@ -156,6 +158,48 @@ TEST_F(CliList, AnEmptyCatalogueListsNothing) {
   EXPECT_EQ(run.out, "");
 }
 
+TEST_F(CliList, LongWritesEachEntrysRecordSoThatTheCatalogueCanBeReadBack) {
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "moon.gif", "README", "a.b.c"}).code, 0);
+  ASSERT_EQ(Run({"add", "--date", "12/31/99", "sun.jpeg"}).code, 0);
+  RunResult run = Run({"list", "--long"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "A\tB.C\t03/06/96\nMOON\tGIF\t03/06/96\nREADME\t\t03/06/96\nSUN\tJPE\t12/31/99\n");
+  EXPECT_EQ(Run({"list", "-l", "n", "-n", "1"}).out, "README\t\t03/06/96\n");
+}
+
+using CliJson = CliTest;
+
+TEST_F(CliJson, EveryCommandWritesOneObjectALine) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* out;
+  } cases[] = {
+      {{"add", "--date", "03/06/96", "sun.gif", "a\"b.png", "sun.jpg", "verylongname.png"},
+       R"({"outcome":"added","name":"SUN","path":"sun.gif"})" "\n"
+       R"({"outcome":"added","name":"A\"B","path":"a\"b.png"})" "\n"
+       R"({"outcome":"duplicate","name":"SUN","path":"sun.jpg"})" "\n"
+       R"({"outcome":"skipped","name":"VERYLONGNAME","reason":"name over 8 characters","path":"verylongname.png"})" "\n"},
+      {{"check", "/p/sun.gif", "moon"},
+       R"({"outcome":"present","name":"SUN","path":"/p/sun.gif"})" "\n"
+       R"({"outcome":"absent","name":"MOON","path":"moon"})" "\n"},
+      {{"check", "--new", "/p/sun.gif", "moon"}, R"({"path":"moon"})" "\n"},
+      {{"info", "sun"}, R"({"name":"SUN","ext":"GIF","date":"03/06/96"})" "\n"},
+      {{"list"}, R"({"name":"A\"B"})" "\n" R"({"name":"SUN"})" "\n"},
+      {{"list", "--long", "s"}, R"({"name":"SUN","ext":"GIF","date":"03/06/96"})" "\n"},
+      {{"count"}, R"({"count":2})" "\n"},
+      {{"delete", "a\"b", "moon"},
+       R"({"outcome":"deleted","name":"A\"B"})" "\n" R"({"outcome":"not found","name":"MOON"})" "\n"},
+      {{"resequence"}, R"({"outcome":"resequenced","count":1})" "\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--json"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult run = Run(args);
+    EXPECT_EQ(run.out, c.out) << c.args[0];
+    EXPECT_EQ(run.err, "");
+  }
+}
+
 using CliDelete = CliTest;
 
 TEST_F(CliDelete, DeletesEachNameAndItsRecord) {
@@ -215,9 +259,32 @@ TEST_F(CliCatalogue, AMissingFolderExitsTwoWithTheStoreMessage) {
     RunResult run = RunConfigured(args);
     EXPECT_EQ(run.code, 2) << command;
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "TavroLin: FCP005 error reopening data file\n");
+    EXPECT_EQ(run.err, "TavroLin: FCP005 error reopening data file\n"
+                       "tavrolin-cli: cannot open " + missing + ": No such file or directory\n");
   }
   EXPECT_FALSE(home.exists("missing"));
+}
+
+TEST_F(CliCatalogue, AFailedOpeningSaysWhichPathAndWhy) {
+  const std::string file = home.write("plain.txt", "");
+  home.mkdir("cat/compfile.dat");  // a folder where the data file should be
+  struct Case {
+    std::string folder;
+    const char* command;
+    std::string said;
+  } cases[] = {
+      {file, "count", "tavrolin-cli: cannot open " + file + ": Not a directory\n"},
+      {file, "add", "tavrolin-cli: cannot open " + file + ": Not a directory\n"},
+      {cat, "add", "tavrolin-cli: cannot open " + cat + "/compfile.dat: Is a directory\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"--home", c.folder, c.command};
+    if (std::string(c.command) == "add") args.push_back("a.gif");
+    RunResult run = RunConfigured(args);
+    EXPECT_EQ(run.code, 2) << c.said;
+    EXPECT_EQ(run.err.rfind("TavroLin: ", 0), 0u) << run.err;  // the store's own text first
+    EXPECT_EQ(run.err.substr(run.err.find('\n') + 1), c.said);
+  }
 }
 
 TEST_F(CliCatalogue, WithoutHomeTheConfiguredHomeDirectoryIsUsed) {
@@ -256,6 +323,10 @@ TEST_F(CliArguments, UsageErrorsExit64AndOpenNothing) {
       {"count", "extra"},
       {"--home", "", "count"},
       {"--nonsense", "count"},
+      {"--wait", "-1", "count"},
+      {"--wait", "soon", "count"},
+      {"check", "--new"},
+      {"list", "--new"},
   };
   for (const auto& args : cases) {
     std::string shown;
@@ -266,6 +337,42 @@ TEST_F(CliArguments, UsageErrorsExit64AndOpenNothing) {
     EXPECT_EQ(run.err.rfind("tavrolin-cli: ", 0), 0u) << shown << run.err;
   }
   EXPECT_FALSE(home.exists("tavro"));
+}
+
+TEST_F(CliArguments, AnUnknownCommandOrOptionNamesItself) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* said;
+  } cases[] = {
+      {{"frobnicate"}, "tavrolin-cli: unknown command \"frobnicate\"\n"},
+      {{"--home", "/x", "chek", "a.gif"}, "tavrolin-cli: unknown command \"chek\"\n"},
+      {{"--nonsense", "count"}, "--nonsense"},
+      {{"check", "--recurse", "a.gif"}, "--recurse"},
+      {{}, "A subcommand is required"},  // there is nothing else to name
+  };
+  for (const Case& c : cases) {
+    RunResult run = RunConfigured(c.args);
+    EXPECT_EQ(run.code, 64) << c.said;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << run.err;
+  }
+}
+
+TEST_F(CliArguments, WaitSetsHowLongAWriterWaitsForTheLock) {
+  struct Case {
+    std::vector<std::string> args;
+    int milliseconds;
+  } cases[] = {
+      {{"count"}, 5000},
+      {{"--wait", "0", "count"}, 0},
+      {{"count", "--wait", "2.5"}, 2500},
+      {{"--wait", "60", "add", "a.gif"}, 60000},
+  };
+  for (const Case& c : cases) {
+    FcpSetLockWait(1);
+    EXPECT_EQ(Run(c.args).code, 0);
+    EXPECT_EQ(FcpLockWait(), c.milliseconds) << c.milliseconds;
+  }
+  FcpSetLockWait(5000);
 }
 
 TEST_F(CliArguments, HelpAndVersionGoToStandardOutput) {

@@ -4,6 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <iostream>
+
 #include <string>
 #include <vector>
 
@@ -16,17 +21,16 @@ namespace {
 // The built tool as a separate process, with the test's $HOME and $XDG_CONFIG_HOME.
 class CliEndToEnd : public CliTest {
  protected:
-  // Starts the tool with args; its standard output goes to outFd, its standard error to the file
-  // errPath; standard input is empty.
-  pid_t Start(const std::vector<std::string>& args, int outFd, const std::string& errPath, int closeFd = -1) {
-    std::vector<std::string> all{TAVROLIN_CLI_PATH};
-    all.insert(all.end(), args.begin(), args.end());
+  // Starts program with args; its standard output goes to outFd, its standard error to the file
+  // errPath; standard input is the file inPath (empty: nothing).
+  static pid_t Spawn(std::vector<std::string> all, int outFd, const std::string& errPath, int closeFd = -1,
+                     const std::string& inPath = "/dev/null") {
     std::vector<char*> argv;
     for (std::string& arg : all) argv.push_back(arg.data());
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, 0, inPath.c_str(), O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outFd, 1);
     posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     if (closeFd >= 0) posix_spawn_file_actions_addclose(&actions, closeFd);
@@ -37,15 +41,23 @@ class CliEndToEnd : public CliTest {
     return pid;
   }
 
+  // The tool with args, as Spawn starts it.
+  static pid_t Start(const std::vector<std::string>& args, int outFd, const std::string& errPath, int closeFd = -1,
+                     const std::string& inPath = "/dev/null") {
+    std::vector<std::string> all{TAVROLIN_CLI_PATH};
+    all.insert(all.end(), args.begin(), args.end());
+    return Spawn(std::move(all), outFd, errPath, closeFd, inPath);
+  }
+
   static int Wait(pid_t pid) {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
   }
 
-  RunResult Tool(const std::vector<std::string>& args) {
+  RunResult Tool(const std::vector<std::string>& args, const std::string& input = "") {
     int out = open(home.host("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = Start(args, out, home.host("err.txt"));
+    pid_t pid = Start(args, out, home.host("err.txt"), -1, home.write("in.txt", input));
     close(out);
     int code = Wait(pid);
     return {code, home.read("out.txt"), home.read("err.txt")};
@@ -55,12 +67,12 @@ class CliEndToEnd : public CliTest {
 TEST_F(CliEndToEnd, PrintsResultsOnStandardOutputAndExitsWithTheirCode) {
   RunResult add = Tool({"--home", cat, "add", "--date", "03/06/96", "/srv/a.gif", "b.png", "a.jpg"});
   EXPECT_EQ(add.code, 0);
-  EXPECT_EQ(add.out, "added\tA\nadded\tB\nduplicate\tA\n");
+  EXPECT_EQ(add.out, "added\tA\t/srv/a.gif\nadded\tB\tb.png\nduplicate\tA\ta.jpg\n");
   EXPECT_EQ(add.err, "");
 
   RunResult check = Tool({"--home", cat, "check", "a.gif", "z.gif"});
   EXPECT_EQ(check.code, 1);
-  EXPECT_EQ(check.out, "present\tA\nabsent\tZ\n");
+  EXPECT_EQ(check.out, "present\tA\ta.gif\nabsent\tZ\tz.gif\n");
   EXPECT_EQ(check.err, "");
 
   RunResult info = Tool({"--home", cat, "info", "b"});
@@ -72,7 +84,8 @@ TEST_F(CliEndToEnd, AMissingCatalogueFolderExitsTwoWithTheStoreMessage) {
   RunResult run = Tool({"--home", home.host("missing"), "count"});
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "TavroLin: FCP005 error reopening data file\n");
+  EXPECT_EQ(run.err, "TavroLin: FCP005 error reopening data file\ntavrolin-cli: cannot open " + home.host("missing") +
+                         ": No such file or directory\n");
 }
 
 TEST_F(CliEndToEnd, UsageErrorsExit64AndHelpExitsZero) {
@@ -106,7 +119,7 @@ TEST_F(CliEndToEnd, AReaderThatIsSlowToPrintNeverHoldsUpAWriter) {
 
   RunResult second = Tool({"--home", cat, "add", "--date", "03/06/96", "new.gif"});
   EXPECT_EQ(second.code, 0);
-  EXPECT_EQ(second.out, "added\tNEW\n");
+  EXPECT_EQ(second.out, "added\tNEW\tnew.gif\n");
   EXPECT_EQ(second.err, "");
 
   std::string listed;
@@ -120,9 +133,167 @@ TEST_F(CliEndToEnd, AReaderThatIsSlowToPrintNeverHoldsUpAWriter) {
   EXPECT_EQ(listed.substr(0, 7), "N10000\n");
   EXPECT_EQ(home.read("first-err.txt"), "");
 
-  EXPECT_EQ(Data().substr(0, data.size() - 30), data.substr(0, data.size() - 30));
+  EXPECT_EQ(Data().substr(0, data.size()), data);
   EXPECT_EQ(Run({"count"}).out, "5001\n");
-  EXPECT_EQ(Run({"check", "new.gif"}).out, "present\tNEW\n");
+  EXPECT_EQ(Run({"check", "new.gif"}).out, "present\tNEW\tnew.gif\n");
+}
+
+// The records of -0 output, each without its NUL.
+std::vector<std::string> NulRecords(const std::string& out) {
+  std::vector<std::string> records;
+  for (std::size_t start = 0, end; (end = out.find('\0', start)) != std::string::npos; start = end + 1) {
+    records.push_back(out.substr(start, end - start));
+  }
+  return records;
+}
+
+// The card of a user: names with blanks, several dots, a tab, a newline and non-ASCII letters,
+// in nested folders, one of them catalogued already. Each file holds its own path, so that a copy
+// shows which file it came from.
+class CliCardRoundTrip : public CliEndToEnd {
+ protected:
+  CliCardRoundTrip() {
+    for (const std::string& file : kFiles) home.write("card/" + file, "card/" + file);
+    card = home.host("card");
+    incoming = home.mkdir("incoming");
+  }
+  inline static const std::vector<std::string> kFiles = {
+      "DCIM/100/old.jpg",       "DCIM/100/x.y.z.jpeg", "DCIM/101/a b.jpg",    "DCIM/101/t\tb.jpg",
+      "DCIM/101/n\nl.jpg",      "caf\xC3\xA9.jpg",     "\xC3\x9c" "ber.png",  "Ferien 2024/\xC3\xB1 \xC3\xB1.gif",
+      "Strand Tag 15.png",
+  };
+  std::string card, incoming;
+};
+
+TEST_F(CliCardRoundTrip, CheckNewThroughXargsCopiesExactlyTheNewFilesByteForByte) {
+  // Catalogued through standard input, as find -print0 hands it over.
+  const std::string old = card + "/DCIM/100/old.jpg";
+  RunResult add = Tool({"--home", cat, "add", "-0", "--date", "03/06/96", "-"}, old + '\0');
+  EXPECT_EQ(add.code, 0) << add.err;
+  EXPECT_EQ(add.out, "added\tOLD\t" + old + '\0');
+
+  // Every file but old.jpg is new, and comes back as the bytes of its path, in name order.
+  std::vector<std::string> fresh;
+  for (const std::string& file : kFiles) {
+    if (file != "DCIM/100/old.jpg") fresh.push_back(card + "/" + file);
+  }
+  std::sort(fresh.begin(), fresh.end());
+  RunResult check = Tool({"--home", cat, "check", "--new", "-r", "-0", card});
+  EXPECT_EQ(check.code, 1);
+  EXPECT_EQ(check.err, "");
+  EXPECT_EQ(NulRecords(check.out), fresh);
+
+  // The user's own words: copy the new pictures of the card into incoming.
+  int out = open(home.host("sh-out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t shell = Spawn({"/bin/sh", "-c", R"("$0" --home "$1" check --new -r -0 "$2" | xargs -0 cp -t "$3")",
+                       TAVROLIN_CLI_PATH, cat, card, incoming},
+                      out, home.host("sh-err.txt"));
+  close(out);
+  EXPECT_EQ(Wait(shell), 0) << home.read("sh-err.txt");
+  std::vector<std::string> copied;
+  for (const auto& entry : std::filesystem::directory_iterator(incoming)) {
+    const std::string name = entry.path().filename().string();
+    copied.push_back(name);
+    std::string source = home.read("incoming/" + name);
+    EXPECT_EQ(source.substr(source.rfind('/') + 1), name) << "a copy of another file";
+  }
+  std::vector<std::string> expected;
+  for (const std::string& path : fresh) expected.push_back(path.substr(path.rfind('/') + 1));
+  std::sort(copied.begin(), copied.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(copied, expected);
+}
+
+TEST_F(CliCardRoundTrip, EveryRecordOfAddCarriesItsPathRawWithMinusZero) {
+  RunResult add = Tool({"--home", cat, "-0", "add", "-r", "--date", "03/06/96", card});
+  EXPECT_EQ(add.code, 1) << "the long name is skipped";
+  std::vector<std::string> paths;
+  for (const std::string& record : NulRecords(add.out)) {
+    // The path is the last field: after the outcome and the name, and the reason of a skip.
+    const bool skipped = record.rfind("skipped\t", 0) == 0;
+    std::size_t at = 0;
+    for (int field = 0; field < (skipped ? 3 : 2); ++field) at = record.find('\t', at) + 1;
+    paths.push_back(record.substr(at));
+    EXPECT_EQ(skipped, record.find("Strand Tag 15.png") != std::string::npos) << record;
+  }
+  std::vector<std::string> expected;
+  for (const std::string& file : kFiles) expected.push_back(card + "/" + file);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(paths, expected);
+
+  // In lines, names and paths are escaped; the catalogue keeps the name's own bytes.
+  RunResult check = Tool({"--home", cat, "check", card + "/DCIM/101/t\tb.jpg", card + "/DCIM/101/n\nl.jpg",
+                          card + "/caf\xC3\xA9.jpg"});
+  EXPECT_EQ(check.code, 0);
+  EXPECT_EQ(check.out, "present\tT\\tB\t" + card + "/DCIM/101/t\\tb.jpg\n"
+                       "present\tN\\nL\t" + card + "/DCIM/101/n\\nl.jpg\n"
+                       "present\tCAF\xC3\xA9\t" + card + "/caf\xC3\xA9.jpg\n");
+  EXPECT_EQ(NulRecords(Tool({"--home", cat, "check", "--new", "-r", "-0", card}).out),
+            std::vector<std::string>{card + "/Strand Tag 15.png"});
+}
+
+TEST_F(CliCardRoundTrip, ALinesPathReadBackWithPrintfIsTheFilesPath) {
+  RunResult check = Tool({"--home", cat, "check", "-r", card});
+  EXPECT_EQ(check.code, 1);
+  std::vector<std::string> decoded;
+  for (std::size_t start = 0, end; (end = check.out.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = check.out.substr(start, end - start);
+    const std::string field = line.substr(line.rfind('\t') + 1);  // escaped, the path holds no tab
+    int out = open(home.host("printf.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t shell = Spawn({"/bin/bash", "-c", R"(printf '%b' "$1")", "printf", field}, out, home.host("printf-err.txt"));
+    close(out);
+    EXPECT_EQ(Wait(shell), 0);
+    decoded.push_back(home.read("printf.txt"));
+  }
+  std::vector<std::string> expected;
+  for (const std::string& file : kFiles) expected.push_back(card + "/" + file);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(decoded, expected);
+}
+
+// A delete killed at any moment has written exactly the names whose delete is on disk, and
+// nothing only on its way: each line is flushed as soon as the store's delete has returned.
+TEST_F(CliEndToEnd, AKilledDeleteHasWrittenTheNamesItDeleted) {
+  std::string names;
+  std::vector<std::string> args{"--home", cat, "delete"};
+  for (int i = 0; i < 3000; ++i) {
+    const std::string name = "N" + std::to_string(10000 + i);
+    names += name + ".gif\n";
+    args.push_back(name);
+  }
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "-"}, names).code, 0);
+
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  pid_t tool = Start(args, pipeFds[1], home.host("delete-err.txt"), pipeFds[0]);
+  close(pipeFds[1]);
+  std::string printed;
+  char chunk[4096];
+  // Killed in the middle of its work, a while after it has begun to write: a tool that only
+  // wrote when its buffer was full would by then have deleted many names it has not named.
+  pollfd ready{pipeFds[0], POLLIN, 0};
+  ASSERT_EQ(poll(&ready, 1, 30000), 1) << "nothing was written";
+  usleep(100 * 1000);
+  kill(tool, SIGKILL);
+  for (ssize_t got; (got = read(pipeFds[0], chunk, sizeof chunk)) > 0;) printed.append(chunk, static_cast<std::size_t>(got));
+  close(pipeFds[0]);
+  Wait(tool);
+
+  std::vector<std::string> deleted;
+  for (std::size_t start = 0, end; (end = printed.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string line = printed.substr(start, end - start);
+    ASSERT_EQ(line.rfind("deleted\t", 0), 0u) << line;
+    deleted.push_back(line.substr(8));
+  }
+  ASSERT_FALSE(deleted.empty());
+  for (std::size_t i = 0; i < deleted.size(); ++i) EXPECT_EQ(deleted[i], args[3 + i]);
+  RunResult count = Run({"count"});
+  const long left = std::stol(count.out);
+  // What was deleted, in order: every name written, and at most the one whose line the kill cut off.
+  const long gone = 3000 - left;
+  EXPECT_GE(gone, static_cast<long>(deleted.size()));
+  EXPECT_LE(gone, static_cast<long>(deleted.size()) + 1) << "deleted but never said so";
+  std::cout << "[ figures  ] delete killed after " << deleted.size() << " lines, " << gone << " deleted\n";
 }
 
 }  // namespace

@@ -67,12 +67,12 @@ TEST_F(CliHostHome, AHomeWithABackslashIsTheFolderOfThatName) {
   home.mkdir("a\\b");
   RunResult add = Tool({"--home", "a\\b", "add", "--date", "03/06/96", "one.gif"});
   EXPECT_EQ(add.code, 0) << add.err;
-  EXPECT_EQ(add.out, "added\tONE\n");
+  EXPECT_EQ(add.out, "added\tONE\tone.gif\n");
   EXPECT_EQ(home.read("a\\b/compfile.dat").substr(0, 3), "ONE");
   EXPECT_FALSE(home.exists("a/b/compfile.dat"));
 
   RunResult check = Tool({"--home", home.host("a\\b"), "check", "one.gif"});
-  EXPECT_EQ(check.out, "present\tONE\n");
+  EXPECT_EQ(check.out, "present\tONE\tone.gif\n");
 }
 
 // Two folders whose names differ only in case are two catalogues, and a folder given in the wrong
@@ -85,9 +85,9 @@ TEST_F(CliHostHome, AHomeIsFoundWithItsOwnCaseOnly) {
 
   RunResult check = Tool({"--home", upper, "check", "old.gif"});
   EXPECT_EQ(check.code, 1) << check.err;
-  EXPECT_EQ(check.out, "absent\tOLD\n");
+  EXPECT_EQ(check.out, "absent\tOLD\told.gif\n");
   RunResult add = Tool({"--home", upper, "add", "--date", "03/06/96", "new.gif"});
-  EXPECT_EQ(add.out, "added\tNEW\n");
+  EXPECT_EQ(add.out, "added\tNEW\tnew.gif\n");
   EXPECT_EQ(home.read("x/H1/compfile.dat").substr(0, 3), "NEW");
   EXPECT_EQ(home.read("x/h1/compfile.dat"), Record("OLD", "GIF", "01/01/96"));
   EXPECT_EQ(home.read("x/h1/compfile.idx"), Count(1));
@@ -95,7 +95,8 @@ TEST_F(CliHostHome, AHomeIsFoundWithItsOwnCaseOnly) {
   std::filesystem::remove_all(home.path() / "x/H1");
   RunResult missing = Tool({"--home", upper, "count"});
   EXPECT_EQ(missing.code, 2);
-  EXPECT_EQ(missing.err, "TavroLin: FCP005 error reopening data file\n");
+  EXPECT_EQ(missing.err, "TavroLin: FCP005 error reopening data file\ntavrolin-cli: cannot open " + upper +
+                             ": No such file or directory\n");
   EXPECT_FALSE(home.exists("x/H1"));
   EXPECT_EQ(home.read("x/h1/compfile.idx"), Count(1));
 }
@@ -145,7 +146,8 @@ TEST_F(CliHostHome, AnIniFileThatIsNoFileIsNamedAndIgnored) {
       std::filesystem::remove_all(path);
     }
   }
-  EXPECT_TRUE(home.exists("tavro/compfile.dat"));
+  // count only reads: the configured catalogue was found, and nothing was made in it.
+  EXPECT_FALSE(home.exists("tavro/compfile.dat"));
 }
 
 // Out of memory anywhere in the tool ends as the store's memory message and exit code 2, never as

@@ -39,8 +39,10 @@ TEST_F(CliListPaging, EqualNamesAcrossAPageEndAreNeitherLostNorRepeated) {
           expected += name + "\n";
         }
         std::ostringstream out;
-        Output io{out, err, log};
-        EXPECT_EQ(ListNames(from, count, io, pageSize), ExitCode::Ok);
+        Report report(out, OutputFormat::Lines);
+        Progress progress(err, /*terminal=*/false);
+        Output io{report, err, log, progress};
+        EXPECT_EQ(ListNames(from, count, /*withRecord=*/false, io, pageSize), ExitCode::Ok);
         EXPECT_EQ(out.str(), expected) << "page " << pageSize << " from " << from.value_or("(first)")
                                        << " count " << count.value_or(-1);
       }

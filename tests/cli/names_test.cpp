@@ -66,15 +66,10 @@ TEST(CliSearchKey, TakesEightCharactersThenCutsAtTheFirstDot) {
   for (const Case& c : cases) EXPECT_EQ(SearchKey(c.text), c.key) << c.text;
 }
 
-TEST(CliPrintable, KeepsEveryLineOneLine) {
-  EXPECT_EQ(Printable("a\tb\nc\x7f" "d\x01"), "a?b?c?d?");
-  EXPECT_EQ(Printable("\xC3\xA4 ok"), "\xC3\xA4 ok");
-}
-
-TEST(CliField, StopsAtTheWidthWhenThereIsNoTerminator) {
+TEST(CliStoredField, StopsAtTheWidthWhenThereIsNoTerminator) {
   const char full[4] = {'A', 'B', 'C', 'D'};
-  EXPECT_EQ(Field(full, sizeof full), "ABCD");
-  EXPECT_EQ(Field("AB\0D", 4), "AB");
+  EXPECT_EQ(StoredField(full, sizeof full), "ABCD");
+  EXPECT_EQ(StoredField("AB\0D", 4), "AB");
 }
 
 TEST(CliIsCatalogueDate, TakesRealDaysWrittenMmDdYy) {

@@ -17,8 +17,8 @@ TEST_F(CliStoreFailures, AFailureTheStoreReportsExitsTwoAndChangesNothing) {
     FileCall kind;
     const char* out;
   } cases[] = {
-      {{"add", "--date", "03/06/96", "c.gif"}, FileCall::Write, "failed\tC\n"},
-      {{"check", "a.gif", "b.gif"}, FileCall::Read, "failed\tA\nfailed\tB\n"},
+      {{"add", "--date", "03/06/96", "c.gif"}, FileCall::Write, "failed\tC\tc.gif\n"},
+      {{"check", "a.gif", "b.gif"}, FileCall::Read, "failed\tA\ta.gif\nfailed\tB\tb.gif\n"},
       {{"info", "a"}, FileCall::Read, ""},
       {{"delete", "b"}, FileCall::Read, "failed\tB\n"},  // B is in slot 0: its delete moves A
       {{"resequence"}, FileCall::Write, ""},
@@ -39,12 +39,39 @@ TEST_F(CliStoreFailures, AFailureTheStoreReportsExitsTwoAndChangesNothing) {
     EXPECT_EQ(run.code, 2);
     EXPECT_EQ(run.out, c.out);
     EXPECT_EQ(run.err.rfind("TavroLin: ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.find("\nTavroLin: "), std::string::npos) << "once per command: " << run.err;
     faults::Reset();
 
     EXPECT_EQ(Index(), index);
     EXPECT_EQ(Data().substr(0, 60), data);
     EXPECT_EQ(Run({"list"}).out, "A\nB\n");
   }
+}
+
+// A failure that does not go away (a full disk, a broken device) meets every name of a long
+// command: the store's text is written once, with how often it came, and every name still says
+// "failed".
+TEST_F(CliStoreFailures, ARepeatedFailureIsWrittenOnceWithItsCount) {
+  WriteCatalogue({Record("B", "GIF", "03/06/96"), Record("A", "GIF", "03/06/96")});
+  faults::Scope scope;
+  ASSERT_EQ(Run({"count"}).code, 0);
+  const long opening = faults::FileCallsMade(FileCall::Read);
+  faults::Reset();
+  faults::FailFileCall(FileCall::Read, opening + 1, /*persist=*/true);
+
+  std::string names;
+  for (int i = 0; i < 300; ++i) names += (i % 2 ? "a.gif\n" : "b.gif\n");
+  RunResult run = Run({"check", "-"}, names);
+  faults::Reset();
+  EXPECT_EQ(run.code, 2);
+  std::size_t lines = 0;
+  for (char c : run.out) lines += c == '\n';
+  EXPECT_EQ(lines, 300u);
+  EXPECT_EQ(run.out.find("present"), std::string::npos);
+  ASSERT_EQ(run.err.find('\n') + 1, run.err.rfind("tavrolin-cli: ", std::string::npos)) << run.err;
+  const std::string text = run.err.substr(0, run.err.find('\n'));
+  EXPECT_EQ(text.rfind("TavroLin: FCP", 0), 0u) << text;
+  EXPECT_EQ(run.err, text + "\ntavrolin-cli: the message \"" + text + "\" was shown 300 times in all\n");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "cli/catalogue.h"
 #include "cli/commands.h"
+#include "cli/file_list.h"
 #include "tests/reliability/reliability_fixture.h"
 
 namespace {
@@ -16,10 +17,14 @@ class CliBatches : public ReliabilityTest {
   std::string Add(const std::vector<std::string>& files, int batchRecords, ExitCode* code) {
     std::ostringstream out, err;
     MessageLog log(err);
-    Output io{out, err, log};
+    Report report(out, OutputFormat::Lines);
+    Progress progress(err, /*terminal=*/false);
+    Output io{report, err, log, progress};
     OpenCatalogue catalogue(cat);
     EXPECT_TRUE(catalogue.opened());
-    *code = AddFiles(files, std::string("03/06/96"), io, batchRecords);
+    std::istringstream noInput;
+    FileList list(files, InputOptions{}, noInput, err);
+    *code = AddFiles(list, std::string("03/06/96"), io, batchRecords);
     errors = err.str();
     return out.str();
   }
@@ -32,8 +37,9 @@ TEST_F(CliBatches, EachBatchEndsOnDiskBeforeItsLinesAndTheLinesKeepTheirOrder) {
   ExitCode code;
   faults::Reset();
   const std::string out = Add(kFiles, 2, &code);
-  EXPECT_EQ(code, ExitCode::Ok);
-  EXPECT_EQ(out, "added\tA\nskipped\tTOOLONGNAME\tname over 8 characters\nadded\tB\nadded\tC\nadded\tD\nadded\tE\n");
+  EXPECT_EQ(code, ExitCode::Negative);  // the skipped file
+  EXPECT_EQ(out, "added\tA\ta.gif\nskipped\tTOOLONGNAME\tname over 8 characters\ttoolongname.gif\nadded\tB\tb.gif\n"
+                 "added\tC\tc.gif\nadded\tD\td.gif\nadded\tE\te.gif\n");
   // Three batches of at most two records, each ended by two flushes: the records, then the count.
   EXPECT_EQ(faults::FileCallsMade(FileCall::Sync), 3 * 2 + 1) << "and the new index file's flush at opening";
 }
@@ -48,7 +54,8 @@ TEST_F(CliBatches, ABatchWhoseEndFailsReportsEachOfItsAddsAsFailed) {
   faults::FailFileCall(FileCall::Sync, 3);  // the records of the second batch
   const std::string out = Add(kFiles, 2, &code);
   EXPECT_EQ(code, ExitCode::Failure);
-  EXPECT_EQ(out, "added\tA\nskipped\tTOOLONGNAME\tname over 8 characters\nadded\tB\nfailed\tC\nfailed\tD\nadded\tE\n");
+  EXPECT_EQ(out, "added\tA\ta.gif\nskipped\tTOOLONGNAME\tname over 8 characters\ttoolongname.gif\nadded\tB\tb.gif\n"
+                 "failed\tC\tc.gif\nfailed\tD\td.gif\nadded\tE\te.gif\n");
   EXPECT_EQ(errors, "TavroLin: FCP011 error writing to data file\n");
   faults::Reset();
   Told told;

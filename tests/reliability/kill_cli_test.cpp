@@ -97,7 +97,11 @@ class KilledCli : public ReliabilityTest {
     std::vector<std::string> names;
     for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
       const std::string line = out.substr(start, end - start);
-      if (line.rfind(field + "\t", 0) == 0) names.push_back(line.substr(field.size() + 1));
+      // The name is the second field; the path, where there is one, follows it.
+      if (line.rfind(field + "\t", 0) == 0) {
+        const std::size_t from = field.size() + 1;
+        names.push_back(line.substr(from, line.find('\t', from) - from));
+      }
     }
     return names;
   }

@@ -78,7 +78,7 @@ TEST_F(TwoTools, WhileAnotherHoldsTheLockEveryCommandWaitsThenSaysWhoAndChangesN
   EXPECT_FALSE(LockHeld(cat));
   const Result after = Tool({"add", "--date", "03/06/96", "new.gif"});
   EXPECT_EQ(after.code, 0) << after.err;
-  EXPECT_EQ(after.out, "added\tNEW\n");
+  EXPECT_EQ(after.out, "added\tNEW\tnew.gif\n");
 
   Told told = Told::Catalogue(names);
   told.Added("NEW", RecordBytes("NEW", "GIF", "03/06/96"));

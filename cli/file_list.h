@@ -1,0 +1,48 @@
+#pragma once
+// The files a command of add or check is given, in order: each argument as given, the regular
+// files under a folder argument (with -r), and for the argument "-" the paths on standard input,
+// one a line or NUL-terminated (with -0, as find -print0 writes them).
+
+#include <istream>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/folder_walk.h"
+
+struct InputOptions {
+  bool recursive = false;  // take the files under a folder (-r)
+  WalkOptions walk;        // which of them (-L, --hidden)
+  bool nul = false;        // standard input holds NUL-terminated paths (-0)
+};
+
+// The first of args that names a folder, when they may not (without -r): a folder is never an
+// entry, so that is a mistake in the arguments, found before anything is opened.
+std::optional<std::string> FolderAmong(const std::vector<std::string>& args, const InputOptions& options);
+
+class FileList {
+ public:
+  // Problems with folders and standard input are written to err as they are met.
+  FileList(std::vector<std::string> args, InputOptions options, std::istream& in, std::ostream& err);
+  ~FileList();
+
+  // The next path, or false when there are no more. A path need not name an existing file: the
+  // catalogue holds names, and the file may be gone from the card already.
+  bool Next(std::string& path);
+
+  // Whether something given could not be read in full: a folder, standard input, or a folder on
+  // standard input without -r. Each was reported on err.
+  bool failed() const { return failed_; }
+
+ private:
+  std::vector<std::string> args_;
+  InputOptions options_;
+  std::istream& in_;
+  std::ostream& err_;
+  std::size_t nextArg_ = 0;
+  bool reading_ = false;  // between "-" and the end of standard input
+  std::unique_ptr<FolderWalk> walk_;
+  bool failed_ = false;
+};

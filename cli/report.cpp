@@ -1,0 +1,45 @@
+#include "cli/report.h"
+
+#include "cli/escaping.h"
+#include "cli/progress.h"
+
+Report::Report(std::ostream& out, OutputFormat format, Progress* progress)
+    : out_(out), format_(format), progress_(progress) {}
+
+void Report::Write(std::initializer_list<Field> fields) {
+  record_.clear();
+  if (format_ == OutputFormat::Json) {
+    record_ += '{';
+    bool first = true;
+    for (const Field& field : fields) {
+      if (!first) record_ += ',';
+      first = false;
+      AppendJsonString(record_, field.key);
+      record_ += ':';
+      if (field.kind == Field::Kind::Number) {
+        record_ += std::to_string(field.number);
+      } else {
+        AppendJsonString(record_, field.text);
+      }
+    }
+    record_ += "}\n";
+  } else {
+    bool first = true;
+    for (const Field& field : fields) {
+      if (!first) record_ += '\t';
+      first = false;
+      if (field.kind == Field::Kind::Number) {
+        record_ += std::to_string(field.number);
+      } else if (field.kind == Field::Kind::Path && format_ == OutputFormat::Nul) {
+        record_ += field.text;
+      } else {
+        AppendEscaped(record_, field.text);
+      }
+    }
+    record_ += format_ == OutputFormat::Nul ? '\0' : '\n';
+  }
+  if (progress_) progress_->Hide();
+  out_ << record_;
+}
+
+void Report::Flush() { out_.flush(); }
