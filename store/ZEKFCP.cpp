@@ -382,15 +382,26 @@ int LoadCatalogue(HWND hwnd) {
   const std::string idx_filename = CatalogueFile(opened_home, "compfile.idx");
 
   // A change that another program left half done comes first: until it is settled, the data file
-  // may hold records in two slots or none. Settling writes, so a reader needs the lock alone.
+  // may hold records in two slots or none. A journal is only judged under the writers' lock: one
+  // found without it may belong to a writer at work, which is then waited for.
+  std::string holder;
+  FileFacts journal;
+  _lfacts(JournalPath(opened_home).c_str(), &journal, false);
+  if (journal.exists && !folderlock.exclusive() &&
+      folderlock.Take(LockMode::Exclusive, lockwait_ms, &holder) != CatalogueLock::Result::Taken) {
+    ShowCatalogueInUse(hwnd, opened_home, holder, lockwait_ms);
+    busy = true;
+    return 1;
+  }
   JournalIntent intent;
-  switch (FindJournal(hwnd, opened_home, writing || folderlock.exclusive(), &intent)) {
+  switch (FindJournal(hwnd, opened_home, folderlock.exclusive(), &intent)) {
     case JournalState::Refused: return 1;
     case JournalState::None: break;
     case JournalState::Pending: {
-      std::string holder;
-      if (folderlock.Take(LockMode::Exclusive, lockwait_ms, &holder) != CatalogueLock::Result::Taken) {
-        ShowCatalogueInUse(hwnd, opened_home, holder, lockwait_ms);
+      if (folderlock.Take(LockMode::Exclusive, lockwait_ms, &holder) != CatalogueLock::Result::Taken ||
+          folderlock.BeginRewrite(lockwait_ms) != CatalogueLock::Result::Taken) {
+        ShowCatalogueInUse(hwnd, opened_home, holder.empty() ? "readers" : holder, lockwait_ms);
+        busy = true;
         return 1;
       }
       FileHandle data(_lopen(dat_filename.c_str(), OF_READWRITE));
@@ -400,7 +411,9 @@ int LoadCatalogue(HWND hwnd) {
         else ShowNeedsRepair(hwnd, opened_home);
         return 1;
       }
-      if (SettleLeftChange(hwnd, data.get(), index.get(), intent) != 0) return 1;
+      const int settled = SettleLeftChange(hwnd, data.get(), index.get(), intent);
+      folderlock.EndRewrite();
+      if (settled != 0) return 1;
       break;
     }
   }
@@ -581,6 +594,9 @@ class Operation {
   bool entered_;
 };
 
+// What CloseUpWithJournal returns when readers would not leave in time: nothing was changed.
+constexpr UINT kReadersInTheWay = 0xFFFF;
+
 // Closes up the data file over slot r of a catalogue of idxcnt records, and writes the smaller
 // count, through the journal: a failure or crash at any moment leaves the delete whole or undone.
 // Returns 0, or the message to show; the store is untrusted when a failure could not be undone.
@@ -598,6 +614,11 @@ UINT CloseUpWithJournal(std::int32_t r) {
     if (const UINT failed = WriteCloseUpJournal(opened_home, hkey, intent)) return failed;
   }
 
+  // From here on records move: no reader may be reading.
+  if (folderlock.BeginRewrite(lockwait_ms) != CatalogueLock::Result::Taken) {
+    if (intent.records > 0 && ClearJournal(opened_home) != 0) journalleft = true;
+    return kReadersInTheWay;
+  }
   UINT failed = intent.records > 0 ? ApplyJournal(opened_home, hkey, intent) : 0;
   if (failed) failed = kMsgReadData;
   bool countWritten = false;
@@ -606,6 +627,7 @@ UINT CloseUpWithJournal(std::int32_t r) {
     if (!WriteCount(hidx, count - 1) || _lcommit(hidx) != 0) failed = kMsgIndexSeek;
   }
   if (!failed) {
+    folderlock.EndRewrite();
     if (intent.records > 0 && ClearJournal(opened_home) != 0) journalleft = true;
     return 0;
   }
@@ -616,6 +638,7 @@ UINT CloseUpWithJournal(std::int32_t r) {
     undone = SettleJournal(opened_home, hkey, hidx, intent) == 0 && ClearJournal(opened_home) == 0;
   }
   if (!undone) untrusted = true;  // the next operation settles the journal from the disk's count
+  folderlock.EndRewrite();
   return failed;
 }
 
@@ -741,9 +764,16 @@ int Fcpchg(HWND hwnd, const recform* filerec) {
   pointer = testwrd + at;
 
   // 4. The name is the key it was found by, so the table stays as it is.
+  if (folderlock.BeginRewrite(lockwait_ms) != CatalogueLock::Result::Taken) {
+    ShowCatalogueInUse(hwnd, opened_home, "readers", lockwait_ms);
+    busy = true;
+    return 1;
+  }
   unflushed = true;
   changed = true;
-  if (!WriteSlots(hkey, pointer->recnum, filerec, 1)) {
+  const bool written = WriteSlots(hkey, pointer->recnum, filerec, 1);
+  folderlock.EndRewrite();
+  if (!written) {
     ShowStoreMessage(hwnd, kMsgWriteData);
     return 1;
   }
@@ -809,7 +839,12 @@ int Fcpdel(HWND hwnd, LPCSTR picid) {
   // crash leaves whole or undone.
   changed = true;
   if (const UINT failed = CloseUpWithJournal(r)) {
-    ShowStoreMessage(hwnd, failed);
+    if (failed == kReadersInTheWay) {
+      ShowCatalogueInUse(hwnd, opened_home, "readers", lockwait_ms);
+      busy = true;
+    } else {
+      ShowStoreMessage(hwnd, failed);
+    }
     return 1;
   }
 
@@ -880,7 +915,17 @@ int FcpSeq(HWND hwnd, LPCSTR /*homedir*/) {
   // The table's record numbers name the old slots from here on: nothing may use it again before
   // it has been built anew.
   untrusted = true;
-  if ((failed = ApplyJournal(opened_home, hkey, intent))) {
+  if (folderlock.BeginRewrite(lockwait_ms) != CatalogueLock::Result::Taken) {
+    // Nothing moved yet: the journal goes, and the data file is as it was.
+    if (ClearJournal(opened_home) != 0) journalleft = true;
+    untrusted = false;
+    ShowCatalogueInUse(hwnd, opened_home, "readers", lockwait_ms);
+    busy = true;
+    return 0;
+  }
+  failed = ApplyJournal(opened_home, hkey, intent);
+  folderlock.EndRewrite();
+  if (failed) {
     ShowStoreMessage(hwnd, failed);
     return 0;
   }

@@ -11,10 +11,16 @@
 
 namespace {
 
-// How often a waiting program tries the lock again, and how long a holder lets a knocking one in
-// first.
+// The marks on the folder.
+constexpr int kReading = 0;
+constexpr int kKnocking = 1;
+constexpr int kRewriting = 2;
+
+// How often a waiting program tries again, and how long a writer lets a knocking one in first.
 constexpr auto kPoll = std::chrono::microseconds(500);
 constexpr auto kMaxCourtesy = std::chrono::milliseconds(100);
+
+using Clock = std::chrono::steady_clock;
 
 }  // namespace
 
@@ -31,23 +37,22 @@ void CatalogueLock::Close() {
 }
 
 CatalogueLock::Result CatalogueLock::Take(LockMode mode, int waitMs, std::string* holder) {
-  if (held_ && (mode_ == mode || mode_ == LockMode::Exclusive)) return Result::Taken;
-  // A shared lock is given up before waiting for the exclusive one: converting it in place could
-  // leave two readers each waiting for the other to leave.
-  if (held_) Give();
-  const auto start = std::chrono::steady_clock::now();
+  if (writing_ || (reading_ && mode == LockMode::Shared)) return Result::Taken;
+  if (reading_) Give();  // a reader that comes to write waits as a writer, holding nothing
+  return mode == LockMode::Exclusive ? TakeToWrite(waitMs, holder) : TakeToRead(waitMs, holder);
+}
+
+CatalogueLock::Result CatalogueLock::TakeToWrite(int waitMs, std::string* holder) {
+  const auto start = Clock::now();
   const auto deadline = start + std::chrono::milliseconds(waitMs);
   // A program that knocks has been waiting: it goes first, for a moment at most, so that one that
   // works without pause (a long run of deletes, batch after batch of adds) never shuts out another.
-  while (_lknocked(folder_) && std::chrono::steady_clock::now() < start + kMaxCourtesy) {
-    std::this_thread::sleep_for(kPoll);
-  }
+  while (_lmarked(folder_, kKnocking) && Clock::now() < start + kMaxCourtesy) std::this_thread::sleep_for(kPoll);
   bool knocking = false;
   Result result = Result::Busy;
   for (;;) {
-    if (_llockmode(folder_, mode) == 0) {
-      held_ = true;
-      mode_ = mode;
+    if (_llockmode(folder_, LockMode::Exclusive) == 0) {
+      writing_ = true;
       result = Result::Taken;
       break;
     }
@@ -55,20 +60,62 @@ CatalogueLock::Result CatalogueLock::Take(LockMode mode, int waitMs, std::string
       result = Result::Failed;
       break;
     }
-    if (std::chrono::steady_clock::now() >= deadline) break;
-    if (!knocking) knocking = _lknock(folder_, true) == 0;
+    if (Clock::now() >= deadline) break;
+    if (!knocking) knocking = _lmark(folder_, kKnocking, true) == 0;
     std::this_thread::sleep_for(kPoll);
   }
   const int saved = errno;
-  if (knocking) _lknock(folder_, false);
+  if (knocking) _lmark(folder_, kKnocking, false);
   if (result == Result::Busy && holder) *holder = LockHolder(folder_);
   errno = result == Result::Busy ? EWOULDBLOCK : saved;
   return result;
 }
 
+CatalogueLock::Result CatalogueLock::TakeToRead(int waitMs, std::string* holder) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  for (;;) {
+    // The reader's mark goes up first and the rewriter's is looked for after; a rewriter does the
+    // same the other way round. So one of the two always sees the other.
+    if (_lmark(folder_, kReading, true) != 0) return Result::Failed;
+    if (!_lmarked(folder_, kRewriting)) {
+      reading_ = true;
+      return Result::Taken;
+    }
+    _lmark(folder_, kReading, false);
+    if (Clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kPoll);
+  }
+  if (holder) *holder = LockHolder(folder_);
+  errno = EWOULDBLOCK;
+  return Result::Busy;
+}
+
+CatalogueLock::Result CatalogueLock::BeginRewrite(int waitMs) {
+  if (rewriting_) return Result::Taken;
+  if (_lmark(folder_, kRewriting, true) != 0) return Result::Failed;
+  rewriting_ = true;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  while (_lmarked(folder_, kReading)) {
+    if (Clock::now() >= deadline) {
+      EndRewrite();
+      errno = EWOULDBLOCK;
+      return Result::Busy;
+    }
+    std::this_thread::sleep_for(kPoll);
+  }
+  return Result::Taken;
+}
+
+void CatalogueLock::EndRewrite() {
+  if (rewriting_) _lmark(folder_, kRewriting, false);
+  rewriting_ = false;
+}
+
 void CatalogueLock::Give() {
-  if (held_) _lunlock(folder_);
-  held_ = false;
+  EndRewrite();
+  if (reading_) _lmark(folder_, kReading, false);
+  if (writing_) _lunlock(folder_);
+  reading_ = writing_ = false;
 }
 
 std::string LockHolder(HFILE folder) {

@@ -270,20 +270,20 @@ int _lcommitfolder(LPCSTR path) {
   return CurrentHostFiles().SyncFolder(*host) == 0 ? 0 : HFILE_ERROR;
 }
 
-int _lknock(HFILE file, bool knocking) {
-  struct flock mark {};
-  mark.l_type = knocking ? F_RDLCK : F_UNLCK;
-  mark.l_whence = SEEK_SET;
-  mark.l_start = 1;
-  mark.l_len = 1;
-  return ::fcntl(file, F_OFD_SETLK, &mark) == 0 ? 0 : HFILE_ERROR;
+int _lmark(HFILE file, int mark, bool on) {
+  struct flock range {};
+  range.l_type = on ? F_RDLCK : F_UNLCK;
+  range.l_whence = SEEK_SET;
+  range.l_start = mark;
+  range.l_len = 1;
+  return ::fcntl(file, F_OFD_SETLK, &range) == 0 ? 0 : HFILE_ERROR;
 }
 
-bool _lknocked(HFILE file) {
+bool _lmarked(HFILE file, int mark) {
   struct flock probe {};
   probe.l_type = F_WRLCK;
   probe.l_whence = SEEK_SET;
-  probe.l_start = 1;
+  probe.l_start = mark;
   probe.l_len = 1;
   return ::fcntl(file, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }

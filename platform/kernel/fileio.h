@@ -97,10 +97,10 @@ int _lfactsof(HFILE file, FileFacts* facts);
 // crash. path names the folder. 0 or HFILE_ERROR. Counts as a sync.
 int _lcommitfolder(LPCSTR path);
 
-// A knock on a locked file or folder: a mark, separate from the lock itself (an open file
-// description's read lock on one byte), that a program puts up while it waits for the lock, so
-// that a holder that takes the lock again and again can let it in first. Not counted by the fault
-// hooks: a knock that fails only costs the knocker its turn.
-int _lknock(HFILE file, bool knocking);
-// Whether another open file description knocks on the file or folder.
-bool _lknocked(HFILE file);
+// Marks on a file or folder: a read lock of this open file description on one byte (mark 0, 1,
+// 2...), apart from the flock lock, which any number of programs may put up at once, which a folder
+// opened only for reading can carry, and which goes with its process. The catalogue's lock uses
+// them for its readers and for programs that wait. Not counted by the fault hooks.
+int _lmark(HFILE file, int mark, bool on);
+// Whether another open file description has put up mark on the file or folder.
+bool _lmarked(HFILE file, int mark);

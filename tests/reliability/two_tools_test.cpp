@@ -59,8 +59,12 @@ TEST_F(TwoTools, WhileAnotherHoldsTheLockEveryCommandWaitsThenSaysWhoAndChangesN
   std::filesystem::create_directory(home.host("cat/compfile.lck"));
   const std::regex inUse("TavroLin: The catalogue in " + cat +
                          " is in use by flock \\(process [0-9]+\\); waited 1 seconds\\.\n");
+  // A reader goes on: a writer that holds the lock only appends, or marks the folder first.
+  const Result reader = Tool({"count"});
+  EXPECT_EQ(reader.code, 0) << reader.err;
+  EXPECT_EQ(reader.out, "50\n");
   for (const std::vector<std::string>& command :
-       {std::vector<std::string>{"add", "new.gif"}, {"delete", "N10000"}, {"resequence"}, {"count"}}) {
+       {std::vector<std::string>{"add", "new.gif"}, {"delete", "N10000"}, {"resequence"}}) {
     SCOPED_TRACE(command[0]);
     const auto started = std::chrono::steady_clock::now();
     const Result second = Tool(command);

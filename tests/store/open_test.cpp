@@ -28,6 +28,15 @@ class ForeignLock {
   explicit ForeignLock(const std::string& folder) : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY)) {}
   ~ForeignLock() { Release(); }
   bool Take(int how = LOCK_EX) { return fd_ >= 0 && ::flock(fd_, how | LOCK_NB) == 0; }
+  // Puts up the mark of a writer about to move records in place (a read lock on byte 2).
+  bool MarkRewriting() {
+    struct flock range {};
+    range.l_type = F_RDLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = 2;
+    range.l_len = 1;
+    return fd_ >= 0 && ::fcntl(fd_, F_OFD_SETLK, &range) == 0;
+  }
   void Release() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
@@ -236,8 +245,14 @@ TEST_F(OpenTest, ACatalogueInUseByAnotherProgramIsLeftAlone) {
   EXPECT_FALSE(home.exists("tavro/compfile.idx"));
   Fcpquit();
 
-  // A reader is turned away too while a writer holds the lock, and shares it with other readers.
+  // A reader goes on while a writer only appends (it creates nothing, and finds no catalogue yet),
+  // and waits while one moves records in place, which puts up its mark on the folder.
   messages.clear();
+  EXPECT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0);
+  EXPECT_EQ(Fcpcount(), 0);
+  Fcpquit();
+  EXPECT_FALSE(home.exists("tavro/compfile.dat"));
+  ASSERT_TRUE(other.MarkRewriting());
   EXPECT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 1);
   EXPECT_EQ(messages.calls().size(), 1u);
   Fcpquit();
@@ -255,9 +270,9 @@ TEST_F(OpenTest, TheLockIsHeldOnlyWhileAnOperationOrABatchRuns) {
   FcpSetLockWait(0);
   EXPECT_EQ(Add("B"), 2) << "a writer waits for the lock, then says who holds it";
   EXPECT_EQ(messages.calls().size(), 1u);
-  EXPECT_EQ(Stored("A"), "");
+  EXPECT_EQ(Stored("A"), Record("A", "0")) << "a reader does not wait for a writer that appends";
   EXPECT_EQ(Fcpdel(kOwner, "A"), 1);
-  EXPECT_EQ(messages.calls().size(), 3u);
+  EXPECT_EQ(messages.calls().size(), 2u);
   EXPECT_EQ(Index(), CountBytes(1)) << "nothing changed";
   other.Release();
   messages.clear();
