@@ -54,12 +54,17 @@ std::string Fold(std::string_view text) {
   out.reserve(text.size());
   std::size_t at = 0;
   while (at < text.size()) {
-    const unsigned char byte = static_cast<unsigned char>(text[at]);
-    if (byte < 0x80) {
-      out.push_back(ascii(static_cast<char>(byte)));
-      ++at;
+    // A run of ASCII is copied whole and then changed in place: no look-up, no call per byte.
+    std::size_t run_end = at;
+    while (run_end < text.size() && static_cast<unsigned char>(text[run_end]) < 0x80) ++run_end;
+    if (run_end > at) {
+      const std::size_t from = out.size();
+      out.append(text, at, run_end - at);
+      for (std::size_t i = from; i < out.size(); ++i) out[i] = ascii(out[i]);
+      at = run_end;
       continue;
     }
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
     const Letter letter = ReadLetter(text, at);
     if (!letter.valid) {
       out.push_back(static_cast<char>(byte));

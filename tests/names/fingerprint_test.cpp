@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <xxhash.h>
 
@@ -105,14 +106,23 @@ TEST(Fingerprint, WhatIsNoReadableRegularFileFailsWithItsErrno) {
   }
 }
 
+// Root reads every file, so there (as in CI) a child process takes the user id of nobody first.
 TEST(Fingerprint, UnreadableFileFailsWithEacces) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TempHome home;
+  ASSERT_EQ(::chmod(home.path().c_str(), 0755), 0);
   const std::string path = home.write("secret.jpg", "bytes");
   ASSERT_EQ(::chmod(path.c_str(), 0), 0);
-  const FingerprintResult got = FingerprintFile(path);
-  EXPECT_EQ(got.status, FingerprintStatus::Failed);
-  EXPECT_EQ(got.error, EACCES);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(2);
+    const FingerprintResult got = FingerprintFile(path);
+    ::_exit(got.status == FingerprintStatus::Failed && got.error == EACCES ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "1: not refused with EACCES, 2: could not become nobody";
 }
 
 TEST(FingerprintFiles, GivesEachFileItsOwnResultInOrderWithProgress) {
