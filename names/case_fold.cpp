@@ -50,9 +50,12 @@ char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a
 // long s), through ascii too.
 template <char (*ascii)(char)>
 std::string Fold(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+  // Most names are ASCII through and through: they are copied once and changed in place.
+  std::string out(text);
   std::size_t at = 0;
+  for (char* c = out.data(); at < out.size() && static_cast<unsigned char>(c[at]) < 0x80; ++at) c[at] = ascii(c[at]);
+  if (at == out.size()) return out;
+  out.resize(at);
   while (at < text.size()) {
     // A run of ASCII is copied whole and then changed in place: no look-up, no call per byte.
     std::size_t run_end = at;

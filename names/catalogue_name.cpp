@@ -70,18 +70,17 @@ CatalogueName SplitFileName(std::string_view name) {
     return result;
   }
 
-  // The "." byte never occurs inside a multi-byte letter, nor does any letter fold to it, so the
-  // last "." of the name is the last "." of its fold.
+  // The "." byte never occurs inside a multi-byte letter, no letter folds to it and it folds to
+  // nothing else, so the last "." of the name is the last "." of its key.
   const std::size_t dot = name.rfind('.');
   result.kind = NameKind::Full;
   result.has_dot = dot != std::string_view::npos && dot != 0;
   result.base = result.has_dot ? name.substr(0, dot) : name;
   result.extension = result.has_dot ? name.substr(dot + 1) : std::string_view();
-  result.key = FoldKey(result.base);
-  if (result.has_dot) {
-    result.key.push_back('\0');
-    result.key += FoldKey(result.extension);
-  }
+  // FoldKey works letter by letter, so the key of the whole name is the base name's key, the
+  // dot and the extension's key: the NUL takes the dot's place.
+  result.key = whole_key;
+  if (result.has_dot) result.key[whole_key.rfind('.')] = '\0';
   return result;
 }
 

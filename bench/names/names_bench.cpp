@@ -1,5 +1,6 @@
 // Names and fingerprints.
-//  - Fold/Split: the key of a name, for ASCII names (no table look-up) and for names with accents.
+//  - Fold/Split: the key of a name, for ASCII names (no table look-up) and for names with accents,
+//    beside a plain copy of the name.
 //  - Hash vs Read: fingerprinting a folder of 10,000 pictures (picture_folder.h) with one thread
 //    and with every core, beside a plain read loop over the same files with as many threads, from
 //    the disk (pages dropped before each run) and from the page cache. When Hash/cold comes close
@@ -36,6 +37,13 @@ void BM_FoldKey(benchmark::State& state, const std::vector<std::string>* names) 
   state.SetItemsProcessed(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(bytes));
 }
+// The yardstick for the key: a plain copy of the name into a new string.
+void BM_CopyName(benchmark::State& state, const std::vector<std::string>* names) {
+  std::size_t i = 0;
+  for (auto _ : state) benchmark::DoNotOptimize(std::string((*names)[i++ % names->size()]));
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK_CAPTURE(BM_CopyName, ascii, &kAsciiNames);
 BENCHMARK_CAPTURE(BM_FoldKey, ascii, &kAsciiNames);
 BENCHMARK_CAPTURE(BM_FoldKey, accented, &kAccentedNames);
 
