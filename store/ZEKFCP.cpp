@@ -61,6 +61,7 @@ bool changed = false;           // this program changed the files since it last 
 bool untrusted = false;         // the files may not match the table: it is built again before any use
 bool journalleft = false;       // a finished change's journal could not be made void; no change
                                 // may follow until it is
+bool loadedtowrite = false;     // the files are open for writing (else only for reading)
 int lockwait_ms = 5000;         // how long to wait for another program's lock
 bool busy = false;              // the last failure was only another program holding the lock
 std::int32_t batchbase = 0;     // the count on disk when the open batch took the lock
@@ -377,7 +378,9 @@ int SettleLeftChange(HWND hwnd, HFILE data, HFILE index, const JournalIntent& in
 // change that a program left unfinished has been settled. The lock is held. Returns 0, or 1 after
 // one message; nothing stays open then.
 int LoadCatalogue(HWND hwnd) {
-  const bool writing = access == FcpAccess::Write;
+  // Files are created, and opened for writing, only under the writers' lock: a program that may
+  // write but builds its table again for a search, holding only a reader's mark, reads as a reader.
+  const bool writing = access == FcpAccess::Write && folderlock.exclusive();
   const std::string dat_filename = CatalogueFile(opened_home, "compfile.dat");
   const std::string idx_filename = CatalogueFile(opened_home, "compfile.idx");
 
@@ -427,6 +430,7 @@ int LoadCatalogue(HWND hwnd) {
   if (!data) {
     if (!writing && !FileExists(dat_filename) && !FileExists(idx_filename)) {
       loadedstamp = CurrentStamp();
+      loadedtowrite = false;
       return 0;
     }
     ShowStoreMessage(hwnd, kMsgReopenData);
@@ -506,6 +510,7 @@ int LoadCatalogue(HWND hwnd) {
   hkey = data.Release();
   hidx = index.Release();
   hgen = gen.Release();
+  loadedtowrite = writing;
   hMem = table;
   idxcnt = count;
   sortedcnt = count;
@@ -551,7 +556,7 @@ bool Enter(HWND hwnd, LockMode mode) {
     }
     journalleft = false;
   }
-  if (untrusted || !(CurrentStamp() == loadedstamp)) {
+  if (untrusted || !(CurrentStamp() == loadedstamp) || (mode == LockMode::Exclusive && !loadedtowrite)) {
     CloseFiles();
     if (LoadCatalogue(hwnd) != 0) {
       CloseFiles();
