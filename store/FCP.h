@@ -15,6 +15,9 @@
 // Every operation leaves the table's memory unlocked when it returns.
 
 #include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "platform/kernel/wintypes.h"
 
@@ -118,6 +121,21 @@ std::int32_t FcpBatchAdded();
 // the count (1), memory (15), or the open batch's end (11, 1). After a failure every name still
 // finds its own record.
 int Fcpdel(HWND hwnd, LPCSTR picid);
+
+// Deletes names, each as Fcpdel would in that order, in one pass over the data file: every gap
+// closes up at once, and both files end exactly as the single deletes would leave them, the slots
+// behind the new count included (each holding what the single delete that freed it left there).
+// A name is read up to its end or a terminator; of equal names in the catalogue the first goes,
+// and a name given again takes the next one. Through one journal, flushed with the folder before
+// any record moves, a failure or a crash at any moment leaves all of the deletes done or none.
+// A batch left open is ended first.
+// Returns 0 when done (whether or not any name was found), or 1 after one message when nothing
+// could be deleted: the lock, the open batch's end (11, 1), memory (15), reading, moving or
+// flushing records (12, 11, 5), or writing or flushing the count (1). results, when given, gets
+// one result per name: 0 deleted, 1 not in the catalogue (absent, more than 8 characters, or
+// taken by the same name earlier in the list), 2 not deleted because the call failed.
+// After a failure every name still finds its own record.
+int FcpdelMany(HWND hwnd, std::span<const std::string_view> names, std::vector<int>* results);
 
 // Rewrites the data file in the table's sorted order: the records go into the work file
 // "compfile.tmp" in homedir, which is left holding them, and from there into a new data file
