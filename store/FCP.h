@@ -94,18 +94,29 @@ int Fcplist(HWND hwnd, LPCSTR startrec, tabform* outrec, int count);
 int Fcpchg(HWND hwnd, const recform* filerec);
 
 // Adds filerec unless its name is present, the batch's own earlier adds included. more is the
-// number of adds still to come in the same batch. Inside a batch (more > 0) an add writes its
-// record only. When more is 0 or less the batch ends: the table is sorted, the data file is
-// flushed, and then the count is written and flushed, so that the count on disk never covers a
-// record that is not on disk, whatever order a disk keeps unflushed writes in. A single add is a
-// batch of one. Until its batch has ended an add is not durable: callers report adds after that.
+// number of adds still to come in the same batch. The first add of a batch (more > 0) makes the
+// table room for more + 1 entries at once, when it can, and takes memory to hold the batch's
+// records: they then go into their slots (the same ones that single adds would fill) in one write
+// per block of 32,768 records (about a megabyte), the last block at the
+// batch's end; without that memory each add writes its own record. When more is 0 or less the
+// batch ends: the table is sorted, the records still held are written, the data file is flushed,
+// and then the count is written and flushed, so that the count on disk never covers a record that
+// is not on disk, whatever order a disk keeps unflushed writes in. A single add is a batch of one
+// and writes its record at once. Until its batch has ended an add is not durable: callers report
+// adds after that.
 // Returns 0 added, 1 already present, 2 failed (message shown; nothing of this add is counted).
 // Failures, for the first record of an empty catalogue and for later ones: positioning the data
 // file (2, 14); writing the record (11, 14); enlarging the table (16); at the batch's end,
 // flushing the data file (11), writing or flushing the count (1). A batch whose end fails is
 // undone as a whole: every add of it, whatever it returned, leaves the table, and Fcpcount() is
 // back to what it was before the batch. The batch's last add then gives 2 after the message
-// (one message per call: a last add that failed on its own shows only its own).
+// (one message per call: a last add that failed on its own shows only its own). A held block's
+// write fails as the record's own write did (2 or 11 when it starts at slot 0, 14 otherwise):
+// at the batch's end, that is the end's failure; in the middle of the batch, the add whose record
+// filled the block gives 2 after the message, the batch's adds so far leave the table at once,
+// and its end fails again with the same message, undoing the rest. Another operation that ends
+// the batch (a delete or a resequence) shows 11 for it; Fcpget and Fcpchg find and change held
+// records in memory.
 int Fcpadd(HWND hwnd, const recform* filerec, int more);
 
 // How many records the last batch that ended made durable: its adds that returned 0, or none when

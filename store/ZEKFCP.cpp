@@ -730,6 +730,40 @@ UINT CloseUpManyWithJournal(const DeletePlan& plan) {
   return failed;
 }
 
+// How many of the deleted slots lie below a slot, in a step or two: the range from the first
+// deleted slot on is cut into at most 65,536 buckets, each knowing how many deleted slots lie
+// below its start. Renumbering the table asks this once per entry. Throws std::bad_alloc.
+class SlotShift {
+ public:
+  explicit SlotShift(const std::vector<std::int32_t>& removed) : removed_(removed) {
+    if (removed.empty()) return;
+    first_ = removed.front();
+    const std::int64_t span = std::int64_t{removed.back()} - first_ + 1;
+    while ((span >> bits_) > 65536) ++bits_;
+    below_.resize(static_cast<std::size_t>((span >> bits_) + 1));
+    std::size_t at = 0;
+    for (std::size_t b = 0; b < below_.size(); ++b) {
+      const std::int64_t start = first_ + (static_cast<std::int64_t>(b) << bits_);
+      while (at < removed.size() && removed[at] < start) ++at;
+      below_[b] = static_cast<std::int32_t>(at);
+    }
+  }
+
+  std::int32_t Below(std::int32_t slot) const {
+    if (removed_.empty() || slot <= first_) return 0;
+    const std::size_t b = std::min(static_cast<std::size_t>((slot - first_) >> bits_), below_.size() - 1);
+    std::size_t at = static_cast<std::size_t>(below_[b]);
+    while (at < removed_.size() && removed_[at] < slot) ++at;
+    return static_cast<std::int32_t>(at);
+  }
+
+ private:
+  const std::vector<std::int32_t>& removed_;
+  std::int32_t first_ = 0;
+  int bits_ = 0;
+  std::vector<std::int32_t> below_;
+};
+
 // The table positions of the entries that deleting names one by one would take, in that order,
 // with each name's result (0 found, 1 not). Of equal names the first in the table goes first, as
 // Fcpdel takes it; a name given again takes the next. Needs the table locked and in order.
@@ -996,14 +1030,17 @@ int FcpdelMany(HWND hwnd, std::span<const std::string_view> names, std::vector<i
   SortTable();
   if (const UINT failed = EndBatch()) return fail(failed);
 
+  // Everything the pass needs in memory is had before anything is written.
   std::vector<std::int32_t> positions;
   DeletePlan plan;
+  std::optional<SlotShift> shift;
   try {
     positions = EntriesToDelete(names, outcome);
     std::vector<std::int32_t> slots;
     slots.reserve(positions.size());
     for (std::int32_t at : positions) slots.push_back(testwrd[at].recnum);
     plan = PlanDeletes(idxcnt, slots);
+    shift.emplace(plan.removed);
   } catch (const std::bad_alloc&) {
     return fail(kMsgAllocate);
   }
@@ -1025,10 +1062,7 @@ int FcpdelMany(HWND hwnd, std::span<const std::string_view> names, std::vector<i
   for (std::int32_t i = 0; i < idxcnt; ++i) {
     TableEntry entry = testwrd[i];
     if (entry.recnum < 0) continue;
-    if (entry.recnum > plan.firstslot) {
-      entry.recnum -= static_cast<std::int32_t>(
-          std::lower_bound(plan.removed.begin(), plan.removed.end(), entry.recnum) - plan.removed.begin());
-    }
+    entry.recnum -= shift->Below(entry.recnum);
     testwrd[kept++] = entry;
   }
   idxcnt = sortedcnt = durablecnt = kept;

@@ -252,9 +252,16 @@ UINT WriteDeleteManyJournal(const std::string& homedir, HFILE data, const Delete
     imaged += held;
     held = 0;
   };
-  auto take = [&](const char* record) {
-    std::memcpy(out.data() + held * kRecordBytes, record, kRecordBytes);
-    if (++held == block) writeOut();
+  // Takes count records in a row into the after-image, a block at a time.
+  auto take = [&](const char* records, std::int32_t count) {
+    while (count > 0 && !failed) {
+      const std::int32_t now = std::min(count, block - held);
+      std::memcpy(out.data() + held * kRecordBytes, records, static_cast<std::size_t>(now * kRecordBytes));
+      held += now;
+      records += now * kRecordBytes;
+      count -= now;
+      if (held == block) writeOut();
+    }
   };
   const std::int32_t counted = plan.newcount - plan.firstslot;  // after-image records below the new count
   std::size_t next = 0;                                          // the next deleted slot
@@ -265,10 +272,12 @@ UINT WriteDeleteManyJournal(const std::string& homedir, HFILE data, const Delete
       failed = kMsgReadData;
       break;
     }
-    for (std::int32_t i = 0; i < now && !failed; ++i) {
-      const std::int32_t slot = from + i;
-      const char* record = in.data() + i * kRecordBytes;
-      if (slot >= plan.newcount) std::memcpy(tail.data() + (slot - plan.newcount) * kRecordBytes, record, kRecordBytes);
+    // The block's slots that lie behind the new count, and then its runs between deleted slots.
+    for (std::int32_t slot = std::max(from, plan.newcount); slot < from + now; ++slot) {
+      std::memcpy(tail.data() + (slot - plan.newcount) * kRecordBytes, in.data() + (slot - from) * kRecordBytes, kRecordBytes);
+    }
+    for (std::int32_t slot = from; slot < from + now && !failed;) {
+      const char* record = in.data() + (slot - from) * kRecordBytes;
       if (next < plan.removed.size() && plan.removed[next] == slot) {
         if (next < static_cast<std::size_t>(intent.removedcount)) {
           char* entry = gone.data() + next * kGoneBytes;
@@ -276,15 +285,19 @@ UINT WriteDeleteManyJournal(const std::string& homedir, HFILE data, const Delete
           std::memcpy(entry + 4, record, kRecordBytes);
         }
         ++next;
-      } else if (kept < counted) {
-        take(record);
-        ++kept;
+        ++slot;
+        continue;
       }
+      const std::int32_t runEnd = next < plan.removed.size() ? std::min(plan.removed[next], from + now) : from + now;
+      const std::int32_t run = std::min(runEnd - slot, counted - kept);
+      take(record, run);
+      kept += run;
+      slot = run > 0 ? slot + run : runEnd;
     }
     from += now;
   }
   for (std::size_t i = 0; !failed && i < plan.stale.size(); ++i) {
-    take(tail.data() + (plan.stale[i] - plan.newcount) * kRecordBytes);
+    take(tail.data() + (plan.stale[i] - plan.newcount) * kRecordBytes, 1);
   }
   writeOut();
   if (!failed && imaged != intent.records) failed = kMsgReadData;

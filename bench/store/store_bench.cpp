@@ -420,6 +420,25 @@ void BM_FcpdelLate(benchmark::State& state) {
   Fcpquit();
 }
 
+// The same job as BM_FcpdelLate through FcpdelMany with one name.
+void BM_FcpdelManyLate(benchmark::State& state) {
+  const Corpus& corpus = CorpusFor(state);
+  std::string home = Workspace(corpus, "delete-many-late");
+  PlaceCatalogue(corpus, home, false);
+  if (!OpenStore(state, home)) return;
+  Stopwatch watch(state);
+  for (auto _ : state) {
+    std::string name = NameOf(corpus.size - 500);
+    const std::string_view names[] = {name};
+    int result = 1;
+    watch.Measure([&] { result = FcpdelMany(0, names, nullptr); });
+    recform back = RecordNamed(name);
+    if (result != 0 || Fcpadd(0, &back, 0) != 0) state.SkipWithError("the delete failed");
+  }
+  ReportStore(state, "delete-late", watch.PerJob());
+  Fcpquit();
+}
+
 // 200 names spread over the whole catalogue, as one tavrolin-cli delete of that many would give.
 std::vector<std::string> TwoHundredNames(const Corpus& corpus) {
   std::vector<std::string> names;
@@ -461,7 +480,6 @@ void BM_FcpdelOneByOne200(benchmark::State& state) {
   }
   ReportStore(state, "delete200", watch.PerJob());
 }
-#ifdef TAVROLIN_BENCH_FCPDELMANY
 // The same 200 deletes in one FcpdelMany: one pass over the data file.
 void BM_FcpdelMany200(benchmark::State& state) {
   const Corpus& corpus = CorpusFor(state);
@@ -480,7 +498,6 @@ void BM_FcpdelMany200(benchmark::State& state) {
   }
   ReportStore(state, "delete200", watch.PerJob());
 }
-#endif
 
 // --- Resequencing ----------------------------------------------------------------------------
 
@@ -545,13 +562,12 @@ BENCHMARK(BM_SqliteDeleteEarly)->Apply(TimedSizes);
 BENCHMARK(BM_FcpdelEarly)->Apply(TimedSizes);
 BENCHMARK(BM_SqliteDeleteLate)->Apply(TimedSizes);
 BENCHMARK(BM_FcpdelLate)->Apply(TimedSizes);
+BENCHMARK(BM_FcpdelManyLate)->Apply(TimedSizes);
 BENCHMARK(BM_SqliteBatchAdd1M)->Apply(LargeSizes);
 BENCHMARK(BM_FcpaddBatch1M)->Apply(LargeSizes);
 BENCHMARK(BM_SqliteDelete200)->Apply(LargeSizes);
 BENCHMARK(BM_FcpdelOneByOne200)->Apply(LargeSizes);
-#ifdef TAVROLIN_BENCH_FCPDELMANY
 BENCHMARK(BM_FcpdelMany200)->Apply(LargeSizes);
-#endif
 BENCHMARK(BM_SqliteVacuum)->Apply(TimedSizes);
 BENCHMARK(BM_FcpSeq)->Apply(TimedSizes);
 
