@@ -1041,6 +1041,7 @@ int FcpdelMany(HWND hwnd, std::span<const std::string_view> names, std::vector<i
     for (std::int32_t at : positions) slots.push_back(testwrd[at].recnum);
     plan = PlanDeletes(idxcnt, slots);
     shift.emplace(plan.removed);
+    std::sort(positions.begin(), positions.end());
   } catch (const std::bad_alloc&) {
     return fail(kMsgAllocate);
   }
@@ -1055,15 +1056,18 @@ int FcpdelMany(HWND hwnd, std::span<const std::string_view> names, std::vector<i
     return answer(1);
   }
 
-  // The table loses the deleted entries in one pass, and each record that moved down is numbered
-  // by the deleted slots below it.
+  // Each record that moved down is numbered by the deleted slots below it (a delete near the end
+  // moves few), and the table closes up over the deleted entries, run by run.
   for (std::int32_t at : positions) testwrd[at].recnum = -1;
-  std::int32_t kept = 0;
-  for (std::int32_t i = 0; i < idxcnt; ++i) {
-    TableEntry entry = testwrd[i];
-    if (entry.recnum < 0) continue;
-    entry.recnum -= shift->Below(entry.recnum);
-    testwrd[kept++] = entry;
+  for (TableEntry& entry : EntriesInUse()) {
+    if (entry.recnum > plan.firstslot) entry.recnum -= shift->Below(entry.recnum);
+  }
+  std::int32_t kept = positions.front();
+  for (std::size_t j = 0; j < positions.size(); ++j) {
+    const std::int32_t from = positions[j] + 1;
+    const std::int32_t to = j + 1 < positions.size() ? positions[j + 1] : idxcnt;
+    std::memmove(testwrd + kept, testwrd + from, static_cast<std::size_t>(to - from) * sizeof(TableEntry));
+    kept += to - from;
   }
   idxcnt = sortedcnt = durablecnt = kept;
   return answer(0);
