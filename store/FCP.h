@@ -15,6 +15,9 @@
 // Every operation leaves the table's memory unlocked when it returns.
 
 #include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
 
 #include "platform/kernel/wintypes.h"
 
@@ -91,18 +94,29 @@ int Fcplist(HWND hwnd, LPCSTR startrec, tabform* outrec, int count);
 int Fcpchg(HWND hwnd, const recform* filerec);
 
 // Adds filerec unless its name is present, the batch's own earlier adds included. more is the
-// number of adds still to come in the same batch. Inside a batch (more > 0) an add writes its
-// record only. When more is 0 or less the batch ends: the table is sorted, the data file is
-// flushed, and then the count is written and flushed, so that the count on disk never covers a
-// record that is not on disk, whatever order a disk keeps unflushed writes in. A single add is a
-// batch of one. Until its batch has ended an add is not durable: callers report adds after that.
+// number of adds still to come in the same batch. The first add of a batch (more > 0) makes the
+// table room for more + 1 entries at once, when it can, and takes memory to hold the batch's
+// records: they then go into their slots (the same ones that single adds would fill) in one write
+// per block of 32,768 records (about a megabyte), the last block at the
+// batch's end; without that memory each add writes its own record. When more is 0 or less the
+// batch ends: the table is sorted, the records still held are written, the data file is flushed,
+// and then the count is written and flushed, so that the count on disk never covers a record that
+// is not on disk, whatever order a disk keeps unflushed writes in. A single add is a batch of one
+// and writes its record at once. Until its batch has ended an add is not durable: callers report
+// adds after that.
 // Returns 0 added, 1 already present, 2 failed (message shown; nothing of this add is counted).
 // Failures, for the first record of an empty catalogue and for later ones: positioning the data
 // file (2, 14); writing the record (11, 14); enlarging the table (16); at the batch's end,
 // flushing the data file (11), writing or flushing the count (1). A batch whose end fails is
 // undone as a whole: every add of it, whatever it returned, leaves the table, and Fcpcount() is
 // back to what it was before the batch. The batch's last add then gives 2 after the message
-// (one message per call: a last add that failed on its own shows only its own).
+// (one message per call: a last add that failed on its own shows only its own). A held block's
+// write fails as the record's own write did (2 or 11 when it starts at slot 0, 14 otherwise):
+// at the batch's end, that is the end's failure; in the middle of the batch, the add whose record
+// filled the block gives 2 after the message, the batch's adds so far leave the table at once,
+// and its end fails again with the same message, undoing the rest. Another operation that ends
+// the batch (a delete or a resequence) shows 11 for it; Fcpget and Fcpchg find and change held
+// records in memory.
 int Fcpadd(HWND hwnd, const recform* filerec, int more);
 
 // How many records the last batch that ended made durable: its adds that returned 0, or none when
@@ -118,6 +132,21 @@ std::int32_t FcpBatchAdded();
 // the count (1), memory (15), or the open batch's end (11, 1). After a failure every name still
 // finds its own record.
 int Fcpdel(HWND hwnd, LPCSTR picid);
+
+// Deletes names, each as Fcpdel would in that order, in one pass over the data file: every gap
+// closes up at once, and both files end exactly as the single deletes would leave them, the slots
+// behind the new count included (each holding what the single delete that freed it left there).
+// A name is read up to its end or a terminator; of equal names in the catalogue the first goes,
+// and a name given again takes the next one. Through one journal, flushed with the folder before
+// any record moves, a failure or a crash at any moment leaves all of the deletes done or none.
+// A batch left open is ended first.
+// Returns 0 when done (whether or not any name was found), or 1 after one message when nothing
+// could be deleted: the lock, the open batch's end (11, 1), memory (15), reading, moving or
+// flushing records (12, 11, 5), or writing or flushing the count (1). results, when given, gets
+// one result per name: 0 deleted, 1 not in the catalogue (absent, more than 8 characters, or
+// taken by the same name earlier in the list), 2 not deleted because the call failed.
+// After a failure every name still finds its own record.
+int FcpdelMany(HWND hwnd, std::span<const std::string_view> names, std::vector<int>* results);
 
 // Rewrites the data file in the table's sorted order: the records go into the work file
 // "compfile.tmp" in homedir, which is left holding them, and from there into a new data file

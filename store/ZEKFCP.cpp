@@ -14,8 +14,12 @@
 #include <cstring>
 #include <filesystem>
 #include <optional>
+#include <new>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/fileio.h"
@@ -24,10 +28,12 @@
 #include "store/blockbuffer.h"
 #include "store/blocksize.h"
 #include "store/cataloguelock.h"
+#include "store/deleteplan.h"
 #include "store/journal.h"
 #include "store/filehandle.h"
 #include "store/namekey.h"
 #include "store/nametable.h"
+#include "store/pendingrecords.h"
 #include "store/seqcopy.h"
 #include "store/slotio.h"
 #include "store/storemsg.h"
@@ -47,6 +53,9 @@ std::int32_t sortedcnt = 0;     // entries at the front known to be in order; be
 std::int32_t durablecnt = 0;    // the count on disk. Slots durablecnt to idxcnt - 1 hold the adds of the
                                 // open batch: written, but neither flushed nor counted on disk yet.
 TailIndex batchtail;            // finds the entries behind the ordered front
+PendingRecords pending;         // the open batch's records not written yet: they go in blocks
+UINT batchfault = 0;            // a block of the open batch could not be written: the batch is undone at
+                                // its end, whose add shows this message (0: no fault)
 bool unflushed = false;         // the data file was written in place (a rewrite, a delete's moves)
                                 // since it was last flushed
 std::int64_t appendpos = -1;    // the data file's position after the last add, when nothing has moved it
@@ -82,6 +91,10 @@ constexpr std::int32_t kTableRoom = 50;  // spare entries given at opening, and 
 // eighth of the table, so that a large catalogue is not moved in memory once every 50 adds. Only
 // the moment of an enlargement (and so of an INF016) depends on it.
 std::int32_t Enlargement(std::int32_t entries) { return std::max(kTableRoom, entries / 8); }
+
+// The most entries that the first add of a batch makes room for at once: a caller's more is a
+// promise, and one far beyond any real batch must not take the memory before the adds come.
+constexpr std::int32_t kMaxBatchRoom = 1 << 24;
 
 // The name of a catalogue file in homedir. Paths are strings, not 80-character buffers: a home
 // folder of any length that the host accepts gives every file its full name.
@@ -127,8 +140,31 @@ std::int32_t FindEntry(SearchKey key) {
 // whatever a crash keeps of this, the count on disk never covers a record that is not on disk.
 // Returns 0, or the message for the step that failed; countWritten tells whether the new count
 // may have reached the index file.
-UINT MakeBatchDurable(bool* countWritten) {
+// The message that a failed write of the batch's records shows: at the batch's last add, the one
+// that add showed when it wrote its own record (2 or 11 for the first record of an empty
+// catalogue, 14 for later ones); at any other operation's end of the batch, 11.
+UINT RecordWriteMessage(UINT step, bool firstRecord, bool atAdd) {
+  if (!atAdd) return kMsgWriteData;
+  if (!firstRecord) return kMsgSeek;
+  return step == kMsgDataSeek ? kMsgDataSeek : kMsgWriteData;
+}
+
+// Writes the open batch's held records to their slots. Returns 0, or the message to show (see
+// RecordWriteMessage).
+UINT WritePending(bool atAdd) {
+  const bool firstRecord = pending.first() == 0;
+  const UINT step = pending.Write(hkey);
+  appendpos = -1;
+  return step ? RecordWriteMessage(step, firstRecord, atAdd) : 0u;
+}
+
+// atAdd: the batch ends at its last add (for the message a failed write of its records shows).
+UINT MakeBatchDurable(bool* countWritten, bool atAdd = false) {
   *countWritten = false;
+  if (batchfault) return atAdd ? batchfault : UINT{kMsgWriteData};
+  if (pending.size() > 0) {
+    if (const UINT failed = WritePending(atAdd)) return failed;
+  }
   if (idxcnt == durablecnt && !unflushed) return 0;
   if (_lcommit(hkey) != 0) return kMsgWriteData;
   unflushed = false;
@@ -144,18 +180,26 @@ UINT MakeBatchDurable(bool* countWritten) {
 // count goes back into the index file as far as a failing file takes it. The batch's records stay
 // behind the count, where the next append overwrites them. Needs the table locked and in order.
 // Returns 0, or the message to show.
-UINT EndBatch() {
+// Takes the open batch's entries out of the table again, which stays in order: the ordered front
+// holds none of them, and the tail nothing else.
+void DropBatchEntries() {
+  const std::int32_t kept = durablecnt;
+  std::span<TableEntry> entries = EntriesInUse();
+  auto end = std::remove_if(entries.begin(), entries.end(), [kept](const TableEntry& entry) { return entry.recnum >= kept; });
+  idxcnt = static_cast<std::int32_t>(end - entries.begin());
+  sortedcnt = idxcnt;
+  batchtail.Clear();
+  appendpos = -1;
+}
+
+UINT EndBatch(bool atAdd = false) {
   bool countWritten = false;
-  const UINT failed = MakeBatchDurable(&countWritten);
+  const UINT failed = MakeBatchDurable(&countWritten, atAdd);
+  pending.Free();
+  batchfault = 0;
   if (!failed) return 0;
   if (idxcnt != durablecnt) {
-    const std::int32_t kept = durablecnt;
-    std::span<TableEntry> entries = EntriesInUse();
-    auto end = std::remove_if(entries.begin(), entries.end(), [kept](const TableEntry& entry) { return entry.recnum >= kept; });
-    idxcnt = static_cast<std::int32_t>(end - entries.begin());
-    sortedcnt = idxcnt;
-    batchtail.Clear();
-    appendpos = -1;
+    DropBatchEntries();
     if (countWritten) WriteCount(hidx, durablecnt);
   }
   return failed;
@@ -283,15 +327,21 @@ int AddEntry(TableLock& table, HWND hwnd, const recform* filerec, int more) {
   };
 
   // 3. The record goes into the slot behind the last counted one. Until the batch ends, no count
-  // on disk covers it: no opening reads it, and the next append overwrites it.
-  const std::int64_t slotpos = std::int64_t{idxcnt} * kRecordBytes;
+  // on disk covers it: no opening reads it, and the next append overwrites it. Inside a batch
+  // that has the memory for it, the record is held with the batch's others and written with
+  // them (step 5); otherwise it is written now.
   if (idxcnt >= kMaxRecords) return fail(first ? kMsgDataSeek : kMsgSeek);
-  if (appendpos != slotpos && !SeekSlot(hkey, idxcnt)) return fail(first ? kMsgDataSeek : kMsgSeek);
-  appendpos = -1;
-  if (!WriteRecords(hkey, filerec, 1)) return fail(first ? kMsgWriteData : kMsgSeek);
-  appendpos = slotpos + kRecordBytes;
+  const bool held = pending.active();
+  if (!held) {
+    const std::int64_t slotpos = std::int64_t{idxcnt} * kRecordBytes;
+    if (appendpos != slotpos && !SeekSlot(hkey, idxcnt)) return fail(first ? kMsgDataSeek : kMsgSeek);
+    appendpos = -1;
+    if (!WriteRecords(hkey, filerec, 1)) return fail(first ? kMsgWriteData : kMsgSeek);
+    appendpos = slotpos + kRecordBytes;
+  }
 
-  // 4. A full table is enlarged; the record written stays behind the count if that fails.
+  // 4. A full table is enlarged; a record written stays behind the count if that fails, and a
+  // held one is not taken.
   if (idxcnt == maxrecs) {
     const std::int32_t room = std::min(idxcnt + Enlargement(idxcnt), kMaxRecords);
     table.Unlock();
@@ -301,6 +351,7 @@ int AddEntry(TableLock& table, HWND hwnd, const recform* filerec, int more) {
     if (!grown) return fail(kMsgReallocate);
     maxrecs = room;
   }
+  if (held) pending.Append(filerec);
 
   // The entry joins the batch's tail. The count is written when the batch ends (EndBatch).
   pointer = testwrd + idxcnt;
@@ -309,7 +360,38 @@ int AddEntry(TableLock& table, HWND hwnd, const recform* filerec, int more) {
   if (more > 0 && !batchtail.Insert(testwrd, static_cast<std::uint32_t>(idxcnt - 1))) {
     SortTable();  // no memory to index the batch's tail: order the table now instead
   }
+
+  // 5. A full block of held records is written while the batch goes on (its last block, at its
+  // end). When that fails, the batch cannot stand: its adds leave the table at once, so that no
+  // lookup finds a record that is not on disk, and its end fails in turn (EndBatch).
+  if (held && pending.full() && more > 0) {
+    if (const UINT failed = WritePending(true)) {
+      DropBatchEntries();
+      pending.Restart(idxcnt);
+      batchfault = failed;
+      return fail(failed);
+    }
+  }
   return 0;
+}
+
+// Prepares the first add of a batch of more + 1: memory to hold its records until they can be
+// written in blocks, and a table with room for all of them, so that it is moved once per batch,
+// not once per enlargement. Neither is needed: without them the adds write their records one at
+// a time and the table grows as it fills.
+void StartBatch(int more) {
+  pending.Free();
+  batchfault = 0;
+  if (more <= 0) return;  // a single add writes its record at once: a block would not save a call
+  const std::int32_t records = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{more} + 1, kMaxRecords - idxcnt));
+  pending.Start(idxcnt, std::min(records, StoreBlockRecords()));
+  const std::int32_t room = idxcnt + records;
+  if (room > maxrecs && records <= kMaxBatchRoom) {
+    if (HGLOBAL grown = GlobalReAlloc(hMem, static_cast<DWORD>(room) * sizeof(TableEntry), GMEM_MOVEABLE)) {
+      hMem = grown;
+      maxrecs = room;
+    }
+  }
 }
 
 
@@ -349,6 +431,8 @@ Stamp CurrentStamp() {
 // Frees the table and closes the catalogue's files, keeping the folder and its lock.
 void CloseFiles() {
   batchtail.Clear();
+  pending.Free();
+  batchfault = 0;
   if (hMem) GlobalFree(hMem);
   hMem = nullptr;
   testwrd = pointer = nullptr;
@@ -522,7 +606,8 @@ int LoadCatalogue(HWND hwnd) {
   return 0;
 }
 
-bool BatchOpen() { return idxcnt != durablecnt; }
+// A batch is open from its first add that took a slot, or whose block of records failed, to its last.
+bool BatchOpen() { return idxcnt != durablecnt || batchfault != 0; }
 
 // Begins an operation: takes the lock (exclusively to change the catalogue), and builds the table
 // afresh when another program changed the files since this one last saw them, or when this one
@@ -647,6 +732,94 @@ UINT CloseUpWithJournal(std::int32_t r) {
   return failed;
 }
 
+// Closes up the data file over every slot of plan and writes the smaller count, through one
+// journal, as CloseUpWithJournal does for one slot. Returns 0, or the message to show.
+UINT CloseUpManyWithJournal(const DeletePlan& plan) {
+  JournalIntent intent;
+  if (plan.records > 0) {
+    if (const UINT failed = WriteDeleteManyJournal(opened_home, hkey, plan, intent)) return failed;
+  }
+  // From here on records move: no reader may be reading.
+  if (folderlock.BeginRewrite(lockwait_ms) != CatalogueLock::Result::Taken) {
+    if (plan.records > 0 && ClearJournal(opened_home) != 0) journalleft = true;
+    return kReadersInTheWay;
+  }
+  UINT failed = plan.records > 0 ? ApplyJournal(opened_home, hkey, intent) : 0;
+  if (failed) failed = kMsgReadData;
+  bool countWritten = false;
+  if (!failed) {
+    countWritten = true;
+    if (!WriteCount(hidx, plan.newcount) || _lcommit(hidx) != 0) failed = kMsgIndexSeek;
+  }
+  if (!failed) {
+    folderlock.EndRewrite();
+    if (plan.records > 0 && ClearJournal(opened_home) != 0) journalleft = true;
+    return 0;
+  }
+  bool undone = !countWritten || (WriteCount(hidx, plan.oldcount) && _lcommit(hidx) == 0);
+  if (undone && plan.records > 0) {
+    undone = SettleJournal(opened_home, hkey, hidx, intent) == 0 && ClearJournal(opened_home) == 0;
+  }
+  if (!undone) untrusted = true;
+  folderlock.EndRewrite();
+  return failed;
+}
+
+// How many of the deleted slots lie below a slot, in a step or two: the range from the first
+// deleted slot on is cut into at most 65,536 buckets, each knowing how many deleted slots lie
+// below its start. Renumbering the table asks this once per entry. Throws std::bad_alloc.
+class SlotShift {
+ public:
+  explicit SlotShift(const std::vector<std::int32_t>& removed) : removed_(removed) {
+    if (removed.empty()) return;
+    first_ = removed.front();
+    const std::int64_t span = std::int64_t{removed.back()} - first_ + 1;
+    while ((span >> bits_) > 65536) ++bits_;
+    below_.resize(static_cast<std::size_t>((span >> bits_) + 1));
+    std::size_t at = 0;
+    for (std::size_t b = 0; b < below_.size(); ++b) {
+      const std::int64_t start = first_ + (static_cast<std::int64_t>(b) << bits_);
+      while (at < removed.size() && removed[at] < start) ++at;
+      below_[b] = static_cast<std::int32_t>(at);
+    }
+  }
+
+  std::int32_t Below(std::int32_t slot) const {
+    if (removed_.empty() || slot <= first_) return 0;
+    const std::size_t b = std::min(static_cast<std::size_t>((slot - first_) >> bits_), below_.size() - 1);
+    std::size_t at = static_cast<std::size_t>(below_[b]);
+    while (at < removed_.size() && removed_[at] < slot) ++at;
+    return static_cast<std::int32_t>(at);
+  }
+
+ private:
+  const std::vector<std::int32_t>& removed_;
+  std::int32_t first_ = 0;
+  int bits_ = 0;
+  std::vector<std::int32_t> below_;
+};
+
+// The table positions of the entries that deleting names one by one would take, in that order,
+// with each name's result (0 found, 1 not). Of equal names the first in the table goes first, as
+// Fcpdel takes it; a name given again takes the next. Needs the table locked and in order.
+// Throws std::bad_alloc.
+std::vector<std::int32_t> EntriesToDelete(std::span<const std::string_view> names, std::vector<int>& results) {
+  std::vector<std::int32_t> positions;
+  std::unordered_map<NameKey, std::int32_t> taken;  // entries of each name taken so far
+  std::span<const TableEntry> entries = EntriesInUse();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const SearchKey key = SearchKeyOf(names[i].data(), names[i].size());
+    if (key.longer) continue;
+    std::int32_t& already = taken[key.prefix];
+    const std::size_t at = FindStart(entries, key) + static_cast<std::size_t>(already);
+    if (at >= entries.size() || !Matches(entries[at], key)) continue;
+    ++already;
+    positions.push_back(static_cast<std::int32_t>(at));
+    results[i] = 0;
+  }
+  return positions;
+}
+
 }  // namespace
 
 int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess mode) {
@@ -728,7 +901,9 @@ int Fcpget(HWND hwnd, recform* filerec) {
 
   // The record is read aside first, so that a failed read leaves the caller's record as it was.
   recform workrec;
-  if (!ReadSlots(hkey, pointer->recnum, &workrec, 1)) {
+  if (pending.Holds(pointer->recnum)) {
+    pending.Read(pointer->recnum, &workrec);
+  } else if (!ReadSlots(hkey, pointer->recnum, &workrec, 1)) {
     ShowStoreMessage(hwnd, kMsgReadData);
     return 1;
   }
@@ -776,7 +951,12 @@ int Fcpchg(HWND hwnd, const recform* filerec) {
   }
   unflushed = true;
   changed = true;
-  const bool written = WriteSlots(hkey, pointer->recnum, filerec, 1);
+  bool written = true;
+  if (pending.Holds(pointer->recnum)) {
+    pending.Rewrite(pointer->recnum, filerec);  // written with the rest of its batch
+  } else {
+    written = WriteSlots(hkey, pointer->recnum, filerec, 1);
+  }
   folderlock.EndRewrite();
   if (!written) {
     ShowStoreMessage(hwnd, kMsgWriteData);
@@ -794,7 +974,10 @@ int Fcpadd(HWND hwnd, const recform* filerec, int more) {
     if (more <= 0) batchadded = 0;
     return 2;
   }
-  if (first) batchbase = durablecnt;
+  if (first) {
+    batchbase = durablecnt;
+    StartBatch(more);
+  }
 
   // 1.
   int result;
@@ -807,7 +990,7 @@ int Fcpadd(HWND hwnd, const recform* filerec, int more) {
     if (more <= 0) {
       SortTable();
       const std::int32_t before = durablecnt;
-      if (const UINT failed = EndBatch()) {
+      if (const UINT failed = EndBatch(true)) {
         if (result != 2) ShowStoreMessage(hwnd, failed);
         result = 2;
       }
@@ -865,6 +1048,84 @@ int Fcpdel(HWND hwnd, LPCSTR picid) {
 
   // 8. and 9.
   return 0;
+}
+
+int FcpdelMany(HWND hwnd, std::span<const std::string_view> names, std::vector<int>* results) {
+  appendpos = -1;
+  std::vector<int> outcome;
+  try {
+    outcome.assign(names.size(), 1);
+  } catch (const std::bad_alloc&) {
+    ShowStoreMessage(hwnd, kMsgAllocate);
+    return 1;
+  }
+  auto answer = [&](int result) {
+    if (results) results->swap(outcome);
+    return result;
+  };
+  auto fail = [&](UINT message) {
+    ShowStoreMessage(hwnd, message);
+    for (int& one : outcome) one = 2;
+    return answer(1);
+  };
+  Operation operation(hwnd, LockMode::Exclusive);
+  if (!operation) {
+    for (int& one : outcome) one = 2;
+    return answer(1);
+  }
+  if (idxcnt <= 0 || names.empty()) return answer(0);
+
+  // A batch left open ends first, so that the count written covers only records on disk.
+  TableLock table;
+  SortTable();
+  if (const UINT failed = EndBatch()) return fail(failed);
+
+  // Everything the pass needs in memory is had before anything is written.
+  std::vector<std::int32_t> positions;
+  DeletePlan plan;
+  std::optional<SlotShift> shift;
+  try {
+    positions = EntriesToDelete(names, outcome);
+    std::vector<std::int32_t> slots;
+    slots.reserve(positions.size());
+    for (std::int32_t at : positions) slots.push_back(testwrd[at].recnum);
+    plan = PlanDeletes(idxcnt, slots);
+    shift.emplace(plan.removed);
+    std::sort(positions.begin(), positions.end());
+  } catch (const std::bad_alloc&) {
+    return fail(kMsgAllocate);
+  }
+  if (positions.empty()) return answer(0);
+
+  // Every gap closed up and the smaller count written, as one change that a failure or a crash
+  // leaves whole or undone.
+  changed = true;
+  if (const UINT failed = CloseUpManyWithJournal(plan)) {
+    for (int& one : outcome) one = one == 0 ? 2 : 1;
+    if (failed == kReadersInTheWay) {
+      ShowCatalogueInUse(hwnd, opened_home, "readers", lockwait_ms);
+      busy = true;
+    } else {
+      ShowStoreMessage(hwnd, failed);
+    }
+    return answer(1);
+  }
+
+  // Each record that moved down is numbered by the deleted slots below it (a delete near the end
+  // moves few), and the table closes up over the deleted entries, run by run.
+  for (std::int32_t at : positions) testwrd[at].recnum = -1;
+  for (TableEntry& entry : EntriesInUse()) {
+    if (entry.recnum > plan.firstslot) entry.recnum -= shift->Below(entry.recnum);
+  }
+  std::int32_t kept = positions.front();
+  for (std::size_t j = 0; j < positions.size(); ++j) {
+    const std::int32_t from = positions[j] + 1;
+    const std::int32_t to = j + 1 < positions.size() ? positions[j + 1] : idxcnt;
+    std::memmove(testwrd + kept, testwrd + from, static_cast<std::size_t>(to - from) * sizeof(TableEntry));
+    kept += to - from;
+  }
+  idxcnt = sortedcnt = durablecnt = kept;
+  return answer(0);
 }
 
 int FcpSeq(HWND hwnd, LPCSTR /*homedir*/) {

@@ -10,6 +10,11 @@
 // "compfile.tmp" first; the journal then names it (its length and checksum), and the copy back
 // into the data file is always finished.
 //
+// A delete of many records (DeleteMany) closes up every gap in one pass: the journal holds the
+// after-image from the first gap to the last slot that changes, and then each deleted record that
+// stood in that range with its slot, from which the old contents follow; the count decides as for
+// a single delete.
+//
 // The journal is a new file each time, created exclusively, and made void (its header zeroed and
 // flushed) before it is removed, so that no journal that survives a crash can be replayed over a
 // later change.
@@ -20,8 +25,9 @@
 #include <string>
 
 #include "platform/kernel/wintypes.h"
+#include "store/deleteplan.h"
 
-enum class JournalKind : std::uint32_t { CloseUp = 1, Resequence = 2 };
+enum class JournalKind : std::uint32_t { CloseUp = 1, Resequence = 2, DeleteMany = 3 };
 
 struct JournalIntent {
   JournalKind kind = JournalKind::CloseUp;
@@ -30,6 +36,7 @@ struct JournalIntent {
   std::int32_t firstslot = 0;  // the first slot that changes
   std::int32_t records = 0;    // how many slots change from firstslot on
   char removed[30] = {};       // CloseUp: the record that goes (the old contents of firstslot)
+  std::int32_t removedcount = 0;  // DeleteMany: the deleted records behind the after-image
   std::uint64_t payloadhash = 0;  // of the after-image: in the journal (CloseUp) or the work file
 };
 
@@ -50,6 +57,13 @@ std::string WorkFilePath(const std::string& homedir);
 // failure (11 writing, 12 reading, 15 memory; 5 when the journal's name is taken), with no journal
 // left behind.
 UINT WriteCloseUpJournal(const std::string& homedir, HFILE data, JournalIntent& intent);
+
+// Writes the journal of a delete of many records as plan says: the after-image of slots
+// plan.firstslot to plan.lastslot(), read from data, and the deleted records in that range with
+// their slots. Fills in intent. The journal is flushed, and the folder, before this returns 0.
+// Returns the message to show on failure (as WriteCloseUpJournal), with no journal left behind.
+// REQUIRES: plan.records > 0.
+UINT WriteDeleteManyJournal(const std::string& homedir, HFILE data, const DeletePlan& plan, JournalIntent& intent);
 
 // Writes the journal of a resequence whose work file holds intent.records records (the work
 // file must be flushed already); fills in intent's kind and checksum. Returns 0 or the message to show, with no journal left behind.

@@ -1,6 +1,8 @@
 #include "store/nametable.h"
 
 #include <algorithm>
+#include <memory>
+#include <new>
 #include <array>
 #include <atomic>
 #include <thread>
@@ -149,7 +151,25 @@ void MergeTail(std::span<TableEntry> entries, std::size_t sortedCount) {
     *from = moving;
     return;
   }
-  std::inplace_merge(from, middle, entries.end(), EntryBefore);
+  // The tail is copied aside and merged in from the back, so that only the front entries that
+  // sort after its first one move, each once, and no buffer the size of the table is needed.
+  const std::size_t tailCount = static_cast<std::size_t>(entries.end() - middle);
+  std::unique_ptr<TableEntry[]> tail(new (std::nothrow) TableEntry[tailCount]);
+  if (!tail) {
+    std::inplace_merge(from, middle, entries.end(), EntryBefore);
+    return;
+  }
+  std::copy(middle, entries.end(), tail.get());
+  auto out = entries.end();
+  auto frontEnd = middle;
+  std::size_t left = tailCount;
+  while (left > 0) {
+    if (frontEnd != from && EntryBefore(tail[left - 1], *(frontEnd - 1))) {
+      *--out = *--frontEnd;
+    } else {
+      *--out = tail[--left];
+    }
+  }
 }
 
 std::size_t FindStart(std::span<const TableEntry> entries, SearchKey key) {

@@ -1,8 +1,8 @@
 // What a reader pays for a writer beside it: one reader's whole question (open for reading, look a
 // name up, close, as one `tavrolin-cli check` does) on a catalogue of 1,000,000 records, alone and
-// while another process adds batches of 1,000 records to the same catalogue without pause. The
-// reader waits for the catalogue's lock only while a batch is being written, and builds its table
-// from the files either way. Files live under $TAVROLIN_BENCH_DIR (default /tmp/tavrolin-bench).
+// while another process adds batches of 10,000 records to the same catalogue without pause. The
+// reader never waits for a writer that appends; it builds its table from the files either way, and
+// once more when a batch ended between its opening and its look-up. Files live under $TAVROLIN_BENCH_DIR (default /tmp/tavrolin-bench).
 
 #include <benchmark/benchmark.h>
 #include <signal.h>
@@ -46,20 +46,35 @@ const std::string& Catalogue() {
       Fcpadd(0, &record, (kRecords - 1 - i) % 10000);
     }
     Fcpquit();
+    std::filesystem::copy_file(made + "/compfile.dat", made + "/made.dat");
+    std::filesystem::copy_file(made + "/compfile.idx", made + "/made.idx");
     return made;
   }();
   return folder;
 }
 
-// A writer in a process of its own, adding batches of 1,000 new names until it is killed.
+// A writer in a process of its own, adding batches of 10,000 new names (as tavrolin-cli add does)
+// without pause until it is killed, or until it has added 50,000: the catalogue grows by at most
+// 5 %, so that the reader beside it answers for a catalogue of much the same size as the reader
+// alone.
 pid_t StartWriter(const std::string& folder) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   if (Fcpopen(0, folder.c_str()) != 0) _exit(2);
-  for (std::int64_t n = 0;; ++n) {
+  for (std::int64_t n = 0; n < 50000; ++n) {
     const recform record = Numbered('W', n);
-    Fcpadd(0, &record, 999 - static_cast<int>(n % 1000));
+    Fcpadd(0, &record, 9999 - static_cast<int>(n % 10000));
   }
+  Fcpquit();
+  _exit(0);
+}
+
+// Puts back the catalogue as it was made, without the writer's names.
+void Restore(const std::string& folder) {
+  std::filesystem::copy_file(folder + "/made.dat", folder + "/compfile.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(folder + "/made.idx", folder + "/compfile.idx",
+                             std::filesystem::copy_options::overwrite_existing);
 }
 
 void Question(benchmark::State& state, const std::string& folder) {
@@ -74,10 +89,14 @@ void Question(benchmark::State& state, const std::string& folder) {
   }
 }
 
-void BM_ReaderAlone(benchmark::State& state) { Question(state, Catalogue()); }
+void BM_ReaderAlone(benchmark::State& state) {
+  Restore(Catalogue());
+  Question(state, Catalogue());
+}
 
 void BM_ReaderBesideAWriter(benchmark::State& state) {
   const std::string& folder = Catalogue();
+  Restore(folder);
   const pid_t writer = StartWriter(folder);
   usleep(200000);  // the writer opens and begins its first batch
   FcpSetLockWait(60000);
@@ -88,6 +107,6 @@ void BM_ReaderBesideAWriter(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ReaderAlone)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_ReaderBesideAWriter)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ReaderAlone)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_ReaderBesideAWriter)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK_MAIN();

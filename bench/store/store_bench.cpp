@@ -23,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "bench/store/corpus.h"
@@ -285,6 +286,44 @@ void BM_FcpaddBatch10000(benchmark::State& state) {
   ReportStore(state, "batch", watch.PerJob());
 }
 
+constexpr int kMillion = 1000000;
+
+void BM_SqliteBatchAdd1M(benchmark::State& state) {
+  const Corpus& corpus = CorpusFor(state);
+  std::string folder = Workspace(corpus, "sqlite-batch-1m");
+  Stopwatch watch(state);
+  for (auto _ : state) {
+    auto db = std::make_unique<SqliteCatalogue>(PlaceDatabase(corpus, folder));
+    watch.Measure([&] {
+      db->Begin();
+      for (int k = 0; k < kMillion; ++k) db->Insert(RecordNamed(NewName(k)));
+      db->Commit();
+    });
+  }
+  ReportSqlite(state, "batch1m", watch.PerJob());
+}
+
+// A batch of a million new names, as one Add Files run or tavrolin-cli add of that many would be.
+void BM_FcpaddBatch1M(benchmark::State& state) {
+  const Corpus& corpus = CorpusFor(state);
+  std::string home = Workspace(corpus, "batch-1m");
+  std::vector<recform> batch;
+  for (int k = 0; k < kMillion; ++k) batch.push_back(RecordNamed(NewName(k)));
+  Stopwatch watch(state);
+  for (auto _ : state) {
+    PlaceCatalogue(corpus, home, false);
+    if (!OpenStore(state, home)) return;
+    int added = 0;
+    watch.Measure([&] {
+      int more = kMillion;
+      for (const recform& record : batch) added += Fcpadd(0, &record, --more) == 0;
+    });
+    if (added != kMillion) state.SkipWithError("an add failed");
+    Fcpquit();
+  }
+  ReportStore(state, "batch1m", watch.PerJob());
+}
+
 void BM_SqliteSingleAdd(benchmark::State& state) {
   const Corpus& corpus = CorpusFor(state);
   SqliteCatalogue db(PlaceDatabase(corpus, Workspace(corpus, "sqlite-single")));
@@ -349,6 +388,117 @@ void BM_FcpdelEarly(benchmark::State& state) {
   Fcpquit();
 }
 
+void BM_SqliteDeleteLate(benchmark::State& state) {
+  const Corpus& corpus = CorpusFor(state);
+  SqliteCatalogue db(PlaceDatabase(corpus, Workspace(corpus, "sqlite-delete-late")));
+  Stopwatch watch(state);
+  std::int64_t k = 0;
+  for (auto _ : state) {
+    std::string name = NameOf(corpus.size - 1 - k++ % 1000);
+    watch.Measure([&] { db.Delete(name); });
+    db.Insert(RecordNamed(name));
+  }
+  ReportSqlite(state, "delete-late", watch.PerJob());
+}
+
+void BM_FcpdelLate(benchmark::State& state) {
+  // Each delete takes a record among the last thousand slots, so only the records behind it move;
+  // adding it back puts it last again.
+  const Corpus& corpus = CorpusFor(state);
+  std::string home = Workspace(corpus, "delete-late");
+  PlaceCatalogue(corpus, home, false);
+  if (!OpenStore(state, home)) return;
+  Stopwatch watch(state);
+  for (auto _ : state) {
+    std::string name = NameOf(corpus.size - 500);
+    int result = 1;
+    watch.Measure([&] { result = Fcpdel(0, name.c_str()); });
+    recform back = RecordNamed(name);
+    if (result != 0 || Fcpadd(0, &back, 0) != 0) state.SkipWithError("the delete failed");
+  }
+  ReportStore(state, "delete-late", watch.PerJob());
+  Fcpquit();
+}
+
+// The same job as BM_FcpdelLate through FcpdelMany with one name.
+void BM_FcpdelManyLate(benchmark::State& state) {
+  const Corpus& corpus = CorpusFor(state);
+  std::string home = Workspace(corpus, "delete-many-late");
+  PlaceCatalogue(corpus, home, false);
+  if (!OpenStore(state, home)) return;
+  Stopwatch watch(state);
+  for (auto _ : state) {
+    std::string name = NameOf(corpus.size - 500);
+    const std::string_view names[] = {name};
+    int result = 1;
+    watch.Measure([&] { result = FcpdelMany(0, names, nullptr); });
+    recform back = RecordNamed(name);
+    if (result != 0 || Fcpadd(0, &back, 0) != 0) state.SkipWithError("the delete failed");
+  }
+  ReportStore(state, "delete-late", watch.PerJob());
+  Fcpquit();
+}
+
+// 200 names spread over the whole catalogue, as one tavrolin-cli delete of that many would give.
+std::vector<std::string> TwoHundredNames(const Corpus& corpus) {
+  std::vector<std::string> names;
+  for (std::int64_t i = 0; i < 200; ++i) names.push_back(NameOf((i * 7919 * 4099) % corpus.size));
+  return names;
+}
+
+void BM_SqliteDelete200(benchmark::State& state) {
+  const Corpus& corpus = CorpusFor(state);
+  std::string folder = Workspace(corpus, "sqlite-delete-200");
+  std::vector<std::string> names = TwoHundredNames(corpus);
+  Stopwatch watch(state);
+  for (auto _ : state) {
+    auto db = std::make_unique<SqliteCatalogue>(PlaceDatabase(corpus, folder));
+    watch.Measure([&] {
+      db->Begin();
+      for (const std::string& name : names) db->Delete(name);
+      db->Commit();
+    });
+  }
+  ReportSqlite(state, "delete200", watch.PerJob());
+}
+
+// The same 200 deletes one Fcpdel at a time: the tail moves once per name.
+void BM_FcpdelOneByOne200(benchmark::State& state) {
+  const Corpus& corpus = CorpusFor(state);
+  std::string home = Workspace(corpus, "delete-200-one-by-one");
+  std::vector<std::string> names = TwoHundredNames(corpus);
+  Stopwatch watch(state);
+  for (auto _ : state) {
+    PlaceCatalogue(corpus, home, false);
+    if (!OpenStore(state, home)) return;
+    int deleted = 0;
+    watch.Measure([&] {
+      for (const std::string& name : names) deleted += Fcpdel(0, name.c_str()) == 0;
+    });
+    if (deleted != 200) state.SkipWithError("a delete failed");
+    Fcpquit();
+  }
+  ReportStore(state, "delete200", watch.PerJob());
+}
+// The same 200 deletes in one FcpdelMany: one pass over the data file.
+void BM_FcpdelMany200(benchmark::State& state) {
+  const Corpus& corpus = CorpusFor(state);
+  std::string home = Workspace(corpus, "delete-200-many");
+  std::vector<std::string> names = TwoHundredNames(corpus);
+  std::vector<std::string_view> views(names.begin(), names.end());
+  Stopwatch watch(state);
+  for (auto _ : state) {
+    PlaceCatalogue(corpus, home, false);
+    if (!OpenStore(state, home)) return;
+    std::vector<int> results;
+    int result = 1;
+    watch.Measure([&] { result = FcpdelMany(0, views, &results); });
+    if (result != 0 || std::count(results.begin(), results.end(), 0) != 200) state.SkipWithError("a delete failed");
+    Fcpquit();
+  }
+  ReportStore(state, "delete200", watch.PerJob());
+}
+
 // --- Resequencing ----------------------------------------------------------------------------
 
 void BM_SqliteVacuum(benchmark::State& state) {
@@ -386,6 +536,15 @@ void TimedSizes(benchmark::internal::Benchmark* bench) {
   bench->UseManualTime();
 }
 
+// The jobs that only matter at scale: 1,000,000 records, and 10,000,000 with TAVROLIN_BENCH_HUGE=1.
+// Each iteration places a fresh copy of the catalogue, so a few iterations are enough.
+void LargeSizes(benchmark::internal::Benchmark* bench) {
+  bench->Arg(1000000);
+  const char* huge = std::getenv("TAVROLIN_BENCH_HUGE");
+  if (huge && *huge && *huge != '0') bench->Arg(10000000);
+  bench->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+}
+
 }  // namespace
 
 BENCHMARK(BM_SqliteOpen)->Apply(TimedSizes);
@@ -401,6 +560,14 @@ BENCHMARK(BM_SqliteSingleAdd)->Apply(TimedSizes);
 BENCHMARK(BM_FcpaddSingle)->Apply(TimedSizes);
 BENCHMARK(BM_SqliteDeleteEarly)->Apply(TimedSizes);
 BENCHMARK(BM_FcpdelEarly)->Apply(TimedSizes);
+BENCHMARK(BM_SqliteDeleteLate)->Apply(TimedSizes);
+BENCHMARK(BM_FcpdelLate)->Apply(TimedSizes);
+BENCHMARK(BM_FcpdelManyLate)->Apply(TimedSizes);
+BENCHMARK(BM_SqliteBatchAdd1M)->Apply(LargeSizes);
+BENCHMARK(BM_FcpaddBatch1M)->Apply(LargeSizes);
+BENCHMARK(BM_SqliteDelete200)->Apply(LargeSizes);
+BENCHMARK(BM_FcpdelOneByOne200)->Apply(LargeSizes);
+BENCHMARK(BM_FcpdelMany200)->Apply(LargeSizes);
 BENCHMARK(BM_SqliteVacuum)->Apply(TimedSizes);
 BENCHMARK(BM_FcpSeq)->Apply(TimedSizes);
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <string_view>
 
 #include "store/FCP.h"
 #include "store/blocksize.h"
@@ -117,6 +118,21 @@ void ScenarioRun::Delete(const std::string& name) {
   }
   openBatch_ = 0;
   Shown("a delete", failed, {kFcp001, kFcp011, kFcp012, kInf015});
+}
+
+void ScenarioRun::DeleteMany(const std::vector<std::string>& names) {
+  if (!open_) return;
+  std::vector<std::string_view> views(names.begin(), names.end());
+  std::vector<int> results;
+  const int result = FcpdelMany(0, views, &results);
+  const bool failed = result != 0 && !messages_.calls().empty();
+  EXPECT_EQ(results.size(), names.size());
+  for (std::size_t i = 0; i < names.size() && i < results.size(); ++i) {
+    if (results[i] == 0) told_.Deleted(names[i]);
+    if (results[i] == 2) told_.NotSureDeleted(names[i]);
+  }
+  openBatch_ = 0;
+  Shown("a delete of many names", failed, {kFcp001, kFcp011, kFcp012, kInf015});
 }
 
 void ScenarioRun::Resequence() {
@@ -262,6 +278,22 @@ const std::vector<Scenario>& DeleteScenarios() {
          run.Delete(SixOfForty()[2]);
          run.Delete(SixOfForty()[3]);
          run.Delete("Z1");
+         run.AddBatch({"Z4"});
+       },
+       true},
+      {"one pass deleting six of forty names, repeated and absent ones, four records a block", false, Forty(), 4,
+       [](ScenarioRun& run) {
+         run.Open();
+         std::vector<std::string> names = SixOfForty();
+         names.insert(names.begin() + 2, {SixOfForty()[4], "Q999"});
+         run.DeleteMany(names);
+       },
+       true},
+      {"one pass deleting names of forty inside an open batch", false, Forty(), 8,
+       [](ScenarioRun& run) {
+         run.Open();
+         run.AddInOpenBatch({"Z1", "Z2"});
+         run.DeleteMany({SixOfForty()[1], "Z1", SixOfForty()[2], SixOfForty()[3], SixOfForty()[0]});
          run.AddBatch({"Z4"});
        },
        true},

@@ -28,6 +28,8 @@ class ScenarioRun {
   // Adds names inside a batch that goes on (more > 0): nothing of it is reported.
   void AddInOpenBatch(const std::vector<std::string>& names);
   void Delete(const std::string& name);
+  // Deletes names in one FcpdelMany.
+  void DeleteMany(const std::vector<std::string>& names);
   // FcpSeq, then Fcpquit and a new opening, as the Resequence dialog and the CLI do.
   void Resequence();
   void Quit();

@@ -1,5 +1,6 @@
 // Adding entries, alone and in batches, and what a failed add leaves behind.
 
+#include "store/blocksize.h"
 #include "tests/store/file_log.h"
 #include "tests/store/store_fixture.h"
 
@@ -148,17 +149,58 @@ TEST_F(AddTest, AFailedAddIsUndoneAndShowsItsMessage) {
   }
 }
 
-TEST_F(AddTest, AFailedAddInABatchLeavesTheOthers) {
+TEST_F(AddTest, AFailedWriteOfABatchsRecordsUndoesTheBatchAsAWhole) {
+  // Block: records a block holds; fault: which write of the data file fails; results: of adds
+  // A, B, C, D with more 3 to 0. A failure at the end shows at the last add; one in the middle at
+  // the add that filled the block, and the batch's end, whose adds then can no longer stand,
+  // fails again.
+  struct Case {
+    int block;
+    FileCall kind;
+    std::vector<int> results;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {0, FileCall::Write, {0, 0, 0, 2}, {kFcp014}},
+      {0, FileCall::Seek, {0, 0, 0, 2}, {kFcp014}},
+      {0, FileCall::Sync, {0, 0, 0, 2}, {kFcp011}},
+      {2, FileCall::Write, {0, 2, 0, 2}, {kFcp014, kFcp014}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "block " << c.block << ", kind " << static_cast<int>(c.kind));
+    SetStoreBlockRecords(c.block);
+    WriteCatalogue({"M"});
+    Open();
+    faults::FailFileCall(c.kind, 1);
+    std::vector<int> results;
+    int more = 4;
+    for (const char* name : {"A", "B", "C", "D"}) results.push_back(Add(name, --more));
+    faults::Reset();
+    EXPECT_EQ(results, c.results);
+    EXPECT_EQ(messages.texts(), c.texts);
+    EXPECT_EQ(FcpBatchAdded(), 0);
+    EXPECT_EQ(Names(), std::vector<std::string>{"M"});
+    EXPECT_EQ(Index(), CountBytes(1));
+    messages.clear();
+    more = 4;
+    for (const char* name : {"A", "B", "C", "D"}) EXPECT_EQ(Add(name, --more), 0) << "the batch again, without the fault";
+    EXPECT_EQ(Data(), Records({"M"}) + Record("A") + Record("B") + Record("C") + Record("D"));
+    ExpectConsistent();
+    Fcpquit();
+    SetStoreBlockRecords(0);
+  }
+}
+
+TEST_F(AddTest, ABatchsHeldRecordsAreFoundAndRewrittenBeforeItEnds) {
   WriteCatalogue({"M"});
   Open();
   EXPECT_EQ(Add("A", 2), 0);
-  faults::FailFileCall(FileCall::Write, 1);  // the record of the second add
-  EXPECT_EQ(Add("B", 1), 2);
-  EXPECT_EQ(messages.texts(), std::vector<std::string>{kFcp014});
+  EXPECT_EQ(Stored("A"), Record("A")) << "read from the batch's memory";
+  recform changed = Rec("A", "PCX", "12/31/99");
+  EXPECT_EQ(Fcpchg(kOwner, &changed), 0);
+  EXPECT_EQ(Add("B", 1), 0);
+  EXPECT_EQ(Data(), Records({"M"})) << "nothing written before the batch ends";
   EXPECT_EQ(Add("C", 0), 0);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "M"}));
-  EXPECT_EQ(Data(), Records({"M"}) + Record("A") + Record("C"));
-  messages.clear();
+  EXPECT_EQ(Data(), Records({"M"}) + Record("A", "PCX", "12/31/99") + Record("B") + Record("C"));
   ExpectConsistent();
 }
 
@@ -173,12 +215,46 @@ TEST_F(AddTest, ABatchWritesItsDataBeforeTheCountThatCoversIt) {
   // keep unflushed writes in any order, and a count written before that could outlive a crash
   // that the records it covers did not.
   EXPECT_EQ(log.Changes(), (std::vector<std::string>{
-                               "write compfile.dat",                       // A
-                               "write compfile.dat",                       // B
-                               "write compfile.dat", "sync compfile.dat",  // C, and every record on disk,
+                               "write compfile.dat", "sync compfile.dat",  // A, B and C in one write, on disk,
                                "write compfile.idx", "sync compfile.idx",  // then the count,
                                "write compfile.gen",                       // then others are told
                            }));
+}
+
+TEST_F(AddTest, ABatchGoesToTheDataFileInFewWritesAndTheTableGrowsOnce) {
+  // Blocks of 1,000 records: 2,500 adds in three writes, and their slots as single adds fill them.
+  SetStoreBlockRecords(1000);
+  WriteCatalogue({"M", "B"});
+  Open();
+  std::vector<std::string> names = {"M", "B"};
+  const int kAdds = 2500;
+  FileLog log;
+  int more = kAdds + 1;
+  EXPECT_EQ(Add("N0", --more), 0);
+  names.push_back("N0");
+  // Its first add gave the batch its room: no later add needs memory (and the tail index, refused
+  // it, gives way to sorting).
+  faults::FailMemoryRequest(1, /*persist=*/true);
+  EXPECT_EQ(Add("B", --more), 1) << "a name already there";
+  for (int i = 1; i < kAdds; ++i) {
+    const std::string name = "N" + std::to_string(i * 7 % kAdds);
+    EXPECT_EQ(Add(name, --more), 0);
+    names.push_back(name);
+  }
+  faults::Reset();
+  EXPECT_TRUE(messages.calls().empty());
+  const std::vector<std::string> dataWrites(3, "write compfile.dat");
+  std::vector<std::string> expected = dataWrites;
+  expected.insert(expected.end(), {"sync compfile.dat", "write compfile.idx", "sync compfile.idx", "write compfile.gen"});
+  EXPECT_EQ(log.Changes(), expected);
+  EXPECT_EQ(Data(), Records(names).substr(0, 60) + [&] {
+    std::string added;
+    for (std::size_t i = 2; i < names.size(); ++i) added += Record(names[i]);
+    return added;
+  }());
+  EXPECT_EQ(FcpBatchAdded(), kAdds);
+  ExpectConsistent();
+  SetStoreBlockRecords(0);
 }
 
 TEST_F(AddTest, AnUnfinishedBatchIsFlushedAtFcpquit) {
@@ -187,8 +263,8 @@ TEST_F(AddTest, AnUnfinishedBatchIsFlushedAtFcpquit) {
   FileLog log;
   Fcpquit();
   EXPECT_EQ(log.Changes(),
-            (std::vector<std::string>{"sync compfile.dat", "write compfile.idx", "sync compfile.idx",
-                                      "write compfile.gen"}));
+            (std::vector<std::string>{"write compfile.dat", "sync compfile.dat", "write compfile.idx",
+                                      "sync compfile.idx", "write compfile.gen"}));
   Open();
   EXPECT_EQ(Names(), std::vector<std::string>{"A"});
 }
