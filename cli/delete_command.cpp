@@ -1,32 +1,53 @@
+#include <string_view>
+
 #include "app/TAVROLIN.h"
 #include "cli/commands.h"
 #include "cli/names.h"
 #include "store/FCP.h"
 
+namespace {
+
+// How many names one pass of the store deletes: each pass goes over the data file once, so a long
+// list is best given whole; passes keep a list of any length to a bounded journal and show progress.
+constexpr std::size_t kDeletePass = 10000;
+
+}  // namespace
+
 ExitCode DeleteNames(const std::vector<std::string>& names, Output& io) {
   bool missing = false;
   bool failed = false;
-  for (const std::string& text : names) {
-    io.progress.Seen();
+  for (std::size_t first = 0; first < names.size(); first += kDeletePass) {
+    const std::size_t end = std::min(names.size(), first + kDeletePass);
     // Unlike the Search dialog's key, a long name is not cut to 8 characters: the cut name would
     // be another file's, and its record would go.
-    CatalogueName name = NameOf(text);
-    const char* outcome = "not found";
-    if (!name.problem) {
-      long before = io.log.shown();
-      if (Fcpdel(hwnd, name.record.picid) == 0) {
-        outcome = "deleted";
-      } else if (io.log.shown() != before) {
-        outcome = "failed";  // the store has shown why; every name still finds its own record
-      }
+    std::vector<CatalogueName> pass;
+    std::vector<std::string_view> keys;
+    for (std::size_t i = first; i < end; ++i) {
+      io.progress.Seen();
+      pass.push_back(NameOf(names[i]));
     }
-    missing = missing || outcome[0] == 'n';
-    failed = failed || outcome[0] == 'f';
-    // Fcpdel has flushed both files when it returns: the line is true now, and is flushed at once
-    // so that a tool killed at the next name has said so.
-    io.report.Write({Field::Text("outcome", outcome), Field::Text("name", name.shown)});
+    for (const CatalogueName& name : pass) {
+      if (!name.problem) keys.emplace_back(name.record.picid);
+    }
+    std::vector<int> results;
+    if (!keys.empty()) FcpdelMany(hwnd, keys, &results);
+
+    // The pass is on disk, or undone, when the store returns: its lines are true now, and are
+    // flushed at once so that a tool killed in the next pass has said what this one did.
+    std::size_t at = 0;
+    for (const CatalogueName& name : pass) {
+      const char* outcome = "not found";
+      if (!name.problem) {
+        const int result = at < results.size() ? results[at] : 2;
+        ++at;
+        outcome = result == 0 ? "deleted" : result == 1 ? "not found" : "failed";
+      }
+      missing = missing || outcome[0] == 'n';
+      failed = failed || outcome[0] == 'f';
+      io.report.Write({Field::Text("outcome", outcome), Field::Text("name", name.shown)});
+      io.progress.Done();
+    }
     io.report.Flush();
-    io.progress.Done();
   }
   return failed ? ExitCode::Failure : missing ? ExitCode::Negative : ExitCode::Ok;
 }

@@ -125,12 +125,14 @@ int Fcpadd(HWND hwnd, const recform* filerec, int more);
 std::int32_t FcpBatchAdded();
 
 // Deletes the name picid (a terminated name) and its record, closing up the data file, and flushes
-// both files. The records move down in blocks, each flushed before the next is written, so that a
-// crash at any moment leaves every record in some counted slot (the one moved last may be in two).
-// A batch left open is ended first. Returns 0 deleted, or 1 when the catalogue is empty, the name
-// is absent, or the delete failed: reading, moving or flushing records (12), writing or flushing
-// the count (1), memory (15), or the open batch's end (11, 1). After a failure every name still
-// finds its own record.
+// both files. The new contents of every slot that changes, and the record that goes, are written
+// to the journal "compfile.jnl" and flushed with the folder before any record moves; the count on
+// disk then decides whether a failure or crash at any moment is undone or finished (at once, or at
+// the next opening). A batch left open is ended first. Returns 0 deleted, or 1 when the catalogue
+// is empty, the name is absent, or the delete failed: reading, moving or flushing records (12, 11,
+// 5), writing or flushing the count (1), memory (15), the lock, or the open batch's end (11, 1).
+// After a failure every name still finds its own record, or the store builds its table from the
+// files again before it answers.
 int Fcpdel(HWND hwnd, LPCSTR picid);
 
 // Deletes names, each as Fcpdel would in that order, in one pass over the data file: every gap
@@ -149,10 +151,13 @@ int Fcpdel(HWND hwnd, LPCSTR picid);
 int FcpdelMany(HWND hwnd, std::span<const std::string_view> names, std::vector<int>* results);
 
 // Rewrites the data file in the table's sorted order: the records go into the work file
-// "compfile.tmp" in homedir, which is left holding them, and from there into a new data file
-// "compfile.new" beside the old one, which replaces it in one rename once it is whole and on disk.
-// Slots behind the count keep their bytes. A batch left open is ended first. Returns 1 when done,
-// 0 when nothing was done: an empty catalogue, or a failure after its message (5 opening a file,
-// 12 reading, 11 writing, 15 memory, or the open batch's end: 11, 1), with the data file untouched.
-// REQUIRES: the caller closes the store with Fcpquit and opens it again before any other call.
+// "compfile.tmp" in the catalogue's folder (made anew, never through a link), which is left holding
+// them; once it is on disk the journal names it, and it is copied back over the data file in
+// place, so that the data file keeps its inode, owner, mode and the slots behind the count. A
+// failure or crash during the copy back is finished from the work file (at once, or at the next
+// opening). A batch left open is ended first. Returns 1 when done, 0 when nothing was done: an
+// empty catalogue, or a failure after its message (5 opening a file, 12 reading, 11 writing, 15
+// memory, the lock, or the open batch's end: 11, 1).
+// The table is built again from the files before any later use; callers still close the store
+// with Fcpquit and open it again, as the Resequence dialog does.
 int FcpSeq(HWND hwnd, LPCSTR homedir);

@@ -199,7 +199,7 @@ TEST_F(KilledCli, ADeleteOfManyNamesKilledAnywherePrintedTheTruthAndDoublesNothi
     ExpectAFreshToolOpensIt();
     CheckCatalogue(told, cat, messages, what);
 
-    // The names gone from the files that the tool never printed: at most the one in hand.
+    // The names gone from the files that the tool never printed.
     const std::string data = home.read("cat/compfile.dat");
     const std::string index = home.read("cat/compfile.idx");
     std::uint32_t count = 0;
@@ -215,8 +215,10 @@ TEST_F(KilledCli, ADeleteOfManyNamesKilledAnywherePrintedTheTruthAndDoublesNothi
       if (!counted.count(name) && !printedGone.count(name)) silent.push_back(name);
     }
     unprinted += static_cast<long>(silent.size());
-    EXPECT_LE(silent.size(), 1u) << "gone but never printed: " << testing::PrintToString(silent) << "; printed "
-                                 << printed.size() << " lines";
+    // The tool deletes them in one pass, whose lines it prints once the pass is on disk: a kill
+    // leaves none gone unprinted, or, killed between the two, the whole pass.
+    EXPECT_TRUE(silent.empty() || (printed.empty() && silent.size() == deleted.size()))
+        << "gone but never printed: " << testing::PrintToString(silent) << "; printed " << printed.size() << " lines";
   }
   std::cout << "[ figures  ] deletes of 200 names killed: " << kills << " of " << kManyDeleteKills
             << "; names gone unprinted: " << unprinted << '\n';
