@@ -67,6 +67,7 @@ FcpAccess access = FcpAccess::Write;
 CatalogueLock folderlock;       // the catalogue's lock, held for one operation (or one batch) at a time
 bool isopen = false;            // Fcpopen succeeded and Fcpquit has not been called since
 bool changed = false;           // this program changed the files since it last took the lock
+bool rewrote = false;           // and moved or took away counted records
 bool untrusted = false;         // the files may not match the table: it is built again before any use
 bool journalleft = false;       // a finished change's journal could not be made void; no change
                                 // may follow until it is
@@ -78,9 +79,10 @@ std::int32_t batchadded = 0;    // records the last ended batch made durable
 
 // What the files looked like when the table last matched them. Any other program's change moves
 // the number in compfile.gen, or at least a size, time or inode of the data or index file.
+struct Generation;
 struct Stamp {
   FileFacts data, index;
-  std::uint64_t generation = 0;
+  std::uint64_t changes = 0, rewrites = 0;  // compfile.gen
   bool operator==(const Stamp&) const = default;
 };
 Stamp loadedstamp;
@@ -398,24 +400,35 @@ void StartBatch(int more) {
 // The folder the catalogue's files lie in, as a path the kernel can open.
 std::string FolderPath(const std::string& home) { return home.empty() ? std::string("\\") : home; }
 
-// The change number is read and written past the fault hooks: it is a hint, whose loss costs at
-// most one needless reload, and counting it would shift every call an operation makes.
-std::uint64_t ReadGeneration() {
-  unsigned char bytes[8] = {};
-  if (hgen == HFILE_ERROR || CurrentHostFiles().ReadAt(hgen, bytes, sizeof bytes, 0) != sizeof bytes) return 0;
-  std::uint64_t value = 0;
-  for (int i = 7; i >= 0; --i) value = value << 8 | bytes[i];
-  return value;
+// compfile.gen holds two numbers, each 8 bytes little-endian: how many changes writers have made,
+// and how many of them moved or took away counted records (every change but a batch of adds). They
+// are read and written past the fault hooks: they are a hint, whose loss costs at most one
+// needless reload, and counting them would shift every call an operation makes.
+struct Generation {
+  std::uint64_t changes = 0;
+  std::uint64_t rewrites = 0;
+  bool operator==(const Generation&) const = default;
+};
+
+Generation ReadGeneration() {
+  unsigned char bytes[16] = {};
+  Generation generation;
+  if (hgen == HFILE_ERROR || CurrentHostFiles().ReadAt(hgen, bytes, sizeof bytes, 0) < 8) return generation;
+  for (int i = 7; i >= 0; --i) generation.changes = generation.changes << 8 | bytes[i];
+  for (int i = 15; i >= 8; --i) generation.rewrites = generation.rewrites << 8 | bytes[i];
+  return generation;
 }
 
-// Raises the number in compfile.gen. It need not survive a crash: after one, every program opens
-// the catalogue afresh.
-void RaiseGeneration() {
-  std::uint64_t value = ReadGeneration() + 1;
-  unsigned char bytes[8];
-  for (unsigned char& byte : bytes) {
-    byte = static_cast<unsigned char>(value & 0xFF);
-    value >>= 8;
+// Raises the numbers in compfile.gen. They need not survive a crash: after one, every program
+// opens the catalogue afresh.
+void RaiseGeneration(bool rewrite) {
+  Generation generation = ReadGeneration();
+  ++generation.changes;
+  if (rewrite) ++generation.rewrites;
+  unsigned char bytes[16];
+  for (int i = 0; i < 8; ++i) {
+    bytes[i] = static_cast<unsigned char>(generation.changes >> (8 * i));
+    bytes[8 + i] = static_cast<unsigned char>(generation.rewrites >> (8 * i));
   }
   if (hgen != HFILE_ERROR) CurrentHostFiles().WriteAt(hgen, bytes, sizeof bytes, 0);
 }
@@ -424,7 +437,9 @@ Stamp CurrentStamp() {
   Stamp stamp;
   _lfacts(CatalogueFile(opened_home, "compfile.dat").c_str(), &stamp.data);
   _lfacts(CatalogueFile(opened_home, "compfile.idx").c_str(), &stamp.index);
-  stamp.generation = ReadGeneration();
+  const Generation generation = ReadGeneration();
+  stamp.changes = generation.changes;
+  stamp.rewrites = generation.rewrites;
   return stamp;
 }
 
@@ -609,6 +624,16 @@ int LoadCatalogue(HWND hwnd) {
 // A batch is open from its first add that took a slot, or whose block of records failed, to its last.
 bool BatchOpen() { return idxcnt != durablecnt || batchfault != 0; }
 
+// Whether the table still serves for files that now look like now. A program that only reads
+// answers from the catalogue as it opened it, as long as other programs of ours have only added
+// since: adds leave every counted slot as it was, so its table is still true of what it counts.
+// Any other change, or one made by a program that keeps no change number, calls for a new table.
+bool StillServes(const Stamp& now) {
+  if (now == loadedstamp) return true;
+  return access == FcpAccess::Read && now.rewrites == loadedstamp.rewrites && now.changes != loadedstamp.changes &&
+         now.data.exists && now.data.inode == loadedstamp.data.inode && now.index.inode == loadedstamp.index.inode;
+}
+
 // Begins an operation: takes the lock (exclusively to change the catalogue), and builds the table
 // afresh when another program changed the files since this one last saw them, or when this one
 // could not trust them any more. Returns false after one message; the lock is not held then.
@@ -641,7 +666,7 @@ bool Enter(HWND hwnd, LockMode mode) {
     }
     journalleft = false;
   }
-  if (untrusted || !(CurrentStamp() == loadedstamp) || (mode == LockMode::Exclusive && !loadedtowrite)) {
+  if (untrusted || (mode == LockMode::Exclusive && !loadedtowrite) || !StillServes(CurrentStamp())) {
     CloseFiles();
     if (LoadCatalogue(hwnd) != 0) {
       CloseFiles();
@@ -662,10 +687,10 @@ void Leave() {
   // Whatever this program wrote under the lock is in the table already; only others' changes
   // after this moment may call for a reload.
   if (folderlock.exclusive()) {
-    if (changed) RaiseGeneration();
+    if (changed) RaiseGeneration(rewrote);
     loadedstamp = CurrentStamp();
   }
-  changed = false;
+  changed = rewrote = false;
   folderlock.Give();
 }
 
@@ -876,7 +901,7 @@ void Fcpquit() {
     bool countWritten = false;
     if (MakeBatchDurable(&countWritten) == 0) changed = true;
   }
-  if (isopen && changed) RaiseGeneration();
+  if (isopen && changed) RaiseGeneration(rewrote);
   CloseFiles();
   folderlock.Close();
   isopen = changed = untrusted = journalleft = false;
@@ -950,7 +975,7 @@ int Fcpchg(HWND hwnd, const recform* filerec) {
     return 1;
   }
   unflushed = true;
-  changed = true;
+  changed = rewrote = true;
   bool written = true;
   if (pending.Holds(pointer->recnum)) {
     pending.Rewrite(pointer->recnum, filerec);  // written with the rest of its batch
@@ -993,6 +1018,7 @@ int Fcpadd(HWND hwnd, const recform* filerec, int more) {
       if (const UINT failed = EndBatch(true)) {
         if (result != 2) ShowStoreMessage(hwnd, failed);
         result = 2;
+        changed = rewrote = true;  // an undone batch may have taken back a count on disk
       }
       if (durablecnt != before) changed = true;
       batchadded = durablecnt - batchbase;
@@ -1025,7 +1051,7 @@ int Fcpdel(HWND hwnd, LPCSTR picid) {
 
   // 5. Close up the data file and write the smaller count, as one change that a failure or a
   // crash leaves whole or undone.
-  changed = true;
+  changed = rewrote = true;
   if (const UINT failed = CloseUpWithJournal(r)) {
     if (failed == kReadersInTheWay) {
       ShowCatalogueInUse(hwnd, opened_home, "readers", lockwait_ms);
@@ -1099,7 +1125,7 @@ int FcpdelMany(HWND hwnd, std::span<const std::string_view> names, std::vector<i
 
   // Every gap closed up and the smaller count written, as one change that a failure or a crash
   // leaves whole or undone.
-  changed = true;
+  changed = rewrote = true;
   if (const UINT failed = CloseUpManyWithJournal(plan)) {
     for (int& one : outcome) one = one == 0 ? 2 : 1;
     if (failed == kReadersInTheWay) {
@@ -1177,7 +1203,7 @@ int FcpSeq(HWND hwnd, LPCSTR /*homedir*/) {
     ShowStoreMessage(hwnd, failed);
     return 0;
   }
-  changed = true;
+  changed = rewrote = true;
   // The table's record numbers name the old slots from here on: nothing may use it again before
   // it has been built anew.
   untrusted = true;
