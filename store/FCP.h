@@ -68,6 +68,12 @@ int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess access = FcpAccess::Write);
 void FcpSetLockWait(int milliseconds);
 int FcpLockWait();
 
+// Brings the table up to date with what other programs changed, as every operation does before
+// it begins, but quietly and without waiting: for a window that shows the number of entries when
+// it comes to the front. Returns 0, or 1 when the catalogue could not be looked at just now (the
+// table is then as it was, or is built again at the next operation).
+int FcpRefresh();
+
 // Whether the last call that failed, failed only because another program held the catalogue's
 // lock for longer than the wait: the catalogue is busy, not broken, and the message said so.
 bool FcpBusy();

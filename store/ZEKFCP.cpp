@@ -17,6 +17,7 @@
 #include <new>
 #include <span>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -888,6 +889,17 @@ int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess mode) {
 }
 
 std::int32_t Fcpcount() { return idxcnt; }
+
+int FcpRefresh() {
+  if (!isopen || BatchOpen()) return isopen ? 0 : 1;
+  const QuietMessages quiet;
+  const int wait = std::exchange(lockwait_ms, 0);
+  const bool entered = Enter(0, LockMode::Shared);
+  lockwait_ms = wait;
+  if (!entered) return 1;
+  Leave();
+  return 0;
+}
 
 void FcpSetLockWait(int milliseconds) { lockwait_ms = milliseconds < 0 ? 0 : milliseconds; }
 int FcpLockWait() { return lockwait_ms; }

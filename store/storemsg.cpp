@@ -13,11 +13,16 @@
 namespace {
 
 constexpr char kCaption[] = "TavroLin";
+int quiet = 0;  // QuietMessages alive
 constexpr UINT kStyle = MB_OK | MB_ICONINFORMATION;
 
 }  // namespace
 
+QuietMessages::QuietMessages() { ++quiet; }
+QuietMessages::~QuietMessages() { --quiet; }
+
 void ShowStoreMessage(HWND owner, UINT number) {
+  if (quiet) return;
   char szFormat[80];
   LoadString(0, number, szFormat, sizeof szFormat);
   MessageBox(owner, szFormat, kCaption, kStyle);
@@ -31,7 +36,9 @@ std::string ShownPath(std::string_view path) {
 
 namespace {
 
-void Show(HWND owner, const std::string& text) { MessageBox(owner, text.c_str(), kCaption, kStyle); }
+void Show(HWND owner, const std::string& text) {
+  if (!quiet) MessageBox(owner, text.c_str(), kCaption, kStyle);
+}
 
 }  // namespace
 

@@ -25,6 +25,16 @@ enum StoreMessage : UINT {
 // Shows catalogue text number.
 void ShowStoreMessage(HWND owner, UINT number);
 
+// While one lives, the store's messages are not shown: for a look at the catalogue that nobody
+// asked for.
+class QuietMessages {
+ public:
+  QuietMessages();
+  ~QuietMessages();
+  QuietMessages(const QuietMessages&) = delete;
+  QuietMessages& operator=(const QuietMessages&) = delete;
+};
+
 // The store's texts of its own, which the 16-bit program had no need of: each names the folder or
 // file as the host knows it, and the system's reason where there is one.
 

@@ -37,9 +37,13 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
 
     case WM_ACTIVATE:
-      // The note is written again whenever the window comes back to the front; cheap, as the
-      // count is the store's, in memory. Left to DefWindowProc as well.
-      if (wParam == WA_ACTIVE) ShowCatalogueNote(hWnd);
+      // The note is written again whenever the window comes back to the front, after a quiet look
+      // at what other programs (tavrolin-cli beside it) changed meanwhile. Left to DefWindowProc
+      // as well.
+      if (wParam == WA_ACTIVE) {
+        FcpRefresh();
+        ShowCatalogueNote(hWnd);
+      }
       break;
 
     case WM_COMMAND:

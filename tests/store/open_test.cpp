@@ -387,3 +387,27 @@ TEST_F(OpenTest, AReaderCreatesAndChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OpenTest, ARefreshSeesAnotherProgramsChangeQuietly) {
+  WriteCatalogue({"A", "B"});
+  Open();
+  // Another program adds C: the count in memory follows only after a look at the files.
+  WriteFiles(Records({"A", "B", "C"}), CountBytes(3));
+  const timespec later[2] = {{0, UTIME_OMIT}, {std::time(nullptr) + 60, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, home.host("tavro/compfile.idx").c_str(), later, 0), 0);
+  EXPECT_EQ(Fcpcount(), 2);
+  EXPECT_EQ(FcpRefresh(), 0);
+  EXPECT_EQ(Fcpcount(), 3);
+
+  // While a writer moves records the look is put off, without a word and without waiting.
+  ForeignLock other(home.host("tavro"));
+  ASSERT_TRUE(other.Take());
+  ASSERT_TRUE(other.MarkRewriting());
+  EXPECT_EQ(FcpRefresh(), 1);
+  EXPECT_TRUE(messages.calls().empty());
+  EXPECT_EQ(Fcpcount(), 3);
+}
+
+}  // namespace
