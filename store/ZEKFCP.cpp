@@ -713,49 +713,54 @@ class Operation {
 // What CloseUpWithJournal returns when readers would not leave in time: nothing was changed.
 constexpr UINT kReadersInTheWay = 0xFFFF;
 
+// The second half of every delete, once its journal (when records move) is on disk: with readers
+// kept out, the after-image goes into the data file and the smaller count into the index file; a
+// failure puts the old count back and, from the journal, the old records. Returns 0, or the
+// message to show; the store is untrusted when a failure could not be undone.
+UINT MoveAndCount(const JournalIntent& intent, bool journalled, std::int32_t oldcount, std::int32_t newcount) {
+  if (folderlock.BeginRewrite(lockwait_ms) != CatalogueLock::Result::Taken) {
+    if (journalled && ClearJournal(opened_home) != 0) journalleft = true;
+    return kReadersInTheWay;
+  }
+  UINT failed = journalled ? ApplyJournal(opened_home, hkey, intent) : 0;
+  if (failed) failed = kMsgReadData;
+  bool countWritten = false;
+  if (!failed) {
+    countWritten = true;
+    if (!WriteCount(hidx, newcount) || _lcommit(hidx) != 0) failed = kMsgIndexSeek;
+  }
+  if (!failed) {
+    folderlock.EndRewrite();
+    if (journalled && ClearJournal(opened_home) != 0) journalleft = true;
+    return 0;
+  }
+
+  // Undone: the old count first, then, with the journal, the old records.
+  bool undone = !countWritten || (WriteCount(hidx, oldcount) && _lcommit(hidx) == 0);
+  if (undone && journalled) {
+    undone = SettleJournal(opened_home, hkey, hidx, intent) == 0 && ClearJournal(opened_home) == 0;
+  }
+  if (!undone) untrusted = true;  // the next operation settles the journal from the disk's count
+  folderlock.EndRewrite();
+  return failed;
+}
+
 // Closes up the data file over slot r of a catalogue of idxcnt records, and writes the smaller
 // count, through the journal: a failure or crash at any moment leaves the delete whole or undone.
-// Returns 0, or the message to show; the store is untrusted when a failure could not be undone.
+// Returns 0, or the message to show.
 UINT CloseUpWithJournal(std::int32_t r) {
-  const std::int32_t count = idxcnt;
   JournalIntent intent;
-  intent.oldcount = count;
-  intent.newcount = count - 1;
+  intent.oldcount = idxcnt;
+  intent.newcount = idxcnt - 1;
   intent.firstslot = r;
-  intent.records = count - 1 - r;
+  intent.records = idxcnt - 1 - r;
 
   // The last slot moves nothing: only the count changes, in one write of 4 bytes.
   if (intent.records > 0) {
     if (!ReadSlots(hkey, r, intent.removed, 1)) return kMsgReadData;
     if (const UINT failed = WriteCloseUpJournal(opened_home, hkey, intent)) return failed;
   }
-
-  // From here on records move: no reader may be reading.
-  if (folderlock.BeginRewrite(lockwait_ms) != CatalogueLock::Result::Taken) {
-    if (intent.records > 0 && ClearJournal(opened_home) != 0) journalleft = true;
-    return kReadersInTheWay;
-  }
-  UINT failed = intent.records > 0 ? ApplyJournal(opened_home, hkey, intent) : 0;
-  if (failed) failed = kMsgReadData;
-  bool countWritten = false;
-  if (!failed) {
-    countWritten = true;
-    if (!WriteCount(hidx, count - 1) || _lcommit(hidx) != 0) failed = kMsgIndexSeek;
-  }
-  if (!failed) {
-    folderlock.EndRewrite();
-    if (intent.records > 0 && ClearJournal(opened_home) != 0) journalleft = true;
-    return 0;
-  }
-
-  // Undone: the old count first, then, with the journal, the old records.
-  bool undone = !countWritten || (WriteCount(hidx, count) && _lcommit(hidx) == 0);
-  if (undone && intent.records > 0) {
-    undone = SettleJournal(opened_home, hkey, hidx, intent) == 0 && ClearJournal(opened_home) == 0;
-  }
-  if (!undone) untrusted = true;  // the next operation settles the journal from the disk's count
-  folderlock.EndRewrite();
-  return failed;
+  return MoveAndCount(intent, intent.records > 0, intent.oldcount, intent.newcount);
 }
 
 // Closes up the data file over every slot of plan and writes the smaller count, through one
@@ -765,30 +770,7 @@ UINT CloseUpManyWithJournal(const DeletePlan& plan) {
   if (plan.records > 0) {
     if (const UINT failed = WriteDeleteManyJournal(opened_home, hkey, plan, intent)) return failed;
   }
-  // From here on records move: no reader may be reading.
-  if (folderlock.BeginRewrite(lockwait_ms) != CatalogueLock::Result::Taken) {
-    if (plan.records > 0 && ClearJournal(opened_home) != 0) journalleft = true;
-    return kReadersInTheWay;
-  }
-  UINT failed = plan.records > 0 ? ApplyJournal(opened_home, hkey, intent) : 0;
-  if (failed) failed = kMsgReadData;
-  bool countWritten = false;
-  if (!failed) {
-    countWritten = true;
-    if (!WriteCount(hidx, plan.newcount) || _lcommit(hidx) != 0) failed = kMsgIndexSeek;
-  }
-  if (!failed) {
-    folderlock.EndRewrite();
-    if (plan.records > 0 && ClearJournal(opened_home) != 0) journalleft = true;
-    return 0;
-  }
-  bool undone = !countWritten || (WriteCount(hidx, plan.oldcount) && _lcommit(hidx) == 0);
-  if (undone && plan.records > 0) {
-    undone = SettleJournal(opened_home, hkey, hidx, intent) == 0 && ClearJournal(opened_home) == 0;
-  }
-  if (!undone) untrusted = true;
-  folderlock.EndRewrite();
-  return failed;
+  return MoveAndCount(intent, plan.records > 0, plan.oldcount, plan.newcount);
 }
 
 // How many of the deleted slots lie below a slot, in a step or two: the range from the first

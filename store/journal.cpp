@@ -175,6 +175,22 @@ UINT UndoDeleteMany(HFILE journal, HFILE data, const JournalIntent& intent) {
   return 0;
 }
 
+// Ends the writing of a journal whose payload went through state: its checksum goes into intent,
+// and the journal is committed, or removed when failed is a message.
+UINT Finish(const std::string& homedir, FileHandle& journal, XXH3_state_t* state, JournalIntent& intent,
+            UINT failed) {
+  if (state) {
+    intent.payloadhash = XXH3_64bits_digest(state);
+    XXH3_freeState(state);
+  }
+  if (failed) {
+    journal.Close();
+    _lunlink(JournalPath(homedir).c_str());
+    return failed;
+  }
+  return Commit(homedir, journal, HeaderOf(intent));
+}
+
 }  // namespace
 
 std::string JournalPath(const std::string& homedir) { return InFolder(homedir, "compfile.jnl"); }
@@ -203,16 +219,7 @@ UINT WriteCloseUpJournal(const std::string& homedir, HFILE data, JournalIntent& 
     }
     done += now;
   }
-  if (state) {
-    intent.payloadhash = XXH3_64bits_digest(state);
-    XXH3_freeState(state);
-  }
-  if (failed) {
-    journal.Close();
-    _lunlink(JournalPath(homedir).c_str());
-    return failed;
-  }
-  return Commit(homedir, journal, HeaderOf(intent));
+  return Finish(homedir, journal, state, intent, failed);
 }
 
 UINT WriteDeleteManyJournal(const std::string& homedir, HFILE data, const DeletePlan& plan, JournalIntent& intent) {
@@ -309,16 +316,7 @@ UINT WriteDeleteManyJournal(const std::string& homedir, HFILE data, const Delete
       XXH3_64bits_update(state, gone.data(), static_cast<std::size_t>(goneBytes));
     }
   }
-  if (state) {
-    intent.payloadhash = XXH3_64bits_digest(state);
-    XXH3_freeState(state);
-  }
-  if (failed) {
-    journal.Close();
-    _lunlink(JournalPath(homedir).c_str());
-    return failed;
-  }
-  return Commit(homedir, journal, HeaderOf(intent));
+  return Finish(homedir, journal, state, intent, failed);
 }
 
 UINT WriteResequenceJournal(const std::string& homedir, HFILE work, JournalIntent& intent) {
