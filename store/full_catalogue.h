@@ -1,0 +1,102 @@
+#pragma once
+// The whole catalogue: the 8.3 names of compfile.dat and compfile.idx (FCP.h), and beside them
+// the companion store of the same folder, which keeps every other name whole (a "full name") and
+// the fingerprint (size, modification time, content hash) of every file added while it existed,
+// 8.3 names included. The records of compfile.dat keep p1 and p2 zero: a program that knows only
+// the two old files still reads a sound catalogue of the 8.3 names.
+//
+// Which kind a name is, and its key, come from names::SplitFileName (names/catalogue_name.h).
+// An 8.3 name's identity is its picid, as the old record has always been found by it: PHOTO.PNG
+// is the entry PHOTO.JPG when that is catalogued, and its fingerprint tells whether it is the same
+// file. A full name's identity is its whole key: base and extension, case folded.
+//
+// These calls work on the store opened by Fcpopen, with the same hwnd conventions: a failure has
+// shown one message, owned by hwnd, and callers show nothing more.
+//
+// Order of writes: a fingerprint reaches the companion store before the 8.3 record that it belongs
+// to is counted, so a name reported added always has its fingerprint; a fingerprint whose 8.3
+// record is missing (a crash in between, an old program's delete) is an orphan, never believed,
+// and dropped when it is met.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "names/fingerprint.h"
+#include "platform/kernel/wintypes.h"
+#include "store/FCP.h"
+
+namespace fullcat {
+
+// Opens the companion store of the catalogue that Fcpopen opened in homedir, creating it when
+// access is Write and it is missing. Returns 0, or 1 after one message (a damaged companion store
+// is named with its path and what is wrong; the 8.3 catalogue is untouched and still usable
+// through FCP.h). Call after Fcpopen succeeded; Close before Fcpquit.
+int Open(HWND hwnd, LPCSTR homedir, FcpAccess access = FcpAccess::Write);
+void Close();
+bool IsOpen();
+
+// One catalogued entry as the dialogs and the CLI show it.
+struct Entry {
+  std::string name;       // as catalogued: an 8.3 name as stored ("PHOTO.JPG", "PHOTO"); a full
+                          // name in the spelling it was added with ("Beach day 15.png")
+  std::string base;       // 8.3: picid; full: up to the last "."
+  std::string extension;  // 8.3: ext (at most 3); full: after the last ".", whole
+  bool full = false;
+  std::string date;       // "MM/DD/YY"
+  std::optional<names::Fingerprint> fingerprint;
+};
+
+// A name to add: a file name (one path component) and, when the file exists, its fingerprint.
+struct NewEntry {
+  std::string name;
+  std::string date;  // "MM/DD/YY"
+  std::optional<names::Fingerprint> fingerprint;
+};
+
+enum class AddResult {
+  Added,
+  Duplicate,  // the name is catalogued: for the same file, or one of the two has no fingerprint
+  Conflict,   // the name is catalogued for a different file (both fingerprints known); nothing changed
+  Invalid,    // not a name a file can have (names::NameProblem)
+  Failed,     // the store failed; its message was shown
+};
+
+// Adds entries as one batch: the 8.3 names through one batch of Fcpadd, the full names in one
+// transaction of the companion store, and every fingerprint before the record it belongs to is
+// counted. One result per entry, in order; a name given twice in entries is a Duplicate the
+// second time. A failure fails every entry of the batch not yet durable.
+std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries);
+
+enum class CheckResult {
+  Present,  // the name is catalogued, and the same file where both fingerprints are known
+  Absent,   // neither the name nor (with a fingerprint) the content is catalogued
+  Changed,  // the name is catalogued for a different file
+  Copy,     // the name is not catalogued, but the same content is, under `other`
+  Failed,   // the store failed; its message was shown
+};
+struct CheckAnswer {
+  CheckResult result = CheckResult::Absent;
+  std::string other;  // Copy: the catalogued name of the same content
+};
+CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<names::Fingerprint>& fingerprint);
+
+// The entry of a name, or nothing when it is not catalogued (or after a failure's message).
+// The name is taken whole, never cut: "ABCDEFGHIJ" finds nothing when only "ABCDEFGH" is catalogued.
+std::optional<Entry> Find(HWND hwnd, std::string_view name);
+
+// At most count entries, from the first whose name sorts at or after start, in catalogue order:
+// by key (names/catalogue_name.h: an 8.3 entry by its picid), 8.3 and full names merged.
+std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count);
+
+// Deletes names, each as FcpdelMany or its companion counterpart would: 0 deleted, 1 not
+// catalogued, 2 failed (message shown).
+std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names);
+
+// Entries of both kinds.
+std::int64_t Count();
+
+}  // namespace fullcat
