@@ -30,6 +30,7 @@
 #include "store/blocksize.h"
 #include "store/cataloguelock.h"
 #include "store/deleteplan.h"
+#include "store/derivedtable.h"
 #include "store/journal.h"
 #include "store/filehandle.h"
 #include "store/namekey.h"
@@ -77,6 +78,9 @@ int lockwait_ms = 5000;         // how long to wait for another program's lock
 bool busy = false;              // the last failure was only another program holding the lock
 std::int32_t batchbase = 0;     // the count on disk when the open batch took the lock
 std::int32_t batchadded = 0;    // records the last ended batch made durable
+MappedTable mapped;             // the table file, while it is the table (no block then): until an
+                                // operation changes the catalogue, lookups read it where it lies
+bool skipderived = false;       // the table file failed a check: the next build reads the records
 
 // What the files looked like when the table last matched them. Any other program's change moves
 // the number in compfile.gen, or at least a size, time or inode of the data or index file.
@@ -444,8 +448,21 @@ Stamp CurrentStamp() {
   return stamp;
 }
 
+// What a table file must say to stand for the catalogue of count records whose files look like stamp.
+TableStamp TableStampOf(const Stamp& stamp, std::int32_t count) {
+  TableStamp table;
+  table.count = count;
+  table.data_inode = stamp.data.inode;
+  table.data_size = stamp.data.size;
+  table.data_mtime_ns = stamp.data.mtime_ns;
+  table.changes = stamp.changes;
+  table.rewrites = stamp.rewrites;
+  return table;
+}
+
 // Frees the table and closes the catalogue's files, keeping the folder and its lock.
 void CloseFiles() {
+  mapped.Close();
   batchtail.Clear();
   pending.Free();
   batchfault = 0;
@@ -585,6 +602,23 @@ int LoadCatalogue(HWND hwnd) {
     }
   }
 
+  // The table file, when it stands for the files exactly as they are now, is the table: nothing
+  // is read or sorted, and lookups touch only the pages they need.
+  hgen = gen.Release();
+  const Stamp now = CurrentStamp();
+  if (!std::exchange(skipderived, false) && mapped.Open(opened_home, TableStampOf(now, count))) {
+    hkey = data.Release();
+    hidx = index.Release();
+    loadedtowrite = writing;
+    hMem = nullptr;
+    idxcnt = sortedcnt = durablecnt = count;
+    maxrecs = 0;
+    unflushed = false;
+    appendpos = -1;
+    loadedstamp = now;
+    return 0;
+  }
+
   // 5.
   const std::int32_t room = count + kTableRoom;
   HGLOBAL table = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(room) * sizeof(TableEntry));
@@ -598,6 +632,8 @@ int LoadCatalogue(HWND hwnd) {
   auto* entries = static_cast<TableEntry*>(GlobalLock(table));
   const UINT failed = LoadEntries(data.get(), entries, count);
   if (!failed && count > 0) SortEntries({entries, static_cast<std::size_t>(count)});
+  // A writer leaves the table it built on disk for the next opening, its own or another program's.
+  if (!failed && writing) WriteTableFile(opened_home, {entries, static_cast<std::size_t>(count)}, TableStampOf(now, count));
 
   // 9.
   GlobalUnlock(table);
@@ -609,7 +645,6 @@ int LoadCatalogue(HWND hwnd) {
 
   hkey = data.Release();
   hidx = index.Release();
-  hgen = gen.Release();
   loadedtowrite = writing;
   hMem = table;
   idxcnt = count;
@@ -618,12 +653,58 @@ int LoadCatalogue(HWND hwnd) {
   maxrecs = room;
   unflushed = false;
   appendpos = -1;
-  loadedstamp = CurrentStamp();
+  loadedstamp = now;
   return 0;
+}
+
+// Builds the table from the records again, reading past the table file, which failed a check.
+// The lock is held. Returns false after one message; the store is then untrusted.
+bool RebuildTable(HWND hwnd) {
+  CloseFiles();
+  skipderived = true;
+  if (LoadCatalogue(hwnd) == 0) return true;
+  CloseFiles();
+  untrusted = true;
+  return false;
+}
+
+// Copies the mapped table into a block of memory, with room for adds, for an operation that
+// changes the catalogue. The entries are checked against their checksum and each on its own; a
+// table file that fails is left for the records. Returns false after one message.
+bool TableInMemory(HWND hwnd) {
+  if (!mapped.open()) return true;
+  const std::span<const TableEntry> from = mapped.entries();
+  const std::int32_t room = idxcnt + kTableRoom;
+  HGLOBAL table = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(room) * sizeof(TableEntry));
+  if (!table) {
+    ShowStoreMessage(hwnd, kMsgAllocate);
+    return false;
+  }
+  auto* entries = static_cast<TableEntry*>(GlobalLock(table));
+  bool sound = mapped.Whole();
+  for (std::size_t at = 0; at < from.size() && sound; ++at) sound = EntryLooksSound(from, at, idxcnt);
+  if (sound && !from.empty()) std::memcpy(entries, from.data(), from.size_bytes());
+  GlobalUnlock(table);
+  if (!sound) {
+    GlobalFree(table);
+    return RebuildTable(hwnd);
+  }
+  mapped.Close();
+  hMem = table;
+  maxrecs = room;
+  return true;
 }
 
 // A batch is open from its first add that took a slot, or whose block of records failed, to its last.
 bool BatchOpen() { return idxcnt != durablecnt || batchfault != 0; }
+
+// Leaves the table of a change on disk for the next opening, when it is whole and in order.
+void KeepTableFile() {
+  if (untrusted || !hMem || BatchOpen() || sortedcnt != idxcnt) return;
+  TableLock table;
+  WriteTableFile(opened_home, EntriesInUse(), TableStampOf(loadedstamp, idxcnt));
+}
+
 
 // Whether the table still serves for files that now look like now. A program that only reads
 // answers from the catalogue as it opened it, as long as other programs of ours have only added
@@ -677,6 +758,10 @@ bool Enter(HWND hwnd, LockMode mode) {
     }
     untrusted = false;
   }
+  if (mode == LockMode::Exclusive && !TableInMemory(hwnd)) {
+    folderlock.Give();
+    return false;
+  }
   return true;
 }
 
@@ -690,6 +775,7 @@ void Leave() {
   if (folderlock.exclusive()) {
     if (changed) RaiseGeneration(rewrote);
     loadedstamp = CurrentStamp();
+    if (changed) KeepTableFile();
   }
   changed = rewrote = false;
   folderlock.Give();
@@ -909,7 +995,27 @@ int Fcpget(HWND hwnd, recform* filerec) {
   // 1.
   if (idxcnt <= 0) return -1;
 
-  // 2. and 3.
+  // 2. and 3. From the table file where it lies, as long as what it says holds up: the record
+  // found must carry the name.
+  if (mapped.open()) {
+    const std::span<const TableEntry> entries = mapped.entries();
+    const SearchKey key = SearchKeyOf(filerec->picid, sizeof filerec->picid);
+    std::size_t at = 0;
+    if (CheckedFindStart(entries, key, idxcnt, &at)) {
+      if (at == entries.size()) return 2;
+      if (!Matches(entries[at], key)) return 1;
+      recform workrec;
+      if (!ReadSlots(hkey, entries[at].recnum, &workrec, 1)) {
+        ShowStoreMessage(hwnd, kMsgReadData);
+        return 1;
+      }
+      if (RecordKey(workrec.picid) == entries[at].key) {
+        *filerec = workrec;
+        return 0;
+      }
+    }
+    if (!RebuildTable(hwnd)) return 1;
+  }
   TableLock table;
   SortTable();
   const SearchKey key = SearchKeyOf(filerec->picid, sizeof filerec->picid);
@@ -936,7 +1042,19 @@ int Fcplist(HWND hwnd, LPCSTR startrec, tabform* outrec, int count) {
   // 1.
   if (idxcnt <= 0 || count <= 0) return 0;
 
-  // 2. to 5.
+  // 2. to 5. From the table file where it lies, each entry checked as it is copied.
+  if (mapped.open()) {
+    const std::span<const TableEntry> entries = mapped.entries();
+    std::size_t at = 0;
+    bool sound = CheckedFindStart(entries, SearchKeyOf(startrec, sizeof outrec->picid), idxcnt, &at);
+    int copied = 0;
+    for (; sound && at < entries.size() && copied < count; ++at, ++copied) {
+      sound = EntryLooksSound(entries, at, idxcnt);
+      if (sound) CopyName(entries[at].key, outrec[copied].picid);
+    }
+    if (sound) return copied;
+    if (!RebuildTable(hwnd)) return 0;
+  }
   TableLock table;
   SortTable();
   const std::size_t start = FindStart(EntriesInUse(), SearchKeyOf(startrec, sizeof outrec->picid));

@@ -10,4 +10,5 @@ tavrolin_add_test(store_tests
     store/resequence_test.cpp
     store/crash_test.cpp
     store/planted_files_test.cpp
+    store/table_file_test.cpp
   LIBS tavrolin_store)

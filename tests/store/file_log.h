@@ -28,11 +28,15 @@ class FileLog final : public HostFiles {
     return runs;
   }
 
+  // The file of every read, in order.
+  const std::vector<std::string>& Reads() const { return reads_; }
+
   int Open(const std::string& hostPath, int posixFlags, mode_t mode) override {
     if (posixFlags & O_TRUNC) changes_.push_back("create " + BaseName(hostPath));
     return real_.Open(hostPath, posixFlags, mode);
   }
   ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override {
+    reads_.push_back(NameOf(fd));
     return real_.ReadAt(fd, buffer, count, offset);
   }
   ssize_t WriteAt(int fd, const void* buffer, size_t count, off_t offset) override {
@@ -70,5 +74,6 @@ class FileLog final : public HostFiles {
 
   HostFiles& real_ = PosixHostFiles();
   std::vector<std::string> changes_;
+  std::vector<std::string> reads_;
   ScopedHostFiles installed_;
 };

@@ -1,0 +1,210 @@
+// The name table on disk beside the catalogue (compfile.tbl): an opening that finds it matching
+// the files reads no record, and any table file that does not match, or is damaged, missing or
+// not a plain file at all, is passed over for the records, with the same answers and no message.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+
+#include "tests/store/file_log.h"
+#include "tests/store/store_fixture.h"
+
+namespace {
+
+using TableFileTest = StoreTest;
+namespace fs = std::filesystem;
+
+constexpr std::size_t kHeaderBytes = 80;
+constexpr std::size_t kEntryBytes = 16;
+
+std::size_t RecordReads(const FileLog& log) {
+  return static_cast<std::size_t>(std::count(log.Reads().begin(), log.Reads().end(), "compfile.dat"));
+}
+
+TEST_F(TableFileTest, AnOpeningWithAMatchingTableFileReadsNoRecord) {
+  WriteCatalogue({"C", "A", "B"});
+  Open();  // a writer's opening builds the table and leaves it on disk
+  Fcpquit();
+  ASSERT_TRUE(home.exists("tavro/compfile.tbl"));
+
+  for (FcpAccess access : {FcpAccess::Read, FcpAccess::Write}) {
+    SCOPED_TRACE(access == FcpAccess::Read ? "reader" : "writer");
+    FileLog log;
+    ASSERT_EQ(Fcpopen(kOwner, kHome, access), 0);
+    // The one read is the last byte that the count covers, which must be there.
+    EXPECT_EQ(RecordReads(log), 1u) << "the opening read records";
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(RecordReads(log), 1u) << "listing names read records";
+    EXPECT_EQ(Stored("B"), Record("B", "2"));
+    EXPECT_EQ(RecordReads(log), 2u) << "a lookup reads its one record";
+    Fcpquit();
+  }
+  EXPECT_TRUE(messages.calls().empty());
+}
+
+TEST_F(TableFileTest, EachChangeLeavesATableThatTheNextOpeningTrusts) {
+  WriteCatalogue({"C", "A", "B"});
+  Open();
+  ASSERT_EQ(Add("E"), 0);
+  ASSERT_EQ(Fcpdel(kOwner, "A"), 0);
+  const std::vector<std::string_view> many = {"C", "Z"};
+  ASSERT_EQ(FcpdelMany(kOwner, many, nullptr), 0);
+  recform changed = Rec("B", "PNG", "12/24/26");
+  ASSERT_EQ(Fcpchg(kOwner, &changed), 0);
+  Fcpquit();
+
+  FileLog log;
+  ASSERT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"B", "E"}));
+  EXPECT_EQ(RecordReads(log), 1u);
+  EXPECT_EQ(Stored("B"), Record("B", "PNG", "12/24/26"));
+  Fcpquit();
+}
+
+// What may stand in the table file's place when the catalogue is opened.
+struct Damage {
+  const char* what;
+  std::function<void(TempHome&)> apply;
+};
+
+void Overwrite(TempHome& home, std::size_t at, const std::string& bytes) {
+  std::string table = home.read("tavro/compfile.tbl");
+  table.replace(at, bytes.size(), bytes);
+  home.write("tavro/compfile.tbl", table);
+}
+
+std::string EntryBytes(TempHome& home, std::size_t entry) {
+  return home.read("tavro/compfile.tbl").substr(kHeaderBytes + entry * kEntryBytes, kEntryBytes);
+}
+
+// The data file rewritten in place by a program that keeps no change number, a second later.
+void RewriteRecordsBehindTheStoresBack(TempHome& home, const std::string& records) {
+  home.write("tavro/compfile.dat", records);
+  const std::string path = home.host("tavro/compfile.dat");
+  struct stat info {};
+  ASSERT_EQ(::stat(path.c_str(), &info), 0);
+  timespec times[2] = {info.st_atim, info.st_mtim};
+  times[1].tv_sec += 1;
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(TableFileTest, ATableFileThatDoesNotStandForTheFilesIsPassedOverForTheRecords) {
+  const std::vector<Damage> damages = {
+      {"missing", [](TempHome& home) { fs::remove(home.host("tavro/compfile.tbl")); }},
+      {"stale: an old program added a record",
+       [](TempHome& home) {
+         home.write("tavro/compfile.dat", Records({"D", "B", "A", "C", "F"}));
+         home.write("tavro/compfile.idx", CountBytes(5));
+       }},
+      {"stale: an old program rewrote the records in place",
+       [](TempHome& home) { RewriteRecordsBehindTheStoresBack(home, Records({"D", "B", "F", "C"})); }},
+      {"a header of garbage", [](TempHome& home) { Overwrite(home, 0, "garbage!"); }},
+      {"a count in the header that is not the catalogue's", [](TempHome& home) { Overwrite(home, 16, std::string(1, '\x03')); }},
+      {"cut short", [](TempHome& home) {
+         const std::string table = home.read("tavro/compfile.tbl");
+         home.write("tavro/compfile.tbl", table.substr(0, table.size() - 5));
+       }},
+      {"entries lost in a crash (zero bytes)",
+       [](TempHome& home) { Overwrite(home, kHeaderBytes + kEntryBytes, std::string(2 * kEntryBytes, '\0')); }},
+      {"entries out of order",
+       [](TempHome& home) {
+         const std::string first = EntryBytes(home, 0), last = EntryBytes(home, 3);
+         Overwrite(home, kHeaderBytes, last);
+         Overwrite(home, kHeaderBytes + 3 * kEntryBytes, first);
+       }},
+      {"a slot beyond the count", [](TempHome& home) { Overwrite(home, kHeaderBytes + 2 * kEntryBytes + 8, "\x40"); }},
+      {"a symbolic link to the table of another catalogue",
+       [](TempHome& home) {
+         fs::copy_file(home.host("tavro/compfile.tbl"), home.host("other.tbl"));
+         fs::remove(home.host("tavro/compfile.tbl"));
+         fs::create_symlink(home.host("other.tbl"), home.host("tavro/compfile.tbl"));
+       }},
+      {"a folder",
+       [](TempHome& home) {
+         fs::remove(home.host("tavro/compfile.tbl"));
+         fs::create_directory(home.host("tavro/compfile.tbl"));
+       }},
+      {"a FIFO",
+       [](TempHome& home) {
+         fs::remove(home.host("tavro/compfile.tbl"));
+         ASSERT_EQ(::mkfifo(home.host("tavro/compfile.tbl").c_str(), 0600), 0);
+       }},
+  };
+  for (const Damage& damage : damages) {
+    for (FcpAccess access : {FcpAccess::Read, FcpAccess::Write}) {
+      SCOPED_TRACE(testing::Message() << damage.what << (access == FcpAccess::Read ? ", reader" : ", writer"));
+      fs::remove_all(home.host("tavro"));
+      fs::remove(home.host("other.tbl"));
+      WriteCatalogue({"D", "B", "A", "C"});
+      Open();
+      Fcpquit();
+      damage.apply(home);
+      const std::string data = Data();
+      const std::int32_t count = static_cast<std::int32_t>(data.size() / 30);
+      std::vector<std::string> names;
+      for (std::int32_t slot = 0; slot < count; ++slot) names.emplace_back(data.substr(slot * 30, 1));
+      std::vector<std::string> sorted = names;
+      std::sort(sorted.begin(), sorted.end());
+
+      messages.clear();
+      ASSERT_EQ(Fcpopen(kOwner, kHome, access), 0);
+      EXPECT_EQ(Names(), sorted);
+      for (std::int32_t slot = 0; slot < count; ++slot) {
+        EXPECT_EQ(Stored(names[slot]), data.substr(slot * 30, 30)) << names[slot];
+      }
+      if (access == FcpAccess::Write) {
+        // A change made from the damaged file's table would move or lose the wrong records.
+        ASSERT_EQ(Fcpdel(kOwner, "B"), 0);
+        EXPECT_EQ(Stored("B"), "");
+        ExpectConsistent();
+      }
+      Fcpquit();
+      EXPECT_TRUE(messages.calls().empty()) << ::testing::PrintToString(messages.texts());
+      if (fs::exists(home.host("other.tbl")) && access == FcpAccess::Write) {
+        EXPECT_FALSE(fs::is_symlink(home.host("tavro/compfile.tbl"))) << "the link was written through, not replaced";
+      }
+    }
+  }
+}
+
+TEST_F(TableFileTest, AnEntryChangedInOrderIsCaughtBeforeAnyChangeIsMadeFromIt) {
+  // Still in order and in range, so only the checksum shows it: "B" read as "BB".
+  WriteCatalogue({"D", "B", "A", "C"});
+  Open();
+  Fcpquit();
+  std::string entry = EntryBytes(home, 1);
+  entry[6] = 'B';  // the key's second byte (keys are stored as numbers, little-endian)
+  Overwrite(home, kHeaderBytes + kEntryBytes, entry);
+  Open();
+  ASSERT_EQ(Fcpdel(kOwner, "B"), 0);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "D"}));
+  ExpectConsistent();
+}
+
+TEST_F(TableFileTest, AnythingPlantedWhereTheNewTableIsMadeIsLeftAloneAndTheStoreStillWorks) {
+  home.write("outside.txt", "not the catalogue's");
+  for (int plant = 0; plant < 3; ++plant) {
+    SCOPED_TRACE(plant);
+    fs::remove_all(home.host("tavro"));
+    WriteCatalogue({"C", "A", "B"});
+    const std::string made = home.host("tavro/compfile.tbn");
+    if (plant == 0) fs::create_symlink(home.host("outside.txt"), made);
+    if (plant == 1) fs::create_directory(made);
+    if (plant == 2) {
+      ASSERT_EQ(::mkfifo(made.c_str(), 0600), 0);
+    }
+    Open();
+    ASSERT_EQ(Add("D"), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+    Fcpquit();
+    EXPECT_EQ(home.read("outside.txt"), "not the catalogue's");
+    EXPECT_FALSE(home.exists("tavro/compfile.tbl")) << "a table was made through what stood in the way";
+    EXPECT_TRUE(messages.calls().empty());
+  }
+}
+
+}  // namespace
