@@ -2,11 +2,13 @@
 // deleting; resequencing. The data file holds the records, the index file their count, and the
 // name table in memory answers every question about names.
 //
-// The table lives in one block of the global heap. Its entries keep each name as a 64-bit key
-// (namekey.h) with the record's slot. The entries in use are ordered, except that a batch of adds
-// leaves its own entries behind the ordered front until its last add; the tail index finds them
-// meanwhile, so that no add of a batch misses a name that the batch added before it. Lookups
-// bisect the ordered table; loading, moving and copying go in large blocks.
+// The table (livetable.h) is a base in order, mapped from the table file that writers keep beside
+// the catalogue (derivedtable.h) or built from the records, and the adds and deletes made since.
+// Its entries keep each name as a 64-bit key (namekey.h) with a virtual slot, from which the
+// record's slot follows. A batch of adds leaves its own entries behind the ordered adds until its
+// last add; the tail index finds them meanwhile, so that no add of a batch misses a name that the
+// batch added before it. Lookups bisect the base and the adds; loading and copying go in large
+// blocks.
 
 #include "store/FCP.h"
 
@@ -31,6 +33,7 @@
 #include "store/cataloguelock.h"
 #include "store/deleteplan.h"
 #include "store/derivedtable.h"
+#include "store/livetable.h"
 #include "store/journal.h"
 #include "store/filehandle.h"
 #include "store/namekey.h"
@@ -39,22 +42,16 @@
 #include "store/seqcopy.h"
 #include "store/slotio.h"
 #include "store/storemsg.h"
-#include "store/tailindex.h"
 
 namespace {
 
 // The store's state. Nothing outside this file sees it.
 HFILE hkey = HFILE_ERROR;       // the data file, open for reading and writing while the store is open
 HFILE hidx = HFILE_ERROR;       // the index file, likewise
-HGLOBAL hMem = nullptr;         // the block that holds the name table
-TableEntry* testwrd = nullptr;  // the start of the locked table, during one operation
-TableEntry* pointer = nullptr;  // the cursor into the locked table
-std::int32_t idxcnt = 0;        // records in the catalogue, and table entries in use
-std::int32_t maxrecs = 0;       // entries the table has room for
-std::int32_t sortedcnt = 0;     // entries at the front known to be in order; behind them, a batch's adds
+LiveTable table;                // the name table
+std::int32_t idxcnt = 0;        // records in the catalogue, and live entries of the table
 std::int32_t durablecnt = 0;    // the count on disk. Slots durablecnt to idxcnt - 1 hold the adds of the
                                 // open batch: written, but neither flushed nor counted on disk yet.
-TailIndex batchtail;            // finds the entries behind the ordered front
 PendingRecords pending;         // the open batch's records not written yet: they go in blocks
 UINT batchfault = 0;            // a block of the open batch could not be written: the batch is undone at
                                 // its end, whose add shows this message (0: no fault)
@@ -78,8 +75,7 @@ int lockwait_ms = 5000;         // how long to wait for another program's lock
 bool busy = false;              // the last failure was only another program holding the lock
 std::int32_t batchbase = 0;     // the count on disk when the open batch took the lock
 std::int32_t batchadded = 0;    // records the last ended batch made durable
-MappedTable mapped;             // the table file, while it is the table (no block then): until an
-                                // operation changes the catalogue, lookups read it where it lies
+std::int32_t batchfirst = 0;    // the virtual slot of the open batch's first add
 bool skipderived = false;       // the table file failed a check: the next build reads the records
 
 // What the files looked like when the table last matched them. Any other program's change moves
@@ -94,10 +90,6 @@ Stamp loadedstamp;
 
 constexpr std::int32_t kTableRoom = 50;  // spare entries given at opening, and at least at each enlargement
 
-// The room an enlargement adds: 50 entries, as always, until the table holds 400; from then on an
-// eighth of the table, so that a large catalogue is not moved in memory once every 50 adds. Only
-// the moment of an enlargement (and so of an INF016) depends on it.
-std::int32_t Enlargement(std::int32_t entries) { return std::max(kTableRoom, entries / 8); }
 
 // The most entries that the first add of a batch makes room for at once: a caller's more is a
 // promise, and one far beyond any real batch must not take the memory before the adds come.
@@ -107,40 +99,9 @@ constexpr std::int32_t kMaxBatchRoom = 1 << 24;
 // folder of any length that the host accepts gives every file its full name.
 std::string CatalogueFile(const std::string& homedir, const char* name) { return homedir + "\\" + name; }
 
-// Locks the table's block for one operation and unlocks it on every path out.
-class TableLock {
- public:
-  TableLock() { Relock(); }
-  ~TableLock() { Unlock(); }
-  TableLock(const TableLock&) = delete;
-  TableLock& operator=(const TableLock&) = delete;
-
-  void Unlock() {
-    if (testwrd) GlobalUnlock(hMem);
-    testwrd = pointer = nullptr;
-  }
-  void Relock() { testwrd = pointer = hMem ? static_cast<TableEntry*>(GlobalLock(hMem)) : nullptr; }
-};
-
-std::span<TableEntry> EntriesInUse() { return {testwrd, static_cast<std::size_t>(idxcnt)}; }
-
-// Brings every entry in use into order: a batch's own entries are sorted and merged into the
-// ordered front. Needs the table locked. Replaces the 16-bit program's Shell sort, whose
-// bubbling passes cost seconds at a million names; the results are the same order.
-void SortTable() {
-  pointer = testwrd;
-  if (sortedcnt < idxcnt) MergeTail(EntriesInUse(), static_cast<std::size_t>(sortedcnt));
-  sortedcnt = idxcnt;
-  batchtail.Clear();
-}
-
-// The position of the entry that matches key in the ordered table, or idxcnt when none does.
-std::int32_t FindEntry(SearchKey key) {
-  std::span<TableEntry> entries = EntriesInUse();
-  std::size_t at = FindStart(entries, key);
-  if (at == entries.size() || !Matches(entries[at], key)) return idxcnt;
-  return static_cast<std::int32_t>(at);
-}
+// The first live entry of key. A table file that fails a check on the way is passed over for the
+// records, once. Returns false after a message (the table could not be built again).
+bool FindLive(HWND hwnd, SearchKey key, std::optional<TableEntry>* found);
 
 // Makes the open batch durable: its records reach the disk before a count covers them, and only
 // then is the count written and flushed. A disk may keep unflushed writes in any order, so
@@ -190,12 +151,8 @@ UINT MakeBatchDurable(bool* countWritten, bool atAdd = false) {
 // Takes the open batch's entries out of the table again, which stays in order: the ordered front
 // holds none of them, and the tail nothing else.
 void DropBatchEntries() {
-  const std::int32_t kept = durablecnt;
-  std::span<TableEntry> entries = EntriesInUse();
-  auto end = std::remove_if(entries.begin(), entries.end(), [kept](const TableEntry& entry) { return entry.recnum >= kept; });
-  idxcnt = static_cast<std::int32_t>(end - entries.begin());
-  sortedcnt = idxcnt;
-  batchtail.Clear();
+  table.DropAddsFrom(batchfirst);
+  idxcnt = durablecnt;
   appendpos = -1;
 }
 
@@ -315,16 +272,19 @@ FileHandle OpenOrCreate(const std::string& path, const void* bytes, UINT size) {
   return CreateAndOpen(path, bytes, size);
 }
 
-// Steps 2 to 4 of an add: the duplicate test, the record and the table. The caller holds the
-// table locked through table and ends the batch.
-int AddEntry(TableLock& table, HWND hwnd, const recform* filerec, int more) {
-  // 2. The duplicate test: the ordered front by bisection, the batch's own adds through the tail
-  // index, so that a name added earlier in the same batch is found like any other.
+// Steps 2 to 4 of an add: the duplicate test, the record and the table. The caller ends the batch.
+int AddEntry(HWND hwnd, const recform* filerec, int more) {
+  // 2. The duplicate test: the ordered base and adds by bisection, the batch's own adds through
+  // the tail index, so that a name added earlier in the same batch is found like any other.
   const SearchKey key = SearchKeyOf(filerec->picid, sizeof filerec->picid);
-  std::span<const TableEntry> front(testwrd, static_cast<std::size_t>(sortedcnt));
-  const std::size_t at = FindStart(front, key);
-  if (at < front.size() && Matches(front[at], key)) return 1;
-  if (!key.longer && batchtail.Contains(testwrd, key.prefix)) return 1;
+  bool damaged = false;
+  if (table.Contains(key, &damaged)) return 1;
+  if (damaged) {
+    // A writer's table passed its checksum, so only a file made to pass it gets here.
+    ShowStoreMessage(hwnd, kMsgReadData);
+    untrusted = true;
+    return 2;
+  }
 
   // The first record of an empty catalogue reports its failures with the messages it always had.
   const bool first = idxcnt == 0;
@@ -347,26 +307,16 @@ int AddEntry(TableLock& table, HWND hwnd, const recform* filerec, int more) {
     appendpos = slotpos + kRecordBytes;
   }
 
-  // 4. A full table is enlarged; a record written stays behind the count if that fails, and a
-  // held one is not taken.
-  if (idxcnt == maxrecs) {
-    const std::int32_t room = std::min(idxcnt + Enlargement(idxcnt), kMaxRecords);
-    table.Unlock();
-    HGLOBAL grown = GlobalReAlloc(hMem, static_cast<DWORD>(room) * sizeof(TableEntry), GMEM_MOVEABLE);
-    if (grown) hMem = grown;
-    table.Relock();
-    if (!grown) return fail(kMsgReallocate);
-    maxrecs = room;
-  }
+  // 4. A full table is enlarged, by 50 entries or an eighth of the table; a record written stays
+  // behind the count if that fails, and a held one is not taken.
+  if (table.full() && !table.Reserve(std::min(table.Enlarged(), kMaxRecords - idxcnt))) return fail(kMsgReallocate);
   if (held) pending.Append(filerec);
 
   // The entry joins the batch's tail. The count is written when the batch ends (EndBatch).
-  pointer = testwrd + idxcnt;
-  *pointer = TableEntry{RecordKey(filerec->picid), idxcnt, 0};
-  ++idxcnt;
-  if (more > 0 && !batchtail.Insert(testwrd, static_cast<std::uint32_t>(idxcnt - 1))) {
-    SortTable();  // no memory to index the batch's tail: order the table now instead
+  if (!table.Append(RecordKey(filerec->picid), more > 0)) {
+    table.SortAdds();  // no memory to index the batch's tail: order the adds now instead
   }
+  ++idxcnt;
 
   // 5. A full block of held records is written while the batch goes on (its last block, at its
   // end). When that fails, the batch cannot stand: its adds leave the table at once, so that no
@@ -392,13 +342,7 @@ void StartBatch(int more) {
   if (more <= 0) return;  // a single add writes its record at once: a block would not save a call
   const std::int32_t records = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{more} + 1, kMaxRecords - idxcnt));
   pending.Start(idxcnt, std::min(records, StoreBlockRecords()));
-  const std::int32_t room = idxcnt + records;
-  if (room > maxrecs && records <= kMaxBatchRoom) {
-    if (HGLOBAL grown = GlobalReAlloc(hMem, static_cast<DWORD>(room) * sizeof(TableEntry), GMEM_MOVEABLE)) {
-      hMem = grown;
-      maxrecs = room;
-    }
-  }
+  if (records <= kMaxBatchRoom) table.Reserve(records);
 }
 
 
@@ -462,18 +406,14 @@ TableStamp TableStampOf(const Stamp& stamp, std::int32_t count) {
 
 // Frees the table and closes the catalogue's files, keeping the folder and its lock.
 void CloseFiles() {
-  mapped.Close();
-  batchtail.Clear();
+  table.Clear();
   pending.Free();
   batchfault = 0;
-  if (hMem) GlobalFree(hMem);
-  hMem = nullptr;
-  testwrd = pointer = nullptr;
   for (HFILE* file : {&hkey, &hidx, &hgen}) {
     if (*file != HFILE_ERROR) _lclose(*file);
     *file = HFILE_ERROR;
   }
-  idxcnt = maxrecs = sortedcnt = durablecnt = 0;
+  idxcnt = durablecnt = 0;
   unflushed = false;
   appendpos = -1;
 }
@@ -602,55 +542,67 @@ int LoadCatalogue(HWND hwnd) {
     }
   }
 
-  // The table file, when it stands for the files exactly as they are now, is the table: nothing
-  // is read or sorted, and lookups touch only the pages they need.
+  // The table file, when it stands for the files exactly as they are now (by itself or with the
+  // delta file of the changes since it was made), is the base of the table: nothing is read or
+  // sorted, and lookups touch only the pages they need.
   hgen = gen.Release();
   const Stamp now = CurrentStamp();
-  if (!std::exchange(skipderived, false) && mapped.Open(opened_home, TableStampOf(now, count))) {
-    hkey = data.Release();
-    hidx = index.Release();
-    loadedtowrite = writing;
-    hMem = nullptr;
-    idxcnt = sortedcnt = durablecnt = count;
-    maxrecs = 0;
-    unflushed = false;
-    appendpos = -1;
-    loadedstamp = now;
-    return 0;
+  const TableStamp want = TableStampOf(now, count);
+  bool fromfile = false;
+  if (!std::exchange(skipderived, false)) {
+    MappedTable file;
+    TableStamp said;
+    if (file.OpenAny(opened_home, &said)) {
+      TableDelta delta;
+      const auto basecount = static_cast<std::int32_t>(file.entries().size());
+      fromfile = said == want || ReadTableDelta(opened_home, want, file.headerhash(), basecount, &delta);
+      if (fromfile) table.SetMappedBase(std::move(file), std::move(delta));
+    }
   }
 
-  // 5.
-  const std::int32_t room = count + kTableRoom;
-  HGLOBAL table = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(room) * sizeof(TableEntry));
-  if (!table) {
+  if (!fromfile) {
+    // 5.
+    HGLOBAL block = count > 0 ? GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(count) * sizeof(TableEntry)) : nullptr;
+    if (count > 0 && !block) {
+      ShowStoreMessage(hwnd, kMsgAllocate);
+      return 1;
+    }
+
+    // 6. to 8. Load every counted record's name, then order the table; a data file written in
+    // order by a resequence is only read by the sort.
+    UINT failed = 0;
+    if (block) {
+      auto* entries = static_cast<TableEntry*>(GlobalLock(block));
+      failed = LoadEntries(data.get(), entries, count);
+      if (!failed) SortEntries({entries, static_cast<std::size_t>(count)});
+      GlobalUnlock(block);
+    }
+
+    // 9.
+    if (failed) {
+      GlobalFree(block);
+      ShowStoreMessage(hwnd, failed);
+      return 1;
+    }
+    table.SetMemoryBase(block, count);
+    // A writer leaves the table it built on disk for the next opening, its own or another program's.
+    if (writing) {
+      LiveTable::BlockLock entries(block);
+      table.SetBaseHash(WriteTableFile(opened_home, {entries.get(), static_cast<std::size_t>(count)}, want));
+      DiscardTableDelta(opened_home);
+    }
+  }
+  if (!table.Prepare()) {
+    table.Clear();
     ShowStoreMessage(hwnd, kMsgAllocate);
-    return 1;
-  }
-
-  // 6. to 8. Load every counted record's name, then order the table; a data file written in order
-  // by a resequence is only read by the sort.
-  auto* entries = static_cast<TableEntry*>(GlobalLock(table));
-  const UINT failed = LoadEntries(data.get(), entries, count);
-  if (!failed && count > 0) SortEntries({entries, static_cast<std::size_t>(count)});
-  // A writer leaves the table it built on disk for the next opening, its own or another program's.
-  if (!failed && writing) WriteTableFile(opened_home, {entries, static_cast<std::size_t>(count)}, TableStampOf(now, count));
-
-  // 9.
-  GlobalUnlock(table);
-  if (failed) {
-    GlobalFree(table);
-    ShowStoreMessage(hwnd, failed);
     return 1;
   }
 
   hkey = data.Release();
   hidx = index.Release();
   loadedtowrite = writing;
-  hMem = table;
   idxcnt = count;
-  sortedcnt = count;
   durablecnt = count;
-  maxrecs = room;
   unflushed = false;
   appendpos = -1;
   loadedstamp = now;
@@ -668,41 +620,46 @@ bool RebuildTable(HWND hwnd) {
   return false;
 }
 
-// Copies the mapped table into a block of memory, with room for adds, for an operation that
-// changes the catalogue. The entries are checked against their checksum and each on its own; a
-// table file that fails is left for the records. Returns false after one message.
-bool TableInMemory(HWND hwnd) {
-  if (!mapped.open()) return true;
-  const std::span<const TableEntry> from = mapped.entries();
-  const std::int32_t room = idxcnt + kTableRoom;
-  HGLOBAL table = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(room) * sizeof(TableEntry));
-  if (!table) {
-    ShowStoreMessage(hwnd, kMsgAllocate);
-    return false;
+bool FindLive(HWND hwnd, SearchKey key, std::optional<TableEntry>* found) {
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    bool damaged = false;
+    *found = table.Find(key, &damaged);
+    if (!damaged) return true;
+    if (!RebuildTable(hwnd)) return false;
   }
-  auto* entries = static_cast<TableEntry*>(GlobalLock(table));
-  bool sound = mapped.Whole();
-  for (std::size_t at = 0; at < from.size() && sound; ++at) sound = EntryLooksSound(from, at, idxcnt);
-  if (sound && !from.empty()) std::memcpy(entries, from.data(), from.size_bytes());
-  GlobalUnlock(table);
-  if (!sound) {
-    GlobalFree(table);
-    return RebuildTable(hwnd);
-  }
-  mapped.Close();
-  hMem = table;
-  maxrecs = room;
-  return true;
+  ShowStoreMessage(hwnd, kMsgReadData);
+  return false;
 }
 
 // A batch is open from its first add that took a slot, or whose block of records failed, to its last.
 bool BatchOpen() { return idxcnt != durablecnt || batchfault != 0; }
 
-// Leaves the table of a change on disk for the next opening, when it is whole and in order.
+// Leaves the table of a change on disk for the next opening: the changes since the table file
+// was made, in the delta file, while they are few; else a new table file, which then becomes the
+// base. Quiet: what is not written costs the next opening a build, no more.
 void KeepTableFile() {
-  if (untrusted || !hMem || BatchOpen() || sortedcnt != idxcnt) return;
-  TableLock table;
-  WriteTableFile(opened_home, EntriesInUse(), TableStampOf(loadedstamp, idxcnt));
+  if (untrusted || BatchOpen()) return;
+  table.SortAdds();
+  const TableStamp stamp = TableStampOf(loadedstamp, idxcnt);
+  const std::size_t few = std::max<std::size_t>(4096, static_cast<std::size_t>(idxcnt) / 64);
+  if (table.basehash() != 0 && table.changes() <= few) {
+    WriteTableDelta(opened_home, stamp, table.basehash(), table.vcount(), table.adds(), table.dead());
+    return;
+  }
+  std::vector<TableEntry> entries;
+  try {
+    if (!table.CopyInOrder(entries)) return;
+  } catch (const std::bad_alloc&) {
+    return;
+  }
+  DiscardTableDelta(opened_home);
+  if (WriteTableFile(opened_home, entries, stamp) == 0) return;
+  MappedTable file;
+  if (!file.Open(opened_home, stamp)) return;
+  TableDelta none;
+  none.vcount = idxcnt;
+  table.SetMappedBase(std::move(file), std::move(none));
+  if (!table.Prepare()) untrusted = true;  // the next operation builds its table again
 }
 
 
@@ -757,10 +714,6 @@ bool Enter(HWND hwnd, LockMode mode) {
       return false;
     }
     untrusted = false;
-  }
-  if (mode == LockMode::Exclusive && !TableInMemory(hwnd)) {
-    folderlock.Give();
-    return false;
   }
   return true;
 }
@@ -859,59 +812,30 @@ UINT CloseUpManyWithJournal(const DeletePlan& plan) {
   return MoveAndCount(intent, plan.records > 0, plan.oldcount, plan.newcount);
 }
 
-// How many of the deleted slots lie below a slot, in a step or two: the range from the first
-// deleted slot on is cut into at most 65,536 buckets, each knowing how many deleted slots lie
-// below its start. Renumbering the table asks this once per entry. Throws std::bad_alloc.
-class SlotShift {
- public:
-  explicit SlotShift(const std::vector<std::int32_t>& removed) : removed_(removed) {
-    if (removed.empty()) return;
-    first_ = removed.front();
-    const std::int64_t span = std::int64_t{removed.back()} - first_ + 1;
-    while ((span >> bits_) > 65536) ++bits_;
-    below_.resize(static_cast<std::size_t>((span >> bits_) + 1));
-    std::size_t at = 0;
-    for (std::size_t b = 0; b < below_.size(); ++b) {
-      const std::int64_t start = first_ + (static_cast<std::int64_t>(b) << bits_);
-      while (at < removed.size() && removed[at] < start) ++at;
-      below_[b] = static_cast<std::int32_t>(at);
-    }
-  }
-
-  std::int32_t Below(std::int32_t slot) const {
-    if (removed_.empty() || slot <= first_) return 0;
-    const std::size_t b = std::min(static_cast<std::size_t>((slot - first_) >> bits_), below_.size() - 1);
-    std::size_t at = static_cast<std::size_t>(below_[b]);
-    while (at < removed_.size() && removed_[at] < slot) ++at;
-    return static_cast<std::int32_t>(at);
-  }
-
- private:
-  const std::vector<std::int32_t>& removed_;
-  std::int32_t first_ = 0;
-  int bits_ = 0;
-  std::vector<std::int32_t> below_;
-};
-
-// The table positions of the entries that deleting names one by one would take, in that order,
+// The virtual slots of the entries that deleting names one by one would take, in that order,
 // with each name's result (0 found, 1 not). Of equal names the first in the table goes first, as
-// Fcpdel takes it; a name given again takes the next. Needs the table locked and in order.
-// Throws std::bad_alloc.
-std::vector<std::int32_t> EntriesToDelete(std::span<const std::string_view> names, std::vector<int>& results) {
-  std::vector<std::int32_t> positions;
+// Fcpdel takes it; a name given again takes the next. Needs the adds in order. Throws
+// std::bad_alloc; damaged tells that the table file failed a check on the way.
+std::vector<std::int32_t> EntriesToDelete(std::span<const std::string_view> names, std::vector<int>& results, bool* damaged) {
+  std::vector<std::int32_t> vslots;
   std::unordered_map<NameKey, std::int32_t> taken;  // entries of each name taken so far
-  std::span<const TableEntry> entries = EntriesInUse();
+  *damaged = false;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const SearchKey key = SearchKeyOf(names[i].data(), names[i].size());
     if (key.longer) continue;
     std::int32_t& already = taken[key.prefix];
-    const std::size_t at = FindStart(entries, key) + static_cast<std::size_t>(already);
-    if (at >= entries.size() || !Matches(entries[at], key)) continue;
+    LiveTable::Cursor cursor(table, key);
+    for (std::int32_t skipped = 0; skipped < already && cursor.valid() && Matches(cursor.entry(), key); ++skipped) cursor.Next();
+    if (cursor.damaged()) {
+      *damaged = true;
+      return {};
+    }
+    if (!cursor.valid() || !Matches(cursor.entry(), key)) continue;
     ++already;
-    positions.push_back(static_cast<std::int32_t>(at));
+    vslots.push_back(cursor.entry().recnum);
     results[i] = 0;
   }
-  return positions;
+  return vslots;
 }
 
 }  // namespace
@@ -995,45 +919,43 @@ int Fcpget(HWND hwnd, recform* filerec) {
   // 1.
   if (idxcnt <= 0) return -1;
 
-  // 2. and 3. From the table file where it lies, as long as what it says holds up: the record
-  // found must carry the name.
-  if (mapped.open()) {
-    const std::span<const TableEntry> entries = mapped.entries();
-    const SearchKey key = SearchKeyOf(filerec->picid, sizeof filerec->picid);
-    std::size_t at = 0;
-    if (CheckedFindStart(entries, key, idxcnt, &at)) {
-      if (at == entries.size()) return 2;
-      if (!Matches(entries[at], key)) return 1;
+  // 2. and 3. The record found must carry the name: one that does not shows a table file that
+  // does not hold what its header says, and the table is built from the records instead.
+  table.SortAdds();
+  const SearchKey key = SearchKeyOf(filerec->picid, sizeof filerec->picid);
+  for (int attempt = 0;; ++attempt) {
+    std::optional<TableEntry> found;
+    bool damaged = false;
+    {
+      LiveTable::Cursor cursor(table, key);
+      damaged = cursor.damaged();
+      if (!damaged) {
+        if (!cursor.valid()) return 2;
+        if (!Matches(cursor.entry(), key)) return 1;
+        found = cursor.entry();
+      }
+    }
+    if (found) {
+      // The record is read aside first, so that a failed read leaves the caller's record as it was.
+      const std::int32_t slot = table.SlotOf(found->recnum);
       recform workrec;
-      if (!ReadSlots(hkey, entries[at].recnum, &workrec, 1)) {
+      if (pending.Holds(slot)) {
+        pending.Read(slot, &workrec);
+      } else if (!ReadSlots(hkey, slot, &workrec, 1)) {
         ShowStoreMessage(hwnd, kMsgReadData);
         return 1;
       }
-      if (RecordKey(workrec.picid) == entries[at].key) {
+      if (RecordKey(workrec.picid) == found->key || !table.mapped()) {
         *filerec = workrec;
         return 0;
       }
     }
+    if (attempt > 0) {
+      ShowStoreMessage(hwnd, kMsgReadData);
+      return 1;
+    }
     if (!RebuildTable(hwnd)) return 1;
   }
-  TableLock table;
-  SortTable();
-  const SearchKey key = SearchKeyOf(filerec->picid, sizeof filerec->picid);
-  const std::size_t at = FindStart(EntriesInUse(), key);
-  if (at == static_cast<std::size_t>(idxcnt)) return 2;
-  pointer = testwrd + at;
-  if (!Matches(*pointer, key)) return 1;
-
-  // The record is read aside first, so that a failed read leaves the caller's record as it was.
-  recform workrec;
-  if (pending.Holds(pointer->recnum)) {
-    pending.Read(pointer->recnum, &workrec);
-  } else if (!ReadSlots(hkey, pointer->recnum, &workrec, 1)) {
-    ShowStoreMessage(hwnd, kMsgReadData);
-    return 1;
-  }
-  *filerec = workrec;
-  return 0;
 }
 
 int Fcplist(HWND hwnd, LPCSTR startrec, tabform* outrec, int count) {
@@ -1042,28 +964,22 @@ int Fcplist(HWND hwnd, LPCSTR startrec, tabform* outrec, int count) {
   // 1.
   if (idxcnt <= 0 || count <= 0) return 0;
 
-  // 2. to 5. From the table file where it lies, each entry checked as it is copied.
-  if (mapped.open()) {
-    const std::span<const TableEntry> entries = mapped.entries();
-    std::size_t at = 0;
-    bool sound = CheckedFindStart(entries, SearchKeyOf(startrec, sizeof outrec->picid), idxcnt, &at);
-    int copied = 0;
-    for (; sound && at < entries.size() && copied < count; ++at, ++copied) {
-      sound = EntryLooksSound(entries, at, idxcnt);
-      if (sound) CopyName(entries[at].key, outrec[copied].picid);
+  // 2. to 5. Each entry of a table file is checked as it is copied.
+  table.SortAdds();
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    {
+      LiveTable::Cursor cursor(table, SearchKeyOf(startrec, sizeof outrec->picid));
+      int copied = 0;
+      for (; cursor.valid() && copied < count; ++copied) {
+        CopyName(cursor.entry().key, outrec[copied].picid);
+        if (copied + 1 < count) cursor.Next();
+      }
+      if (!cursor.damaged()) return copied;
     }
-    if (sound) return copied;
     if (!RebuildTable(hwnd)) return 0;
   }
-  TableLock table;
-  SortTable();
-  const std::size_t start = FindStart(EntriesInUse(), SearchKeyOf(startrec, sizeof outrec->picid));
-  TableEntry* end = testwrd + idxcnt;
-  int copied = 0;
-  for (pointer = testwrd + start; pointer < end && copied < count; ++pointer, ++copied) {
-    CopyName(pointer->key, outrec[copied].picid);
-  }
-  return copied;
+  ShowStoreMessage(hwnd, kMsgReadData);
+  return 0;
 }
 
 int Fcpchg(HWND hwnd, const recform* filerec) {
@@ -1074,11 +990,10 @@ int Fcpchg(HWND hwnd, const recform* filerec) {
   if (idxcnt <= 0) return 1;
 
   // 2. and 3.
-  TableLock table;
-  SortTable();
-  const std::int32_t at = FindEntry(SearchKeyOf(filerec->picid, sizeof filerec->picid));
-  if (at == idxcnt) return 1;
-  pointer = testwrd + at;
+  table.SortAdds();
+  std::optional<TableEntry> found;
+  if (!FindLive(hwnd, SearchKeyOf(filerec->picid, sizeof filerec->picid), &found) || !found) return 1;
+  const std::int32_t slot = table.SlotOf(found->recnum);
 
   // 4. The name is the key it was found by, so the table stays as it is.
   if (folderlock.BeginRewrite(lockwait_ms) != CatalogueLock::Result::Taken) {
@@ -1089,10 +1004,10 @@ int Fcpchg(HWND hwnd, const recform* filerec) {
   unflushed = true;
   changed = rewrote = true;
   bool written = true;
-  if (pending.Holds(pointer->recnum)) {
-    pending.Rewrite(pointer->recnum, filerec);  // written with the rest of its batch
+  if (pending.Holds(slot)) {
+    pending.Rewrite(slot, filerec);  // written with the rest of its batch
   } else {
-    written = WriteSlots(hkey, pointer->recnum, filerec, 1);
+    written = WriteSlots(hkey, slot, filerec, 1);
   }
   folderlock.EndRewrite();
   if (!written) {
@@ -1113,19 +1028,19 @@ int Fcpadd(HWND hwnd, const recform* filerec, int more) {
   }
   if (first) {
     batchbase = durablecnt;
+    batchfirst = table.vcount();
     StartBatch(more);
   }
 
   // 1.
   int result;
   {
-    TableLock table;
-    result = AddEntry(table, hwnd, filerec, more);
+    result = AddEntry(hwnd, filerec, more);
 
     // The batch ends: the whole table is ordered again, and the batch is made durable, or undone.
     // Each call shows one message at most: a failed add of its own has shown it.
     if (more <= 0) {
-      SortTable();
+      table.SortAdds();
       const std::int32_t before = durablecnt;
       if (const UINT failed = EndBatch(true)) {
         if (result != 2) ShowStoreMessage(hwnd, failed);
@@ -1149,17 +1064,16 @@ int Fcpdel(HWND hwnd, LPCSTR picid) {
 
   // 2. and 3. A batch left open ends first, so that the count this delete writes covers only
   // records that are on disk.
-  TableLock table;
-  SortTable();
+  table.SortAdds();
   if (const UINT failed = EndBatch()) {
     ShowStoreMessage(hwnd, failed);
     return 1;
   }
-  const std::int32_t point_at_del = FindEntry(SearchKeyOf(picid, sizeof recform{}.picid));
-  if (point_at_del == idxcnt) return 1;
+  std::optional<TableEntry> found;
+  if (!FindLive(hwnd, SearchKeyOf(picid, sizeof recform{}.picid), &found) || !found) return 1;
 
   // 4.
-  const std::int32_t r = testwrd[point_at_del].recnum;
+  const std::int32_t r = table.SlotOf(found->recnum);
 
   // 5. Close up the data file and write the smaller count, as one change that a failure or a
   // crash leaves whole or undone.
@@ -1174,14 +1088,14 @@ int Fcpdel(HWND hwnd, LPCSTR picid) {
     return 1;
   }
 
-  // 6. and 7. Close up the table and renumber the records that moved down.
-  std::memmove(testwrd + point_at_del, testwrd + point_at_del + 1,
-               static_cast<std::size_t>(idxcnt - 1 - point_at_del) * sizeof(TableEntry));
-  --idxcnt;
-  for (TableEntry& entry : EntriesInUse()) {
-    if (entry.recnum > r) --entry.recnum;
+  // 6. and 7. The entry goes; the records that moved down need no renumbering, for their slots
+  // follow from the dead ones below them.
+  try {
+    table.Remove({&found->recnum, 1});
+  } catch (const std::bad_alloc&) {
+    untrusted = true;  // the files are whole; the table is built from them again
   }
-  sortedcnt = idxcnt;
+  --idxcnt;
   durablecnt = idxcnt;
 
   // 8. and 9.
@@ -1214,26 +1128,32 @@ int FcpdelMany(HWND hwnd, std::span<const std::string_view> names, std::vector<i
   if (idxcnt <= 0 || names.empty()) return answer(0);
 
   // A batch left open ends first, so that the count written covers only records on disk.
-  TableLock table;
-  SortTable();
+  table.SortAdds();
   if (const UINT failed = EndBatch()) return fail(failed);
 
   // Everything the pass needs in memory is had before anything is written.
-  std::vector<std::int32_t> positions;
+  std::vector<std::int32_t> vslots;
   DeletePlan plan;
-  std::optional<SlotShift> shift;
   try {
-    positions = EntriesToDelete(names, outcome);
+    bool damaged = false;
+    vslots = EntriesToDelete(names, outcome, &damaged);
+    if (damaged) {
+      if (!RebuildTable(hwnd)) {
+        for (int& one : outcome) one = 2;
+        return answer(1);
+      }
+      std::fill(outcome.begin(), outcome.end(), 1);
+      vslots = EntriesToDelete(names, outcome, &damaged);
+      if (damaged) return fail(kMsgReadData);
+    }
     std::vector<std::int32_t> slots;
-    slots.reserve(positions.size());
-    for (std::int32_t at : positions) slots.push_back(testwrd[at].recnum);
+    slots.reserve(vslots.size());
+    for (std::int32_t vslot : vslots) slots.push_back(table.SlotOf(vslot));
     plan = PlanDeletes(idxcnt, slots);
-    shift.emplace(plan.removed);
-    std::sort(positions.begin(), positions.end());
   } catch (const std::bad_alloc&) {
     return fail(kMsgAllocate);
   }
-  if (positions.empty()) return answer(0);
+  if (vslots.empty()) return answer(0);
 
   // Every gap closed up and the smaller count written, as one change that a failure or a crash
   // leaves whole or undone.
@@ -1249,20 +1169,14 @@ int FcpdelMany(HWND hwnd, std::span<const std::string_view> names, std::vector<i
     return answer(1);
   }
 
-  // Each record that moved down is numbered by the deleted slots below it (a delete near the end
-  // moves few), and the table closes up over the deleted entries, run by run.
-  for (std::int32_t at : positions) testwrd[at].recnum = -1;
-  for (TableEntry& entry : EntriesInUse()) {
-    if (entry.recnum > plan.firstslot) entry.recnum -= shift->Below(entry.recnum);
+  // The entries go; the records that moved down need no renumbering, for their slots follow
+  // from the dead ones below them.
+  try {
+    table.Remove(vslots);
+  } catch (const std::bad_alloc&) {
+    untrusted = true;  // the files are whole; the table is built from them again
   }
-  std::int32_t kept = positions.front();
-  for (std::size_t j = 0; j < positions.size(); ++j) {
-    const std::int32_t from = positions[j] + 1;
-    const std::int32_t to = j + 1 < positions.size() ? positions[j + 1] : idxcnt;
-    std::memmove(testwrd + kept, testwrd + from, static_cast<std::size_t>(to - from) * sizeof(TableEntry));
-    kept += to - from;
-  }
-  idxcnt = sortedcnt = durablecnt = kept;
+  idxcnt = durablecnt = plan.newcount;
   return answer(0);
 }
 
@@ -1291,13 +1205,23 @@ int FcpSeq(HWND hwnd, LPCSTR /*homedir*/) {
 
   // 4. and 5. First copy: the records in table order into the work file, which must be whole and
   // on disk before anything is built from it. A batch left open ends first.
-  TableLock table;
-  SortTable();
+  table.SortAdds();
   if (const UINT ended = EndBatch()) {
     ShowStoreMessage(hwnd, ended);
     return 0;
   }
-  UINT failed = WriteInTableOrder(hkey, htemp.get(), EntriesInUse(), StoreBlockRecords());
+  std::vector<TableEntry> inorder;
+  try {
+    if (!table.CopyInOrder(inorder)) {
+      untrusted = true;
+      ShowStoreMessage(hwnd, kMsgReadData);
+      return 0;
+    }
+  } catch (const std::bad_alloc&) {
+    ShowStoreMessage(hwnd, kMsgAllocate);
+    return 0;
+  }
+  UINT failed = WriteInTableOrder(hkey, htemp.get(), inorder, StoreBlockRecords());
   if (!failed && _lcommit(htemp.get()) != 0) failed = kMsgWriteData;
   if (failed) {
     ShowStoreMessage(hwnd, failed);

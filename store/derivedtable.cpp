@@ -7,17 +7,103 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
-#include "platform/kernel/fileio.h"
-#include "store/filehandle.h"
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <optional>
+
+#include "platform/kernel/dospath.h"
+#include "platform/kernel/hostfiles.h"
 
 namespace {
 
+// The derived files are read and written straight through the system's calls, past the fault
+// hooks and any test's stand-in for the host's files: they are a hint, whose loss or damage costs
+// at most a build of the table, and counting their calls would shift every call that an
+// operation makes. What a fault or a crash can do to them (no file, an old one, lost pages) is
+// tested on the files themselves.
+class DerivedFile {
+ public:
+  DerivedFile() = default;
+  ~DerivedFile() { Close(); }
+  DerivedFile(const DerivedFile&) = delete;
+  DerivedFile& operator=(const DerivedFile&) = delete;
+
+  // Opens a plain file to read, never through a link, and never waiting on a FIFO.
+  bool OpenToRead(const std::string& dosPath) {
+    std::optional<std::string> host = HostPath(dosPath);
+    if (!host) return false;
+    fd_ = PosixHostFiles().Open(*host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
+    struct stat info {};
+    if (fd_ < 0 || PosixHostFiles().StatOpen(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
+      Close();
+      return false;
+    }
+    size_ = info.st_size;
+    return true;
+  }
+  // Makes the file new, never through whatever stands in its place; a plain file that an
+  // interrupted writer left goes first.
+  bool MakeNew(const std::string& dosPath) {
+    std::optional<std::string> host = HostPath(dosPath);
+    if (!host) return false;
+    struct stat info {};
+    if (PosixHostFiles().StatPath(*host, &info, false) == 0) {
+      if (!S_ISREG(info.st_mode)) return false;
+      PosixHostFiles().Unlink(*host);
+    }
+    fd_ = PosixHostFiles().Open(*host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    return fd_ >= 0;
+  }
+  bool Read(void* bytes, std::size_t size) { return Transfer(bytes, size, false); }
+  bool Write(const void* bytes, std::size_t size) { return Transfer(const_cast<void*>(bytes), size, true); }
+  void Close() {
+    if (fd_ >= 0) PosixHostFiles().Close(fd_);
+    fd_ = -1;
+  }
+  int fd() const { return fd_; }
+  long long size() const { return size_; }
+
+ private:
+  bool Transfer(void* bytes, std::size_t size, bool writing) {
+    char* at = static_cast<char*>(bytes);
+    while (size > 0) {
+      const ssize_t done = writing ? PosixHostFiles().WriteAt(fd_, at, size, static_cast<off_t>(offset_))
+                                   : PosixHostFiles().ReadAt(fd_, at, size, static_cast<off_t>(offset_));
+      if (done <= 0) return false;
+      at += done;
+      size -= static_cast<std::size_t>(done);
+      offset_ += done;
+    }
+    return true;
+  }
+
+  int fd_ = -1;
+  long long size_ = 0;
+  long long offset_ = 0;
+};
+
+void RemoveFile(const std::string& dosPath) {
+  std::optional<std::string> host = HostPath(dosPath);
+  struct stat info {};
+  if (host && PosixHostFiles().StatPath(*host, &info, false) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) {
+    PosixHostFiles().Unlink(*host);
+  }
+}
+
+bool RenameFile(const std::string& from, const std::string& to) {
+  std::optional<std::string> hostFrom = HostPath(from), hostTo = HostPath(to);
+  return hostFrom && hostTo && PosixHostFiles().Rename(*hostFrom, *hostTo) == 0;
+}
+
 constexpr char kMagic[8] = {'T', 'V', 'R', 'T', 'A', 'B', 'L', '1'};
 
-// The header fills the first entries' room: 64 bytes, every number little-endian as the machine
-// writes it (the file never leaves the machine that made it: it is rebuilt wherever it does not
-// match). The entries follow it, 16 bytes each (nametable.h).
+// The header comes first, every number as the machine writes it (the file never leaves the
+// machine that made it: it is rebuilt wherever it does not match); then the checksum of each page
+// of 256 entries (4 KiB), 8 bytes each, and 8 bytes of padding when their number is odd; then the
+// entries, 16 bytes each (nametable.h).
 struct TableHeader {
   char magic[8];
   std::uint32_t entrybytes;
@@ -28,7 +114,7 @@ struct TableHeader {
   std::int64_t data_mtime_ns;
   std::uint64_t changes;
   std::uint64_t rewrites;
-  std::uint64_t entrieshash;  // XXH3-64 of the entries
+  std::uint64_t entrieshash;  // XXH3-64 of the pages' checksums
   std::uint64_t headerhash;   // XXH3-64 of every byte above
 };
 static_assert(sizeof(TableHeader) == 80);
@@ -53,55 +139,95 @@ TableHeader HeaderFor(const TableStamp& stamp, std::uint64_t entrieshash) {
   return header;
 }
 
-// Writes all of bytes in pieces that _lwrite's count can hold.
-bool WriteAll(HFILE file, const void* bytes, std::size_t size) {
-  constexpr std::size_t kPiece = std::size_t{8} << 20;
-  const char* at = static_cast<const char*>(bytes);
-  while (size > 0) {
-    const std::size_t now = std::min(size, kPiece);
-    if (_lwrite(file, at, static_cast<UINT>(now)) != now) return false;
-    at += now;
-    size -= now;
-  }
-  return true;
-}
 
 }  // namespace
 
-std::uint64_t EntriesHash(std::span<const TableEntry> entries) { return XXH3_64bits(entries.data(), entries.size_bytes()); }
+constexpr std::size_t kPageEntries = 256;
 
-bool MappedTable::Whole() const { return EntriesHash(entries()) == entrieshash_; }
+std::size_t PagesOf(std::size_t entries) { return (entries + kPageEntries - 1) / kPageEntries; }
+// Where the entries start: behind the header and the pages' checksums, 16-byte aligned.
+std::size_t EntriesOffset(std::size_t entries) { return kHeaderBytes + (PagesOf(entries) + 1) / 2 * 16; }
+
+std::uint64_t PageHash(std::span<const TableEntry> entries, std::size_t page) {
+  const std::span<const TableEntry> part = entries.subspan(page * kPageEntries, std::min(kPageEntries, entries.size() - page * kPageEntries));
+  return XXH3_64bits(part.data(), part.size_bytes());
+}
+
+bool MappedTable::PageWhole(std::size_t entry) const {
+  const std::size_t page = entry / kPageEntries;
+  const std::uint64_t bit = std::uint64_t{1} << (page % 64);
+  if (checked_[page / 64] & bit) return true;
+  if (PageHash(entries(), page) != pagehashes_[page]) return false;
+  checked_[page / 64] |= bit;
+  return true;
+}
 
 std::string TableFilePath(const std::string& homedir) { return homedir + "\\compfile.tbl"; }
 std::string NewTableFilePath(const std::string& homedir) { return homedir + "\\compfile.tbn"; }
 
+MappedTable& MappedTable::operator=(MappedTable&& other) noexcept {
+  if (this != &other) {
+    Close();
+    open_ = std::exchange(other.open_, false);
+    base_ = std::exchange(other.base_, nullptr);
+    length_ = std::exchange(other.length_, 0);
+    entries_ = std::exchange(other.entries_, nullptr);
+    count_ = std::exchange(other.count_, 0);
+    pagehashes_ = std::exchange(other.pagehashes_, nullptr);
+    checked_ = std::move(other.checked_);
+    headerhash_ = other.headerhash_;
+  }
+  return *this;
+}
+
 bool MappedTable::Open(const std::string& homedir, const TableStamp& stamp) {
+  TableStamp found;
+  if (!OpenAny(homedir, &found)) return false;
+  if (found == stamp) return true;
   Close();
-  FileHandle file(_lopenregular(TableFilePath(homedir).c_str(), OF_READ));
-  if (!file) return false;
-  FileFacts facts;
-  if (_lfactsof(file.get(), &facts) != 0 || !facts.regular) return false;
-  const std::size_t length = kHeaderBytes + static_cast<std::size_t>(stamp.count) * sizeof(TableEntry);
-  if (facts.size != static_cast<long long>(length)) return false;
+  return false;
+}
+
+bool MappedTable::OpenAny(const std::string& homedir, TableStamp* stamp) {
+  Close();
+  DerivedFile file;
+  if (!file.OpenToRead(TableFilePath(homedir))) return false;
   TableHeader header;
-  if (_lread(file.get(), &header, sizeof header) != sizeof header) return false;
-  // Every field but the entries' checksum must be what this catalogue gives.
-  const TableHeader expected = HeaderFor(stamp, header.entrieshash);
-  if (std::memcmp(&header, &expected, sizeof header) != 0) return false;
-  entrieshash_ = header.entrieshash;
-  if (stamp.count == 0) {
+  if (!file.Read(&header, sizeof header)) return false;
+  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.entrybytes != sizeof(TableEntry) ||
+      header.headerhash != HeaderHash(header) || header.count < 0 || header.count > INT32_MAX) {
+    return false;
+  }
+  const std::size_t count = static_cast<std::size_t>(header.count);
+  const std::size_t length = EntriesOffset(count) + count * sizeof(TableEntry);
+  if (file.size() != static_cast<long long>(length)) return false;
+  stamp->count = header.count;
+  stamp->data_inode = header.data_inode;
+  stamp->data_size = header.data_size;
+  stamp->data_mtime_ns = header.data_mtime_ns;
+  stamp->changes = header.changes;
+  stamp->rewrites = header.rewrites;
+  headerhash_ = header.headerhash;
+  if (header.count == 0) {
     open_ = true;  // nothing to map: an empty table is had from the header alone
     return true;
   }
-  void* mapped = mmap(nullptr, length, PROT_READ, MAP_SHARED, file.get(), 0);
+  void* mapped = mmap(nullptr, length, PROT_READ, MAP_SHARED, file.fd(), 0);
   if (mapped == MAP_FAILED) return false;
+  const auto* pagehashes = reinterpret_cast<const std::uint64_t*>(static_cast<const char*>(mapped) + kHeaderBytes);
+  if (XXH3_64bits(pagehashes, PagesOf(count) * sizeof(std::uint64_t)) != header.entrieshash) {
+    munmap(mapped, length);
+    return false;
+  }
   // Lookups jump about the table; reading ahead would fetch pages that no lookup wants.
   madvise(mapped, length, MADV_RANDOM);
   open_ = true;
   base_ = mapped;
   length_ = length;
-  entries_ = reinterpret_cast<const TableEntry*>(static_cast<const char*>(mapped) + kHeaderBytes);
-  count_ = static_cast<std::size_t>(stamp.count);
+  entries_ = reinterpret_cast<const TableEntry*>(static_cast<const char*>(mapped) + EntriesOffset(count));
+  count_ = count;
+  pagehashes_ = pagehashes;
+  checked_.assign((PagesOf(count) + 63) / 64, 0);
   return true;
 }
 
@@ -112,53 +238,172 @@ void MappedTable::Close() {
   length_ = 0;
   entries_ = nullptr;
   count_ = 0;
+  pagehashes_ = nullptr;
+  checked_.clear();
 }
 
-void WriteTableFile(const std::string& homedir, std::span<const TableEntry> entries, const TableStamp& stamp) {
-  const std::string made = NewTableFilePath(homedir);
-  // The new file is made new, never opened through whatever stands in its place; a plain file
-  // that an interrupted writer left goes first.
-  FileFacts left;
-  if (_lfacts(made.c_str(), &left, false) != 0) return;
-  if (left.exists) {
-    if (!left.regular) return;
-    _lunlink(made.c_str());
-  }
-  FileHandle file(_lcreatnew(made.c_str()));
-  if (!file) return;
-  const TableHeader header = HeaderFor(stamp, EntriesHash(entries));
-  const bool written = WriteAll(file.get(), &header, sizeof header) &&
-                       WriteAll(file.get(), entries.data(), entries.size_bytes());
+namespace {
+
+// Writes the pieces into a file made new and renames it over target, where a reader sees the old
+// file or the new one whole. Quiet.
+bool PutInPlace(const std::string& made, const std::string& target, std::initializer_list<std::span<const char>> pieces) {
+  DerivedFile file;
+  if (!file.MakeNew(made)) return false;
+  bool written = true;
+  for (std::span<const char> piece : pieces) written = written && file.Write(piece.data(), piece.size());
   file.Close();
-  if (!written || _lrename(made.c_str(), TableFilePath(homedir).c_str()) != 0) _lunlink(made.c_str());
+  if (written && RenameFile(made, target)) return true;
+  RemoveFile(made);
+  return false;
 }
 
-void DiscardTableFile(const std::string& homedir) {
-  FileFacts there;
-  const std::string path = TableFilePath(homedir);
-  if (_lfacts(path.c_str(), &there, false) == 0 && there.exists && (there.regular || there.link)) {
-    _lunlink(path.c_str());
+template <typename T>
+std::span<const char> BytesOf(std::span<const T> items) {
+  return {reinterpret_cast<const char*>(items.data()), items.size_bytes()};
+}
+
+constexpr char kDeltaMagic[8] = {'T', 'V', 'R', 'D', 'E', 'L', 'T', '1'};
+
+// The delta file's header: the stamp of the catalogue it stands for, its base, and what follows
+// it: the adds (16 bytes each) and then the dead virtual slots (4 bytes each).
+struct DeltaHeader {
+  char magic[8];
+  std::int64_t count;
+  std::uint64_t data_inode;
+  std::int64_t data_size;
+  std::int64_t data_mtime_ns;
+  std::uint64_t changes;
+  std::uint64_t rewrites;
+  std::uint64_t basehash;
+  std::int32_t vcount;
+  std::int32_t added;
+  std::int32_t dead;
+  std::int32_t reserved;
+  std::uint64_t bodyhash;
+  std::uint64_t headerhash;
+};
+static_assert(sizeof(DeltaHeader) == 96);
+
+std::string DeltaFilePath(const std::string& homedir) { return homedir + "\\compfile.tbd"; }
+std::string NewDeltaFilePath(const std::string& homedir) { return homedir + "\\compfile.tdn"; }
+
+}  // namespace
+
+std::uint64_t WriteTableFile(const std::string& homedir, std::span<const TableEntry> entries, const TableStamp& stamp) {
+  std::vector<std::uint64_t> pages;
+  try {
+    pages.resize(PagesOf(entries.size()));
+  } catch (const std::bad_alloc&) {
+    return 0;
   }
+  for (std::size_t page = 0; page < pages.size(); ++page) pages[page] = PageHash(entries, page);
+  const TableHeader header = HeaderFor(stamp, XXH3_64bits(pages.data(), pages.size() * sizeof(std::uint64_t)));
+  if (pages.size() % 2) pages.push_back(0);  // the entries start 16-byte aligned
+  const std::span<const TableHeader> head(&header, 1);
+  const std::span<const std::uint64_t> checks(pages);
+  if (!PutInPlace(NewTableFilePath(homedir), TableFilePath(homedir), {BytesOf(head), BytesOf(checks), BytesOf(entries)})) return 0;
+  return header.headerhash;
 }
 
-bool EntryLooksSound(std::span<const TableEntry> entries, std::size_t at, std::int64_t count) {
+void WriteTableDelta(const std::string& homedir, const TableStamp& stamp, std::uint64_t basehash, std::int32_t vcount,
+                     std::span<const TableEntry> added, std::span<const std::int32_t> dead) {
+  DeltaHeader header{};
+  std::memcpy(header.magic, kDeltaMagic, sizeof kDeltaMagic);
+  header.count = stamp.count;
+  header.data_inode = stamp.data_inode;
+  header.data_size = stamp.data_size;
+  header.data_mtime_ns = stamp.data_mtime_ns;
+  header.changes = stamp.changes;
+  header.rewrites = stamp.rewrites;
+  header.basehash = basehash;
+  header.vcount = vcount;
+  header.added = static_cast<std::int32_t>(added.size());
+  header.dead = static_cast<std::int32_t>(dead.size());
+  XXH3_state_t* state = XXH3_createState();
+  if (!state) return;
+  XXH3_64bits_reset(state);
+  XXH3_64bits_update(state, added.data(), added.size_bytes());
+  XXH3_64bits_update(state, dead.data(), dead.size_bytes());
+  header.bodyhash = XXH3_64bits_digest(state);
+  XXH3_freeState(state);
+  header.headerhash = XXH3_64bits(&header, offsetof(DeltaHeader, headerhash));
+  const std::span<const DeltaHeader> head(&header, 1);
+  PutInPlace(NewDeltaFilePath(homedir), DeltaFilePath(homedir), {BytesOf(head), BytesOf(added), BytesOf(dead)});
+}
+
+bool ReadTableDelta(const std::string& homedir, const TableStamp& stamp, std::uint64_t basehash, std::int32_t basecount,
+                    TableDelta* delta) {
+  DerivedFile file;
+  DeltaHeader header;
+  if (!file.OpenToRead(DeltaFilePath(homedir)) || !file.Read(&header, sizeof header)) return false;
+  if (std::memcmp(header.magic, kDeltaMagic, sizeof kDeltaMagic) != 0 ||
+      header.headerhash != XXH3_64bits(&header, offsetof(DeltaHeader, headerhash))) {
+    return false;
+  }
+  const TableStamp said{header.count, header.data_inode, header.data_size, header.data_mtime_ns, header.changes,
+                        header.rewrites};
+  if (!(said == stamp) || header.basehash != basehash || header.vcount < basecount || header.added < 0 ||
+      header.dead < 0 || std::int64_t{header.added} > std::int64_t{header.vcount} - basecount ||
+      std::int64_t{header.vcount} - header.dead != stamp.count) {
+    return false;
+  }
+  const std::int64_t length = static_cast<std::int64_t>(sizeof header) + std::int64_t{header.added} * 16 + std::int64_t{header.dead} * 4;
+  if (file.size() != length) return false;
+  TableDelta read;
+  read.vcount = header.vcount;
+  read.added.resize(static_cast<std::size_t>(header.added));
+  read.dead.resize(static_cast<std::size_t>(header.dead));
+  const std::span<TableEntry> added(read.added);
+  const std::span<std::int32_t> dead(read.dead);
+  if (!file.Read(added.data(), added.size_bytes()) || !file.Read(dead.data(), dead.size_bytes())) return false;
+  XXH3_state_t* state = XXH3_createState();
+  if (!state) return false;
+  XXH3_64bits_reset(state);
+  XXH3_64bits_update(state, added.data(), added.size_bytes());
+  XXH3_64bits_update(state, dead.data(), dead.size_bytes());
+  const bool whole = XXH3_64bits_digest(state) == header.bodyhash;
+  XXH3_freeState(state);
+  if (!whole) return false;
+  // What the store itself would never write is not believed either.
+  for (std::size_t i = 0; i < read.added.size(); ++i) {
+    const TableEntry& entry = read.added[i];
+    if (entry.key == 0 || entry.recnum < basecount || entry.recnum >= read.vcount) return false;
+    if (i > 0 && !EntryBefore(read.added[i - 1], entry)) return false;
+  }
+  for (std::size_t i = 0; i < read.dead.size(); ++i) {
+    if (read.dead[i] < 0 || read.dead[i] >= read.vcount || (i > 0 && read.dead[i - 1] >= read.dead[i])) return false;
+  }
+  for (const TableEntry& entry : read.added) {
+    if (std::binary_search(read.dead.begin(), read.dead.end(), entry.recnum)) return false;
+  }
+  *delta = std::move(read);
+  return true;
+}
+
+void DiscardTableDelta(const std::string& homedir) { RemoveFile(DeltaFilePath(homedir)); }
+
+void DiscardTableFile(const std::string& homedir) { RemoveFile(TableFilePath(homedir)); }
+
+bool EntryLooksSound(std::span<const TableEntry> entries, std::size_t at, std::int64_t count, const MappedTable* pages) {
+  if (pages && !pages->PageWhole(at)) return false;
   const TableEntry& entry = entries[at];
   if (entry.key == 0 || entry.recnum < 0 || entry.recnum >= count) return false;
   return at == 0 || EntryBefore(entries[at - 1], entry);
 }
 
-bool CheckedFindStart(std::span<const TableEntry> entries, SearchKey key, std::int64_t count, std::size_t* at) {
+bool CheckedFindStart(std::span<const TableEntry> entries, SearchKey key, std::int64_t count, const MappedTable* pages,
+                      std::size_t* at) {
   // A lower (or, for a longer key, upper) bound by bisection, as FindStart finds it.
   std::size_t low = 0, high = entries.size();
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (!EntryLooksSound(entries, middle, count)) return false;
+    if (!EntryLooksSound(entries, middle, count, pages)) return false;
     const NameKey probe = entries[middle].key;
     const bool before = key.longer ? probe <= key.prefix : probe < key.prefix;
     if (before) low = middle + 1;
     else high = middle;
   }
-  if (low < entries.size() && !EntryLooksSound(entries, low, count)) return false;
+  if (low < entries.size() && !EntryLooksSound(entries, low, count, pages)) return false;
   *at = low;
   return true;
 }

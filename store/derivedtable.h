@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "store/nametable.h"
 
@@ -40,14 +41,21 @@ class MappedTable {
   ~MappedTable() { Close(); }
   MappedTable(const MappedTable&) = delete;
   MappedTable& operator=(const MappedTable&) = delete;
+  MappedTable(MappedTable&& other) noexcept { *this = std::move(other); }
+  MappedTable& operator=(MappedTable&& other) noexcept;
 
   // Maps the table file when its header matches stamp. False (and nothing mapped) otherwise.
   bool Open(const std::string& homedir, const TableStamp& stamp);
+  // Maps the table file when its header is sound, whatever catalogue it names: stamp gets that.
+  bool OpenAny(const std::string& homedir, TableStamp* stamp);
+  // The hash of the header, which names this table among all others (a delta file names its base by it).
+  std::uint64_t headerhash() const { return headerhash_; }
   void Close();
   bool open() const { return open_; }
   std::span<const TableEntry> entries() const { return {entries_, count_}; }
-  // Whether the entries are what was written: read through once, so only a change costs it.
-  bool Whole() const;
+  // Whether the page of 256 entries that holds entry is what was written: its checksum is
+  // checked the first time it is asked for.
+  bool PageWhole(std::size_t entry) const;
 
  private:
   bool open_ = false;
@@ -55,15 +63,34 @@ class MappedTable {
   std::size_t length_ = 0;
   const TableEntry* entries_ = nullptr;
   std::size_t count_ = 0;
-  std::uint64_t entrieshash_ = 0;
+  const std::uint64_t* pagehashes_ = nullptr;
+  mutable std::vector<std::uint64_t> checked_;  // a bit for each page whose checksum held
+  std::uint64_t headerhash_ = 0;
 };
 
-// The checksum of a table's entries that its file's header holds.
-std::uint64_t EntriesHash(std::span<const TableEntry> entries);
+// What changed since a table file was made: the adds (in order, each with its virtual slot) and
+// the virtual slots deleted (in order), as livetable.h keeps them. vcount: the next virtual slot.
+struct TableDelta {
+  std::int32_t vcount = 0;
+  std::vector<TableEntry> added;
+  std::vector<std::int32_t> dead;
+};
+
+// The delta file "compfile.tbd" beside the table file, written after a change that a new table
+// file would cost too much for. Read only when it is sound, stands for stamp exactly, names the
+// base by basehash, and its changes make a table of stamp.count entries from basecount.
+bool ReadTableDelta(const std::string& homedir, const TableStamp& stamp, std::uint64_t basehash,
+                    std::int32_t basecount, TableDelta* delta);
+void WriteTableDelta(const std::string& homedir, const TableStamp& stamp, std::uint64_t basehash, std::int32_t vcount,
+                     std::span<const TableEntry> added, std::span<const std::int32_t> dead);
+void DiscardTableDelta(const std::string& homedir);
+
+
 
 // Puts a table file holding entries (in order) for stamp in place, quietly: a failure only leaves
 // no usable table file, which costs the next opening a build.
-void WriteTableFile(const std::string& homedir, std::span<const TableEntry> entries, const TableStamp& stamp);
+// Returns the new file's header hash, or 0 when no file was put in place.
+std::uint64_t WriteTableFile(const std::string& homedir, std::span<const TableEntry> entries, const TableStamp& stamp);
 
 // Removes the table file, so that no program believes it (when the catalogue changed in a way
 // the stamp might not show). Quiet.
@@ -74,8 +101,11 @@ std::string TableFilePath(const std::string& homedir);
 std::string NewTableFilePath(const std::string& homedir);
 
 // Whether entries[at] is an entry that a sound table of count records can hold: a name, a counted
-// slot, and (when it has one) after its predecessor.
-bool EntryLooksSound(std::span<const TableEntry> entries, std::size_t at, std::int64_t count);
+// slot, (when it has one) after its predecessor, and, when pages is given, in a page of it whose
+// checksum holds.
+bool EntryLooksSound(std::span<const TableEntry> entries, std::size_t at, std::int64_t count,
+                     const MappedTable* pages = nullptr);
 
 // FindStart that checks every entry it looks at with EntryLooksSound. False when one fails.
-bool CheckedFindStart(std::span<const TableEntry> entries, SearchKey key, std::int64_t count, std::size_t* at);
+bool CheckedFindStart(std::span<const TableEntry> entries, SearchKey key, std::int64_t count, const MappedTable* pages,
+                      std::size_t* at);

@@ -158,7 +158,9 @@ void BM_SqliteOpen(benchmark::State& state) {
   ReportSqlite(state, "open", watch.PerJob());
 }
 
-void OpenStoreBench(benchmark::State& state, bool sorted) {
+// built: the table file is taken away before each opening, which then reads and sorts every
+// record, and leaves the table file again, as the first opening of a catalogue does.
+void OpenStoreBench(benchmark::State& state, bool sorted, bool built = false) {
   const Corpus& corpus = CorpusFor(state);
   std::string home = Workspace(corpus, sorted ? "open-sorted" : "open-added");
   PlaceCatalogue(corpus, home, sorted);
@@ -173,6 +175,7 @@ void OpenStoreBench(benchmark::State& state, bool sorted) {
   Stopwatch watch(state);
   for (auto _ : state) {
     bool opened = false;
+    if (built) std::filesystem::remove(home + "/compfile.tbl");
     watch.Measure([&] { opened = Fcpopen(0, home.c_str()) == 0; });
     if (!opened) state.SkipWithError("Fcpopen failed");
     Fcpquit();
@@ -186,6 +189,7 @@ void OpenStoreBench(benchmark::State& state, bool sorted) {
 
 void BM_FcpopenAdded(benchmark::State& state) { OpenStoreBench(state, false); }
 void BM_FcpopenResequenced(benchmark::State& state) { OpenStoreBench(state, true); }
+void BM_FcpopenBuildingTheTable(benchmark::State& state) { OpenStoreBench(state, false, true); }
 
 // --- Finding and listing ---------------------------------------------------------------------
 
@@ -550,6 +554,7 @@ void LargeSizes(benchmark::internal::Benchmark* bench) {
 BENCHMARK(BM_SqliteOpen)->Apply(TimedSizes);
 BENCHMARK(BM_FcpopenAdded)->Apply(TimedSizes);
 BENCHMARK(BM_FcpopenResequenced)->Apply(TimedSizes);
+BENCHMARK(BM_FcpopenBuildingTheTable)->Apply(TimedSizes);
 BENCHMARK(BM_SqliteGet)->Apply(Sizes);
 BENCHMARK(BM_Fcpget)->Apply(Sizes);
 BENCHMARK(BM_SqliteList16)->Apply(Sizes);

@@ -13,7 +13,7 @@ enum class FileCall {
   Write,   // _lwrite
   Seek,    // _llseek
   Sync,    // _lcommit, and the folder flush of _lreplace
-  Rename,  // _lreplace, _lrename
+  Rename,  // _lreplace
   Lock,    // _llock
 };
 inline constexpr int kFileCallKinds = 8;

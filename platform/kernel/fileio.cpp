@@ -149,15 +149,6 @@ int _lreplace(LPCSTR from, LPCSTR to) {
   return CurrentHostFiles().SyncFolder(FolderOf(*hostTo)) == 0 ? 0 : HFILE_ERROR;
 }
 
-int _lrename(LPCSTR from, LPCSTR to) {
-  if (!from || !to) return HFILE_ERROR;
-  std::optional<std::string> hostFrom = HostPath(from);
-  std::optional<std::string> hostTo = HostPath(to);
-  if (!hostFrom || !hostTo) return HFILE_ERROR;
-  if (faults::ShouldFailFileCall(FileCall::Rename)) return HFILE_ERROR;
-  return CurrentHostFiles().Rename(*hostFrom, *hostTo) == 0 ? 0 : HFILE_ERROR;
-}
-
 namespace {
 
 FileFacts FactsOf(const struct stat& info) {

@@ -45,9 +45,6 @@ int _llock(HFILE file);
 // Renames from over to, atomically: afterwards "to" is either its old file or the whole of "from".
 // The containing folder is flushed, so the rename survives a crash. Returns 0 or HFILE_ERROR.
 int _lreplace(LPCSTR from, LPCSTR to);
-// As _lreplace, without flushing the folder: for a derived file that a crash may take back to its
-// old version, or to none, at no cost but its rebuilding.
-int _lrename(LPCSTR from, LPCSTR to);
 
 // Calls of our own for the catalogue's folder and its work files. Each sets errno on failure, so
 // that a caller can say why.

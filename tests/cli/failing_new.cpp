@@ -1,6 +1,8 @@
 // Preloaded into the built tool by a test: every operator new of at least $TAVROLIN_FAIL_NEW_FROM
 // bytes throws std::bad_alloc, as on a machine out of memory. Smaller requests, and every request
-// when the variable is not set, are served from malloc as usual.
+// when the variable is not set, are served from malloc as usual. A tool that has the C++ runtime
+// linked in calls its own operator new, which nothing preloaded can stand in for; so malloc
+// refuses the same requests too, and that operator new throws in turn.
 
 #include <cstdlib>
 #include <new>
@@ -22,6 +24,13 @@ void* Allocate(std::size_t size) {
 }
 
 }  // namespace
+
+extern "C" void* __libc_malloc(std::size_t size);
+
+extern "C" void* malloc(std::size_t size) {
+  if (FailFrom() != 0 && size >= FailFrom()) return nullptr;
+  return __libc_malloc(size);
+}
 
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }

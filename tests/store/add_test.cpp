@@ -217,9 +217,7 @@ TEST_F(AddTest, ABatchWritesItsDataBeforeTheCountThatCoversIt) {
   EXPECT_EQ(log.Changes(), (std::vector<std::string>{
                                "write compfile.dat", "sync compfile.dat",  // A, B and C in one write, on disk,
                                "write compfile.idx", "sync compfile.idx",  // then the count,
-                               "write compfile.gen",                       // then others are told,
-                               "write compfile.tbn", "write compfile.tbn",  // and last the table for the
-                               "rename compfile.tbn compfile.tbl",          // next opening, unflushed
+                               "write compfile.gen",                       // then others are told
                            }));
 }
 
@@ -247,8 +245,7 @@ TEST_F(AddTest, ABatchGoesToTheDataFileInFewWritesAndTheTableGrowsOnce) {
   EXPECT_TRUE(messages.calls().empty());
   const std::vector<std::string> dataWrites(3, "write compfile.dat");
   std::vector<std::string> expected = dataWrites;
-  expected.insert(expected.end(), {"sync compfile.dat", "write compfile.idx", "sync compfile.idx", "write compfile.gen",
-                                   "write compfile.tbn", "write compfile.tbn", "rename compfile.tbn compfile.tbl"});
+  expected.insert(expected.end(), {"sync compfile.dat", "write compfile.idx", "sync compfile.idx", "write compfile.gen"});
   EXPECT_EQ(log.Changes(), expected);
   EXPECT_EQ(Data(), Records(names).substr(0, 60) + [&] {
     std::string added;

@@ -111,15 +111,14 @@ TEST_F(DeleteManyTest, TheJournalReachesTheDiskBeforeAnyRecordMovesAndTheCountDe
                             "write compfile.dat", "sync compfile.dat",                 // the moves
                             "write compfile.idx", "sync compfile.idx",                 // the count decides
                             "write compfile.jnl", "sync compfile.jnl",                 // the journal made void
-                            "write compfile.gen", "write compfile.tbn", "rename compfile.tbn compfile.tbl"}));
+                            "write compfile.gen"}));
   EXPECT_EQ(std::count(log.Changes().begin(), log.Changes().end(), "write compfile.dat"), 1) << "one pass";
 
   // Deleting the last records moves nothing: the count alone changes.
   FileLog last;
   const std::string_view lastTwo[] = {"F", "D"};
   EXPECT_EQ(FcpdelMany(kOwner, lastTwo, &results), 0);
-  EXPECT_EQ(last.Runs(), (std::vector<std::string>{"write compfile.idx", "sync compfile.idx", "write compfile.gen",
-                                                    "write compfile.tbn", "rename compfile.tbn compfile.tbl"}));
+  EXPECT_EQ(last.Runs(), (std::vector<std::string>{"write compfile.idx", "sync compfile.idx", "write compfile.gen"}));
   EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C"}));
 }
 

@@ -90,14 +90,13 @@ TEST_F(DeleteTest, TheJournalReachesTheDiskBeforeTheMovesAndTheMovesBeforeTheSma
                             "write compfile.dat", "sync compfile.dat",                 // the moves
                             "write compfile.idx", "sync compfile.idx",                 // the count decides
                             "write compfile.jnl", "sync compfile.jnl",                 // the journal made void
-                            "write compfile.gen", "write compfile.tbn", "rename compfile.tbn compfile.tbl"}));
+                            "write compfile.gen"}));
   EXPECT_FALSE(home.exists("tavro/compfile.jnl"));
 
   // The last record moves nothing: the count alone changes, and no journal is needed.
   FileLog last;
   EXPECT_EQ(Fcpdel(kOwner, "C"), 0);
-  EXPECT_EQ(last.Runs(), (std::vector<std::string>{"write compfile.idx", "sync compfile.idx", "write compfile.gen",
-                                                    "write compfile.tbn", "rename compfile.tbn compfile.tbl"}));
+  EXPECT_EQ(last.Runs(), (std::vector<std::string>{"write compfile.idx", "sync compfile.idx", "write compfile.gen"}));
 }
 
 TEST_F(DeleteTest, AFailedDeletePutsEverythingBack) {

@@ -18,7 +18,8 @@ namespace {
 using TableFileTest = StoreTest;
 namespace fs = std::filesystem;
 
-constexpr std::size_t kHeaderBytes = 80;
+// The header (80 bytes) and, for a table of up to 256 entries, one page checksum and its padding.
+constexpr std::size_t kHeaderBytes = 96;
 constexpr std::size_t kEntryBytes = 16;
 
 std::size_t RecordReads(const FileLog& log) {
@@ -50,7 +51,9 @@ TEST_F(TableFileTest, EachChangeLeavesATableThatTheNextOpeningTrusts) {
   WriteCatalogue({"C", "A", "B"});
   Open();
   ASSERT_EQ(Add("E"), 0);
+  ASSERT_EQ(Add("F"), 0);
   ASSERT_EQ(Fcpdel(kOwner, "A"), 0);
+  ASSERT_EQ(Fcpdel(kOwner, "F"), 0);  // an add since the table file was made
   const std::vector<std::string_view> many = {"C", "Z"};
   ASSERT_EQ(FcpdelMany(kOwner, many, nullptr), 0);
   recform changed = Rec("B", "PNG", "12/24/26");
@@ -133,27 +136,56 @@ TEST_F(TableFileTest, ATableFileThatDoesNotStandForTheFilesIsPassedOverForTheRec
          fs::remove(home.host("tavro/compfile.tbl"));
          ASSERT_EQ(::mkfifo(home.host("tavro/compfile.tbl").c_str(), 0600), 0);
        }},
+      // The changes since the table file was made: E added, A deleted.
+      {"no delta file", [](TempHome& home) { fs::remove(home.host("tavro/compfile.tbd")); }},
+      {"a delta file of garbage", [](TempHome& home) { home.write("tavro/compfile.tbd", std::string(100, 'x')); }},
+      {"a delta file whose changes are not what its header says",
+       [](TempHome& home) {
+         std::string delta = home.read("tavro/compfile.tbd");
+         delta[delta.size() - 1] ^= 1;
+         home.write("tavro/compfile.tbd", delta);
+       }},
+      {"a delta file cut short",
+       [](TempHome& home) {
+         const std::string delta = home.read("tavro/compfile.tbd");
+         home.write("tavro/compfile.tbd", delta.substr(0, delta.size() - 4));
+       }},
+      {"a delta file of an earlier change",
+       [](TempHome& home) {
+         // What the delta said before the last change: only E added. Its stamp is not the catalogue's.
+         home.write("tavro/compfile.tbd", home.read("earlier.tbd"));
+       }},
+      {"a delta file that is a link",
+       [](TempHome& home) {
+         fs::rename(home.host("tavro/compfile.tbd"), home.host("other.tbd"));
+         fs::create_symlink(home.host("other.tbd"), home.host("tavro/compfile.tbd"));
+       }},
   };
   for (const Damage& damage : damages) {
     for (FcpAccess access : {FcpAccess::Read, FcpAccess::Write}) {
       SCOPED_TRACE(testing::Message() << damage.what << (access == FcpAccess::Read ? ", reader" : ", writer"));
       fs::remove_all(home.host("tavro"));
       fs::remove(home.host("other.tbl"));
+      fs::remove(home.host("other.tbd"));
       WriteCatalogue({"D", "B", "A", "C"});
       Open();
+      ASSERT_EQ(Add("E"), 0);
+      home.write("earlier.tbd", home.read("tavro/compfile.tbd"));
+      ASSERT_EQ(Fcpdel(kOwner, "A"), 0);
       Fcpquit();
       damage.apply(home);
       const std::string data = Data();
       const std::int32_t count = static_cast<std::int32_t>(data.size() / 30);
       std::vector<std::string> names;
-      for (std::int32_t slot = 0; slot < count; ++slot) names.emplace_back(data.substr(slot * 30, 1));
+      const std::int32_t counted = static_cast<std::int32_t>(static_cast<unsigned char>(Index()[0]));
+      for (std::int32_t slot = 0; slot < std::min(count, counted); ++slot) names.emplace_back(data.substr(slot * 30, 1));
       std::vector<std::string> sorted = names;
       std::sort(sorted.begin(), sorted.end());
 
       messages.clear();
       ASSERT_EQ(Fcpopen(kOwner, kHome, access), 0);
       EXPECT_EQ(Names(), sorted);
-      for (std::int32_t slot = 0; slot < count; ++slot) {
+      for (std::size_t slot = 0; slot < names.size(); ++slot) {
         EXPECT_EQ(Stored(names[slot]), data.substr(slot * 30, 30)) << names[slot];
       }
       if (access == FcpAccess::Write) {
@@ -171,18 +203,26 @@ TEST_F(TableFileTest, ATableFileThatDoesNotStandForTheFilesIsPassedOverForTheRec
   }
 }
 
-TEST_F(TableFileTest, AnEntryChangedInOrderIsCaughtBeforeAnyChangeIsMadeFromIt) {
+TEST_F(TableFileTest, AnEntryChangedButStillInOrderIsCaughtByItsPagesChecksum) {
   // Still in order and in range, so only the checksum shows it: "B" read as "BB".
-  WriteCatalogue({"D", "B", "A", "C"});
-  Open();
-  Fcpquit();
-  std::string entry = EntryBytes(home, 1);
-  entry[6] = 'B';  // the key's second byte (keys are stored as numbers, little-endian)
-  Overwrite(home, kHeaderBytes + kEntryBytes, entry);
-  Open();
-  ASSERT_EQ(Fcpdel(kOwner, "B"), 0);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "D"}));
-  ExpectConsistent();
+  for (FcpAccess access : {FcpAccess::Read, FcpAccess::Write}) {
+    SCOPED_TRACE(access == FcpAccess::Read ? "reader" : "writer");
+    fs::remove_all(home.host("tavro"));
+    WriteCatalogue({"D", "B", "A", "C"});
+    Open();
+    Fcpquit();
+    std::string entry = EntryBytes(home, 1);
+    entry[6] = 'B';  // the key's second byte (keys are stored as numbers, little-endian)
+    Overwrite(home, kHeaderBytes + kEntryBytes, entry);
+    ASSERT_EQ(Fcpopen(kOwner, kHome, access), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+    if (access == FcpAccess::Write) {
+      ASSERT_EQ(Fcpdel(kOwner, "B"), 0);
+      EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C", "D"}));
+      ExpectConsistent();
+    }
+    Fcpquit();
+  }
 }
 
 TEST_F(TableFileTest, AnythingPlantedWhereTheNewTableIsMadeIsLeftAloneAndTheStoreStillWorks) {
