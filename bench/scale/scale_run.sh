@@ -45,9 +45,9 @@ row "list KEY -n 16" "$(median_ms 21 "$cli" --home "$cat" list "$key" -n 16)" "l
 peak=$(/usr/bin/time -f %M "$cli" --home "$cat" check "$probe" 2>&1 >/dev/null | tail -1)
 add50=$(median_ms 1 "$cli" --home "$cat" add --date 01/01/01 - <"$scratch/new50k.txt")
 row "add 50,000 new names" "$add50" "sort -m -u" "$(median_ms 3 sort -m -u -o "$scratch/merged.txt" "$names" "$scratch/new50k.txt")"
-single=$(for i in 1 2 3 4 5; do median_ms 1 "$cli" --home "$cat" add --date 01/01/01 "R000000$i"; done | sort -n | sed -n 3p)
+single=$(for i in 1 2 3 4 5; do echo "$(median_ms 1 "$cli" --home "$cat" add --date 01/01/01 "R000000$i")"; done | sort -n | sed -n 3p)
 row "add one name" "$single" "(SQLite: about 15 ms)" "15"
-late=$(for i in 1 2 3 4 5; do median_ms 1 "$cli" --home "$cat" delete "R000000$i"; done | sort -n | sed -n 3p)
+late=$(for i in 5 4 3 2 1; do echo "$(median_ms 1 "$cli" --home "$cat" delete "R000000$i")"; done | sort -n | sed -n 3p)
 row "delete one name near the end" "$late" "(SQLite: about 3 ms)" "3"
 del200=$(median_ms 1 "$cli" --home "$cat" delete $(cat "$scratch/del200.txt"))
 row "delete 200 names" "$del200" "cp of the data file" "$(median_ms 3 cp "$cat/compfile.dat" "$scratch/copy.dat")"
