@@ -35,9 +35,14 @@ namespace fullcat {
 // access is Write and it is missing. Returns 0, or 1 after one message (a damaged companion store
 // is named with its path and what is wrong; the 8.3 catalogue is untouched and still usable
 // through FCP.h). Call after Fcpopen succeeded; Close before Fcpquit.
+// After a 1 the calls below still answer for the 8.3 names, without fingerprints, and a call that
+// needs the companion store for a full name shows that message again and fails. A catalogue
+// opened for reading whose folder has no companion store is an old catalogue of 8.3 names only:
+// 0, and no message. An opening for writing drops the fingerprints that a crash left without
+// their records.
 int Open(HWND hwnd, LPCSTR homedir, FcpAccess access = FcpAccess::Write);
 void Close();
-bool IsOpen();
+bool IsOpen();  // Open returned 0, and Close has not been called since
 
 // One catalogued entry as the dialogs and the CLI show it.
 struct Entry {

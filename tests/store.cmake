@@ -1,3 +1,4 @@
+find_package(SQLite3 REQUIRED)
 tavrolin_add_test(store_tests
   SOURCES
     store/store_fixture.cpp
@@ -10,4 +11,6 @@ tavrolin_add_test(store_tests
     store/resequence_test.cpp
     store/crash_test.cpp
     store/planted_files_test.cpp
-  LIBS tavrolin_store)
+    store/companion_test.cpp
+    store/full_catalogue_test.cpp
+  LIBS tavrolin_store SQLite::SQLite3)

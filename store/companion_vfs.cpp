@@ -1,0 +1,3 @@
+#include "store/companion_vfs.h"
+
+const char* CompanionVfsName() { return nullptr; }
