@@ -347,9 +347,18 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     return false;
   }
   if (!Exec("BEGIN IMMEDIATE")) return false;
+  std::vector<bool> attempted(change.insert.size(), false);
   auto fail = [&] {
     const std::string why = error_;
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A commit that failed at its very end (its last flush) may have landed all the same; a read
+    // now decides, rolling back from the journal what did not. Either way the answer is what
+    // every later reader sees.
+    if (Landed(change, attempted)) {
+      if (inserted) *inserted = attempted;
+      error_.clear();
+      return true;
+    }
     error_ = why;
     if (inserted) inserted->assign(change.insert.size(), false);
     return false;
@@ -389,7 +398,7 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
       sqlite3_bind_int64(insert_, 9, Signed(row.fingerprint->hash.low));
     }
     if (!Step(insert_, nullptr)) return fail();
-    if (inserted) (*inserted)[index] = sqlite3_changes(db_) > 0;
+    attempted[index] = sqlite3_changes(db_) > 0;
   }
   if (change.unconfirmed) {
     ResetOnExit reset{set_state_};
@@ -398,7 +407,33 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     if (!Step(set_state_, nullptr)) return fail();
   }
   if (!Exec("COMMIT")) return fail();
+  if (inserted) *inserted = attempted;
   return true;
+}
+
+bool Store::Landed(const Change& change, const std::vector<bool>& attempted) {
+  bool any = false;
+  Row row;
+  for (std::size_t i = 0; i < change.insert.size(); ++i) {
+    if (!attempted[i]) continue;
+    any = true;
+    const Row& wanted = change.insert[i];
+    if (!Get(wanted.kind, wanted.key, &row) || row.name != wanted.name || row.fingerprint != wanted.fingerprint)
+      return false;
+  }
+  for (const auto& [kind, keys] : {std::pair{Kind::EightThreeFingerprint, change.remove_eight_three},
+                                   std::pair{Kind::FullName, change.remove_full}}) {
+    for (const std::string& key : keys) {
+      any = true;
+      if (Get(kind, key, &row) || !error_.empty()) return false;
+    }
+  }
+  if (change.unconfirmed) {
+    bool set = false;
+    if (!Unconfirmed(&set) || set != *change.unconfirmed) return false;
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace companion

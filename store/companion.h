@@ -85,7 +85,9 @@ class Store {
   // The number of rows of kind; -1 on failure.
   std::int64_t Count(Kind kind);
 
-  // Changes, each group in one transaction that is on disk when the call returns true.
+  // Changes, each group in one transaction that is on disk when the call returns true. When the
+  // commit fails, what every later reader will see decides: true when the change is there all
+  // the same, false when it is not.
   // A row whose (kind, key) is taken is left as it is and its inserted[] entry is false.
   struct Change {
     std::span<const std::string> remove_eight_three = {};  // keys of kind 8.3 to delete first
@@ -106,6 +108,8 @@ class Store {
   bool Exec(const char* sql);
   bool CheckSchema(bool empty);
   bool Step(sqlite3_stmt* statement, bool* row);
+  // Whether a change whose commit failed is there all the same.
+  bool Landed(const Change& change, const std::vector<bool>& attempted);
 
   sqlite3* db_ = nullptr;
   bool write_ = false;
