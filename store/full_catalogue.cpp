@@ -233,6 +233,7 @@ class KnownPicids {
 // Drops the fingerprints that a crash between their commit and their batch's end may have left
 // without records, when the mark says that one may have.
 void RepairOrphans() {
+  const ReadTogether reading;
   bool unconfirmed = false;
   if (!layer.store.Writable() || !layer.store.Unconfirmed(&unconfirmed) || !unconfirmed) return;
   std::vector<std::string> keys, orphans;
@@ -449,6 +450,7 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerpr
   CheckAnswer answer;
   const CatalogueName split = names::SplitFileName(name);
   if (split.problem != names::NameProblem::None) return answer;
+  const ReadTogether reading;
   const Lookup found = LookUp(hwnd, name, split);
   if (found.failed) {
     answer.result = CheckResult::Failed;
@@ -543,6 +545,7 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
     }
   }
   // An 8.3 entry shows its fingerprint as Find does.
+  const ReadTogether reading;
   std::vector<std::string> stale;
   for (Entry& entry : entries) {
     if (entry.full || !Usable()) continue;
@@ -560,6 +563,8 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
   std::vector<std::string> picids, full_keys;
   std::vector<std::size_t> picid_entry, full_entry;
   std::set<std::string> seen_full;
+  std::optional<ReadTogether> reading;
+  reading.emplace();
   for (std::size_t i = 0; i < names.size(); ++i) {
     const CatalogueName split = names::SplitFileName(names[i]);
     if (split.problem != names::NameProblem::None) continue;
@@ -591,6 +596,7 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
       results[i] = 2;
     }
   }
+  reading.reset();
 
   if (!full_keys.empty()) {
     companion::Store::Change change;
