@@ -151,7 +151,8 @@ std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name) {
   return rec;
 }
 
-// What a name is in the catalogue: its entry, or nothing; failed after a failure's message.
+// What a name is in the catalogue: its entry, or nothing; failed after a failure's message (an
+// 8.3 record is then still given, without the fingerprint that could not be read).
 struct Lookup {
   std::optional<Entry> entry;
   bool failed = false;
@@ -169,8 +170,7 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
       stale.push_back(split.base);
     }
     DropQuietly(stale);
-    if (answer.failed) answer.entry.reset();
-    return answer;
+    return answer;  // after a failure, the record without its fingerprint
   }
   if (Usable()) {
     Row row;
@@ -311,7 +311,11 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
     const KnownPicids known(hwnd, eight_three_count);
     const ReadTogether reading;
     // Without any fingerprint of an 8.3 record there is no orphan to look for.
-    const bool eight_three_prints = Usable() && layer.store.Any(Kind::EightThreeFingerprint);
+    // (A failure to tell counts as some: the lookups then report it.)
+    auto any = [](Kind kind) { return Usable() && (layer.store.Any(kind) || !layer.store.Error().empty()); };
+    const bool eight_three_prints = any(Kind::EightThreeFingerprint);
+    // Nor, without any full name, one to find (a first import into a new catalogue).
+    const bool any_full = any(Kind::FullName);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const NewEntry& entry = entries[i];
       const CatalogueName& split = splits[i];
@@ -343,7 +347,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
         }
       } else {
         Row row;
-        if (layer.store.Get(Kind::FullName, split.key, &row)) {
+        if (any_full && layer.store.Get(Kind::FullName, split.key, &row)) {
           found = true;
           catalogued = row.fingerprint;
         } else if (!layer.store.Error().empty()) {
@@ -490,6 +494,7 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerpr
 }
 
 std::optional<Entry> Find(HWND hwnd, std::string_view name) {
+  const ReadTogether reading;
   return LookUp(hwnd, name, names::SplitFileName(name)).entry;
 }
 

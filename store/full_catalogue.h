@@ -89,7 +89,8 @@ struct CheckAnswer {
 };
 CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<names::Fingerprint>& fingerprint);
 
-// The entry of a name, or nothing when it is not catalogued (or after a failure's message).
+// The entry of a name, or nothing when it is not catalogued (or after a failure's message; an
+// 8.3 name's record is still given then, without the fingerprint that could not be read).
 // The name is taken whole, never cut: "ABCDEFGHIJ" finds nothing when only "ABCDEFGH" is catalogued.
 std::optional<Entry> Find(HWND hwnd, std::string_view name);
 
