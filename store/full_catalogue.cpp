@@ -22,7 +22,6 @@ using names::Fingerprint;
 using names::NameKind;
 
 struct Layer {
-  bool attached = false;    // Open was called and Close not yet
   bool opened = false;      // Open returned 0
   bool write = false;
   bool refused = false;     // the companion store exists but cannot be used: problem says why
@@ -156,7 +155,6 @@ std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name) {
 struct Lookup {
   std::optional<Entry> entry;
   bool failed = false;
-  std::string legacy_picid;  // a full name found as an earlier version's record
 };
 
 Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
@@ -186,7 +184,6 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
   }
   if (std::optional<recform> rec = LegacyRecord(hwnd, name)) {
     answer.entry = EntryOfRecord(*rec, std::nullopt);
-    answer.legacy_picid = RecordPicid(*rec);
     return answer;
   }
   if (layer.refused) {
@@ -256,7 +253,6 @@ void RepairOrphans() {
 
 int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
   Close();
-  layer.attached = true;
   layer.write = access == FcpAccess::Write;
   const std::string folder = homedir && *homedir ? homedir : "";
   layer.path = folder.empty() ? std::string("compfile.db") : folder + "\\compfile.db";
@@ -285,7 +281,7 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
 
 void Close() {
   layer.store.Close();
-  layer.attached = layer.opened = layer.write = layer.refused = false;
+  layer.opened = layer.write = layer.refused = false;
   layer.problem.clear();
   layer.path.clear();
 }
