@@ -19,14 +19,17 @@ constexpr char kSchema[] =
     " kind INTEGER NOT NULL, key BLOB NOT NULL, name BLOB NOT NULL, ext BLOB NOT NULL,"
     " date BLOB NOT NULL, size INTEGER, mtime_ns INTEGER, hash_high INTEGER, hash_low INTEGER,"
     " PRIMARY KEY(kind, key)) WITHOUT ROWID;"
-    "CREATE INDEX entries_by_content ON entries(hash_high, hash_low) WHERE hash_high IS NOT NULL;"
+    "CREATE INDEX entries_by_content ON entries(hash_high, hash_low) WHERE hash_high IS NOT NULL;"  // kIndex
     "CREATE TABLE state(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;"
     "PRAGMA application_id = 1414943299;"  // kApplicationId
     "PRAGMA user_version = 1;";             // kSchemaVersion
 static_assert(kApplicationId == 1414943299 && kSchemaVersion == 1);
 
+constexpr char kIndex[] =
+    "CREATE INDEX entries_by_content ON entries(hash_high, hash_low) WHERE hash_high IS NOT NULL";
 constexpr char kCacheSize[] = "PRAGMA cache_size = -16384";  // KiB: 16 MiB
 constexpr std::size_t kLargeBatchRows = 65536;
+std::size_t large_batch_rows = kLargeBatchRows;
 
 constexpr char kColumns[] = "kind, key, name, ext, date, size, mtime_ns, hash_high, hash_low";
 
@@ -79,6 +82,8 @@ struct ResetOnExit {
 };
 
 }  // namespace
+
+void SetLargeBatchRows(std::size_t rows) { large_batch_rows = rows ? rows : kLargeBatchRows; }
 
 Store::~Store() { Close(); }
 
@@ -374,7 +379,7 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
   EndRead();
   // A large batch gets the page cache to hold the index by content, which it fills in no order:
   // otherwise nearly every row would write out a page and read back another.
-  const bool large = change.insert.size() > kLargeBatchRows;
+  const bool large = change.insert.size() >= large_batch_rows;
   if (large) {
     const std::size_t kib = std::min<std::size_t>(change.insert.size() / 4, 256 * 1024);
     Exec(("PRAGMA cache_size = -" + std::to_string(std::max<std::size_t>(kib, 16384))).c_str());
@@ -415,6 +420,20 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
   if (!remove(Kind::EightThreeFingerprint, change.remove_eight_three) || !remove(Kind::FullName, change.remove_full))
     return fail();
 
+  // A batch at least as large as what is kept already goes in faster without the index by
+  // content, which is then made anew from the sorted hashes, in the same transaction.
+  bool rebuild = false;
+  if (large) {
+    sqlite3_stmt* total = nullptr;
+    bool row = false;
+    if (!Prepare(&total, "SELECT count(*) FROM entries")) return fail();
+    const bool counted = Step(total, &row) && row;
+    rebuild = counted && sqlite3_column_int64(total, 0) <= static_cast<sqlite3_int64>(change.insert.size());
+    sqlite3_finalize(total);
+    if (!counted) return fail();
+    if (rebuild && !Exec("DROP INDEX entries_by_content")) return fail();
+  }
+
   // In key order the rows go into the table's B-tree one behind the other, not all over it.
   std::vector<std::size_t> order(change.insert.size());
   std::iota(order.begin(), order.end(), std::size_t{0});
@@ -440,6 +459,7 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     if (!Step(insert_, nullptr)) return fail();
     attempted[index] = sqlite3_changes(db_) > 0;
   }
+  if (rebuild && !Exec(kIndex)) return fail();
   if (change.unconfirmed) {
     ResetOnExit reset{set_state_};
     sqlite3_bind_text(set_state_, 1, "unconfirmed", -1, SQLITE_STATIC);

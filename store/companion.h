@@ -14,6 +14,7 @@
 // (store/companion_vfs.h), never through a link, and only when they are plain files. Nothing here shows a
 // message: a failure leaves its reason in Error() for the caller to show.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -32,6 +33,11 @@ namespace companion {
 inline constexpr int kSchemaVersion = 1;
 // PRAGMA application_id of a companion store ("TVRC"), which tells it from another database.
 inline constexpr std::int32_t kApplicationId = 0x54565243;
+
+// From how many rows on a change counts as a large batch, which gets a larger page cache and,
+// when at least as large as the store, has the index by content made anew after its rows go in.
+// 0 restores the default (65,536); tests set a few rows to take that way with small batches.
+void SetLargeBatchRows(std::size_t rows);
 
 enum class Kind : int {
   EightThreeFingerprint = 0,

@@ -2,6 +2,7 @@
 // unconfirmed fingerprints; what it refuses to open.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "store/companion.h"
 #include "tests/support/temp_home.h"
@@ -107,6 +108,40 @@ TEST(CompanionStore, AReaderChangesNothingAndAReplacedFileTakesNoWrites) {
   home.write("compfile.db", "");
   EXPECT_FALSE(store.Apply({.insert = one}));
   EXPECT_EQ(store.Error(), "it was removed or replaced while the catalogue was open");
+}
+
+TEST(CompanionStore, ABatchLargerThanTheStoreLeavesItsIndexByContentWholeAndSound) {
+  TempHome home;
+  const std::string path = home.host("compfile.db");
+  companion::Store store;
+  ASSERT_EQ(store.Open(path, true, true, 0), OpenStatus::Opened);
+  // Large enough to be made without the index and to have it made anew; then one that is not.
+  for (const std::uint64_t first : {std::uint64_t{0}, std::uint64_t{100000}}) {
+    std::vector<Row> rows;
+    const std::uint64_t count = first == 0 ? 70000 : 10;
+    for (std::uint64_t i = first; i < first + count; ++i) rows.push_back(FullRow("name " + std::to_string(i), i));
+    ASSERT_TRUE(store.Apply({.insert = rows})) << store.Error();
+  }
+  for (const std::uint64_t content : {0, 4711, 69999, 100009}) {
+    std::vector<Row> found;
+    ASSERT_TRUE(store.ByContent(Print(content).size, Print(content).hash, &found));
+    EXPECT_EQ(KeysOf(found), std::vector<std::string>{"name " + std::to_string(content)});
+  }
+  store.Close();
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::string answers;
+  auto collect = [](void* out, int, char** values, char**) {
+    *static_cast<std::string*>(out) += std::string(values[0] ? values[0] : "") + ";";
+    return 0;
+  };
+  EXPECT_EQ(sqlite3_exec(db, "SELECT name FROM sqlite_schema WHERE type = 'index' AND name = 'entries_by_content';"
+                             "PRAGMA integrity_check",
+                         collect, &answers, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(answers, "entries_by_content;ok;");
 }
 
 }  // namespace

@@ -48,6 +48,16 @@ struct Told {
 
 class FullCatalogueSweep : public FullCatalogueTest {
  protected:
+  // The first batch goes the way of a large one: its index made anew in its transaction.
+  void SetUp() override {
+    FullCatalogueTest::SetUp();
+    companion::SetLargeBatchRows(3);
+  }
+  void TearDown() override {
+    companion::SetLargeBatchRows(0);
+    FullCatalogueTest::TearDown();
+  }
+
   void Fresh() {
     fullcat::Close();
     Fcpquit();
