@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config       # the build
   clang libclang-rt-14-dev                            # the fuzz targets (libFuzzer)
   libgtest-dev libgmock-dev libbenchmark-dev          # tests and benchmarks
-  libsqlite3-dev                                      # the benchmarks' yardstick
+  libsqlite3-dev                                      # the companion store of full names; the benchmarks' yardstick
   libcli11-dev                                        # tavrolin-cli's argument parser
   libxxhash-dev                                       # checksums of the store's journal
   unicode-data                                        # CaseFolding.txt, made into the names' case-fold table

@@ -35,9 +35,14 @@ namespace fullcat {
 // access is Write and it is missing. Returns 0, or 1 after one message (a damaged companion store
 // is named with its path and what is wrong; the 8.3 catalogue is untouched and still usable
 // through FCP.h). Call after Fcpopen succeeded; Close before Fcpquit.
+// After a 1 the calls below still answer for the 8.3 names, without fingerprints, and a call that
+// needs the companion store for a full name shows that message again and fails. A catalogue
+// opened for reading whose folder has no companion store is an old catalogue of 8.3 names only:
+// 0, and no message. An opening for writing drops the fingerprints that a crash left without
+// their records.
 int Open(HWND hwnd, LPCSTR homedir, FcpAccess access = FcpAccess::Write);
 void Close();
-bool IsOpen();
+bool IsOpen();  // Open returned 0, and Close has not been called since
 
 // One catalogued entry as the dialogs and the CLI show it.
 struct Entry {
@@ -80,11 +85,15 @@ enum class CheckResult {
 };
 struct CheckAnswer {
   CheckResult result = CheckResult::Absent;
-  std::string other;  // Copy: the catalogued name of the same content
+  std::string other;  // Copy: the catalogued name of the same content (the first by key, when
+                      // several hold it, 8.3 names before full names)
 };
+// Same content is the same size and hash; the modification time is kept but not compared, since
+// a copy gets a time of its own. A name that no file can have is Absent.
 CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<names::Fingerprint>& fingerprint);
 
-// The entry of a name, or nothing when it is not catalogued (or after a failure's message).
+// The entry of a name, or nothing when it is not catalogued (or after a failure's message; an
+// 8.3 name's record is still given then, without the fingerprint that could not be read).
 // The name is taken whole, never cut: "ABCDEFGHIJ" finds nothing when only "ABCDEFGH" is catalogued.
 std::optional<Entry> Find(HWND hwnd, std::string_view name);
 

@@ -70,3 +70,8 @@ void ShowNeedsRepair(HWND owner, std::string_view homedir) {
 void ShowReadOnly(HWND owner, std::string_view homedir) {
   Show(owner, "The catalogue in " + ShownPath(homedir) + " was opened for reading only.");
 }
+
+void ShowCompanionUnusable(HWND owner, std::string_view path, std::string_view what) {
+  Show(owner, "The store of full names and fingerprints " + ShownPath(path) + " cannot be used: " +
+                  std::string(what) + ". The 8.3 names of the catalogue are not affected.");
+}

@@ -55,5 +55,9 @@ void ShowNeedsRepair(HWND owner, std::string_view homedir);
 // The store was opened for reading only.
 void ShowReadOnly(HWND owner, std::string_view homedir);
 
+// The companion store at path (full names and fingerprints) cannot be used, for the reason what
+// ("it is damaged"); the catalogue's 8.3 names are not affected.
+void ShowCompanionUnusable(HWND owner, std::string_view path, std::string_view what);
+
 // path as the host knows it: a DOS path through the drive map, a host path as it is.
 std::string ShownPath(std::string_view path);

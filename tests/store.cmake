@@ -1,3 +1,4 @@
+find_package(SQLite3 REQUIRED)
 tavrolin_add_test(store_tests
   SOURCES
     store/store_fixture.cpp
@@ -11,4 +12,7 @@ tavrolin_add_test(store_tests
     store/crash_test.cpp
     store/planted_files_test.cpp
     store/table_file_test.cpp
-  LIBS tavrolin_store)
+    store/companion_test.cpp
+    store/full_catalogue_test.cpp
+    store/full_catalogue_sweep_test.cpp
+  LIBS tavrolin_store SQLite::SQLite3)

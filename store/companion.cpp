@@ -1,0 +1,499 @@
+#include "store/companion.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstring>
+#include <numeric>
+
+#include "store/companion_vfs.h"
+
+namespace companion {
+namespace {
+
+constexpr char kSchema[] =
+    "CREATE TABLE entries("
+    " kind INTEGER NOT NULL, key BLOB NOT NULL, name BLOB NOT NULL, ext BLOB NOT NULL,"
+    " date BLOB NOT NULL, size INTEGER, mtime_ns INTEGER, hash_high INTEGER, hash_low INTEGER,"
+    " PRIMARY KEY(kind, key)) WITHOUT ROWID;"
+    "CREATE INDEX entries_by_content ON entries(hash_high, hash_low) WHERE hash_high IS NOT NULL;"  // kIndex
+    "CREATE TABLE state(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;"
+    "PRAGMA application_id = 1414943299;"  // kApplicationId
+    "PRAGMA user_version = 1;";             // kSchemaVersion
+static_assert(kApplicationId == 1414943299 && kSchemaVersion == 1);
+
+constexpr char kIndex[] =
+    "CREATE INDEX entries_by_content ON entries(hash_high, hash_low) WHERE hash_high IS NOT NULL";
+constexpr char kCacheSize[] = "PRAGMA cache_size = -16384";  // KiB: 16 MiB
+constexpr std::size_t kLargeBatchRows = 65536;
+std::size_t large_batch_rows = kLargeBatchRows;
+
+constexpr char kColumns[] = "kind, key, name, ext, date, size, mtime_ns, hash_high, hash_low";
+
+std::string_view Blob(sqlite3_stmt* statement, int column) {
+  const void* bytes = sqlite3_column_blob(statement, column);
+  const int size = sqlite3_column_bytes(statement, column);
+  return bytes && size > 0 ? std::string_view(static_cast<const char*>(bytes), size) : std::string_view();
+}
+
+void BindBlob(sqlite3_stmt* statement, int index, std::string_view bytes) {
+  sqlite3_bind_blob(statement, index, bytes.empty() ? "" : bytes.data(), static_cast<int>(bytes.size()),
+                    SQLITE_STATIC);
+}
+
+Row ReadRow(sqlite3_stmt* statement) {
+  Row row;
+  row.kind = sqlite3_column_int(statement, 0) == 0 ? Kind::EightThreeFingerprint : Kind::FullName;
+  row.key = Blob(statement, 1);
+  row.name = Blob(statement, 2);
+  row.ext = Blob(statement, 3);
+  row.date = Blob(statement, 4);
+  if (sqlite3_column_type(statement, 7) != SQLITE_NULL) {
+    names::Fingerprint fingerprint;
+    fingerprint.size = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 5));
+    fingerprint.mtime_ns = sqlite3_column_int64(statement, 6);
+    fingerprint.hash.high = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 7));
+    fingerprint.hash.low = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 8));
+    row.fingerprint = fingerprint;
+  }
+  return row;
+}
+
+// SQLite keeps integers signed; the unsigned halves go in and come out bit for bit.
+sqlite3_int64 Signed(std::uint64_t value) { return std::bit_cast<sqlite3_int64>(value); }
+
+const char* FileKindProblem(const struct stat& info) {
+  if (S_ISLNK(info.st_mode)) return "it is a symbolic link";
+  if (S_ISDIR(info.st_mode)) return "it is a folder";
+  if (!S_ISREG(info.st_mode)) return "it is not a plain file";
+  return nullptr;
+}
+
+// Resets a statement when the scope that used it ends, so that no read stays open.
+struct ResetOnExit {
+  sqlite3_stmt* statement;
+  ~ResetOnExit() {
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+  }
+};
+
+}  // namespace
+
+void SetLargeBatchRows(std::size_t rows) { large_batch_rows = rows ? rows : kLargeBatchRows; }
+
+Store::~Store() { Close(); }
+
+void Store::Close() {
+  for (sqlite3_stmt** statement : {&get_, &by_content_, &list_, &keys_, &count_, &any_, &insert_, &remove_, &get_state_,
+                                   &set_state_}) {
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+  }
+  if (db_) sqlite3_close_v2(db_);
+  db_ = nullptr;
+  write_ = false;
+}
+
+bool Store::Fail(const char* what) {
+  const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_ERROR;
+  switch (code & 0xff) {
+    case SQLITE_NOTADB: error_ = "it is not a database"; break;
+    case SQLITE_CORRUPT: error_ = "it is damaged"; break;
+    case SQLITE_FULL: error_ = "the disk is full"; break;
+    case SQLITE_READONLY: error_ = "it may only be read"; break;
+    case SQLITE_CANTOPEN: error_ = "it or its journal (compfile.db-journal) cannot be opened"; break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED: error_ = "another program is using it"; break;
+    default: error_ = db_ ? sqlite3_errmsg(db_) : "it cannot be opened"; break;
+  }
+  if (what && *what) error_ += std::string(" (") + what + ")";
+  return false;
+}
+
+bool Store::Prepare(sqlite3_stmt** statement, const char* sql) {
+  if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK) return true;
+  *statement = nullptr;
+  return Fail("");
+}
+
+bool Store::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK || Fail(""); }
+
+bool Store::Step(sqlite3_stmt* statement, bool* row) {
+  const int rc = sqlite3_step(statement);
+  if (rc == SQLITE_ROW || rc == SQLITE_DONE) {
+    if (row) *row = rc == SQLITE_ROW;
+    return true;
+  }
+  return Fail("");
+}
+
+OpenStatus Store::Open(const std::string& hostPath, bool write, bool create, int busyMs) {
+  Close();
+  error_.clear();
+  path_ = hostPath;
+  struct stat info{};
+  if (::lstat(hostPath.c_str(), &info) != 0) {
+    if (errno != ENOENT) {
+      error_ = std::strerror(errno);
+      return OpenStatus::Refused;
+    }
+    if (!create) return OpenStatus::Missing;
+  } else if (const char* problem = FileKindProblem(info)) {
+    error_ = problem;
+    return OpenStatus::Refused;
+  }
+
+  int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE;
+  flags |= write ? SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) : SQLITE_OPEN_READONLY;
+  if (sqlite3_open_v2(hostPath.c_str(), &db_, flags, CompanionVfsName()) != SQLITE_OK) {
+    Fail("");
+    Close();
+    return OpenStatus::Refused;
+  }
+  write_ = write;
+  sqlite3_busy_timeout(db_, std::max(0, busyMs));
+  sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+  // Bytes from a damaged or planted file must not be able to do more than fail a call.
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+  sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+
+  if (::lstat(hostPath.c_str(), &info) == 0) {
+    device_ = info.st_dev;
+    inode_ = info.st_ino;
+  }
+
+  // The first read of the file: a file that is not a database fails here.
+  sqlite3_stmt* probe = nullptr;
+  std::int64_t tables = 0, application = 0, version = 0;
+  std::int64_t pages = 0, page_size = 0;
+  if (!Prepare(&probe, "SELECT (SELECT count(*) FROM sqlite_schema), (SELECT application_id FROM "
+                       "pragma_application_id), (SELECT user_version FROM pragma_user_version), "
+                       "(SELECT page_count FROM pragma_page_count), (SELECT page_size FROM pragma_page_size)")) {
+    Close();
+    return OpenStatus::Refused;
+  }
+  bool row = false;
+  const bool read = Step(probe, &row) && row;
+  if (read) {
+    tables = sqlite3_column_int64(probe, 0);
+    application = sqlite3_column_int64(probe, 1);
+    version = sqlite3_column_int64(probe, 2);
+    pages = sqlite3_column_int64(probe, 3);
+    page_size = sqlite3_column_int64(probe, 4);
+  }
+  sqlite3_finalize(probe);
+  if (!read) {
+    Close();
+    return OpenStatus::Refused;
+  }
+
+  const bool empty = tables == 0 && application == 0 && version == 0;
+  if (!empty && application != kApplicationId) {
+    error_ = "it is a database of another program";
+    Close();
+    return OpenStatus::Refused;
+  }
+  if (version > kSchemaVersion) {
+    error_ = "it was written by a newer version of this program (schema " + std::to_string(version) + ")";
+    Close();
+    return OpenStatus::Refused;
+  }
+  // The header counts the pages; a file cut short of them lost its last pages (and rows).
+  if (::lstat(hostPath.c_str(), &info) == 0 && pages * page_size > info.st_size) {
+    error_ = "it is damaged (cut short)";
+    Close();
+    return OpenStatus::Refused;
+  }
+  if (empty && !write) {
+    Close();
+    return OpenStatus::Missing;
+  }
+  if (!CheckSchema(empty)) {
+    Close();
+    return OpenStatus::Refused;
+  }
+  return OpenStatus::Opened;
+}
+
+bool Store::CheckSchema(bool empty) {
+  if (write_) {
+    // A rollback journal that stays, its header zeroed and flushed to commit: a commit is then
+    // a write and a flush, on disk before the call returns, where deleting the journal would be
+    // durable only once the folder is flushed too.
+    // Cut down to its zeroed header after each commit, the journal holds no disk space, and a
+    // reader does not look into it (store/companion_vfs.cpp).
+    if (!Exec("PRAGMA journal_mode = PERSIST; PRAGMA journal_size_limit = 28; PRAGMA synchronous = FULL;") ||
+        !Exec(kCacheSize))
+      return false;
+  }
+  if (empty) {
+    if (!Exec("BEGIN IMMEDIATE")) return false;
+    if (!Exec(kSchema)) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+    if (!Exec("COMMIT")) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+  }
+  const std::string select = std::string("SELECT ") + kColumns + " FROM entries";
+  const bool prepared =
+      Prepare(&get_, (select + " WHERE kind = ?1 AND key = ?2").c_str()) &&
+      Prepare(&by_content_,
+              (select + " WHERE hash_high = ?1 AND hash_low = ?2 AND size = ?3 ORDER BY kind, key").c_str()) &&
+      Prepare(&list_, (select + " WHERE kind = ?1 AND key >= ?2 ORDER BY key LIMIT ?3").c_str()) &&
+      Prepare(&keys_, "SELECT key FROM entries WHERE kind = ?1 ORDER BY key") &&
+      Prepare(&count_, "SELECT count(*) FROM entries WHERE kind = ?1") &&
+      Prepare(&any_, "SELECT 1 FROM entries WHERE kind = ?1 LIMIT 1") &&
+      Prepare(&insert_, (std::string("INSERT OR IGNORE INTO entries(") + kColumns +
+                         ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)").c_str()) &&
+      Prepare(&remove_, "DELETE FROM entries WHERE kind = ?1 AND key = ?2") &&
+      Prepare(&get_state_, "SELECT value FROM state WHERE name = ?1") &&
+      Prepare(&set_state_, "INSERT OR REPLACE INTO state(name, value) VALUES(?1, ?2)");
+  if (!prepared) {
+    error_ = "it is damaged (" + error_ + ")";
+    return false;
+  }
+  return true;
+}
+
+bool Store::StillThere() {
+  struct stat info{};
+  return ::lstat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == device_ &&
+         info.st_ino == inode_;
+}
+
+void Store::BeginRead() {
+  if (db_ && sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "BEGIN DEFERRED", nullptr, nullptr, nullptr);
+}
+
+void Store::EndRead() {
+  if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+}
+
+bool Store::Get(Kind kind, std::string_view key, Row* row) {
+  error_.clear();
+  if (!db_) return false;
+  ResetOnExit reset{get_};
+  sqlite3_bind_int(get_, 1, static_cast<int>(kind));
+  BindBlob(get_, 2, key);
+  bool found = false;
+  if (!Step(get_, &found) || !found) return false;
+  *row = ReadRow(get_);
+  return true;
+}
+
+bool Store::ByContent(std::uint64_t size, const names::ContentHash& hash, std::vector<Row>* rows) {
+  error_.clear();
+  rows->clear();
+  if (!db_) return false;
+  ResetOnExit reset{by_content_};
+  sqlite3_bind_int64(by_content_, 1, Signed(hash.high));
+  sqlite3_bind_int64(by_content_, 2, Signed(hash.low));
+  sqlite3_bind_int64(by_content_, 3, Signed(size));
+  for (bool row = true;;) {
+    if (!Step(by_content_, &row)) return false;
+    if (!row) return true;
+    rows->push_back(ReadRow(by_content_));
+  }
+}
+
+bool Store::ListFrom(Kind kind, std::string_view start, int limit, std::vector<Row>* rows) {
+  error_.clear();
+  rows->clear();
+  if (!db_) return false;
+  ResetOnExit reset{list_};
+  sqlite3_bind_int(list_, 1, static_cast<int>(kind));
+  BindBlob(list_, 2, start);
+  sqlite3_bind_int(list_, 3, std::max(0, limit));
+  for (bool row = true;;) {
+    if (!Step(list_, &row)) return false;
+    if (!row) return true;
+    rows->push_back(ReadRow(list_));
+  }
+}
+
+bool Store::Keys(Kind kind, std::vector<std::string>* keys) {
+  error_.clear();
+  keys->clear();
+  if (!db_) return false;
+  ResetOnExit reset{keys_};
+  sqlite3_bind_int(keys_, 1, static_cast<int>(kind));
+  for (bool row = true;;) {
+    if (!Step(keys_, &row)) return false;
+    if (!row) return true;
+    keys->emplace_back(Blob(keys_, 0));
+  }
+}
+
+bool Store::Any(Kind kind) {
+  error_.clear();
+  if (!db_) return false;
+  ResetOnExit reset{any_};
+  sqlite3_bind_int(any_, 1, static_cast<int>(kind));
+  bool row = false;
+  return Step(any_, &row) && row;
+}
+
+std::int64_t Store::Count(Kind kind) {
+  error_.clear();
+  if (!db_) return -1;
+  ResetOnExit reset{count_};
+  sqlite3_bind_int(count_, 1, static_cast<int>(kind));
+  bool row = false;
+  if (!Step(count_, &row) || !row) return -1;
+  return sqlite3_column_int64(count_, 0);
+}
+
+bool Store::Unconfirmed(bool* set) {
+  error_.clear();
+  *set = false;
+  if (!db_) return false;
+  ResetOnExit reset{get_state_};
+  sqlite3_bind_text(get_state_, 1, "unconfirmed", -1, SQLITE_STATIC);
+  bool row = false;
+  if (!Step(get_state_, &row)) return false;
+  *set = row && sqlite3_column_int64(get_state_, 0) != 0;
+  return true;
+}
+
+bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
+  error_.clear();
+  if (inserted) inserted->assign(change.insert.size(), false);
+  if (!db_) return false;
+  if (!write_) {
+    error_ = "it may only be read";
+    return false;
+  }
+  if (!StillThere()) {
+    error_ = "it was removed or replaced while the catalogue was open";
+    return false;
+  }
+  EndRead();
+  // A large batch gets the page cache to hold the index by content, which it fills in no order:
+  // otherwise nearly every row would write out a page and read back another.
+  const bool large = change.insert.size() >= large_batch_rows;
+  if (large) {
+    const std::size_t kib = std::min<std::size_t>(change.insert.size() / 4, 256 * 1024);
+    Exec(("PRAGMA cache_size = -" + std::to_string(std::max<std::size_t>(kib, 16384))).c_str());
+  }
+  struct CacheBack {
+    Store* store;
+    bool large;
+    ~CacheBack() {
+      if (large) sqlite3_exec(store->db_, kCacheSize, nullptr, nullptr, nullptr);
+    }
+  } cache_back{this, large};
+  if (!Exec("BEGIN IMMEDIATE")) return false;
+  std::vector<bool> attempted(change.insert.size(), false);
+  auto fail = [&](bool at_commit = false) {
+    const std::string why = error_;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A commit that failed at its very end (its last flush) may have landed all the same; a read
+    // now decides, rolling back from the journal what did not. Either way the answer is what
+    // every later reader sees. Before the commit, nothing can have landed.
+    if (at_commit && Landed(change, attempted)) {
+      if (inserted) *inserted = attempted;
+      error_.clear();
+      return true;
+    }
+    error_ = why;
+    if (inserted) inserted->assign(change.insert.size(), false);
+    return false;
+  };
+  auto remove = [&](Kind kind, std::span<const std::string> keys) {
+    for (const std::string& key : keys) {
+      ResetOnExit reset{remove_};
+      sqlite3_bind_int(remove_, 1, static_cast<int>(kind));
+      BindBlob(remove_, 2, key);
+      if (!Step(remove_, nullptr)) return false;
+    }
+    return true;
+  };
+  if (!remove(Kind::EightThreeFingerprint, change.remove_eight_three) || !remove(Kind::FullName, change.remove_full))
+    return fail();
+
+  // A batch at least as large as what is kept already goes in faster without the index by
+  // content, which is then made anew from the sorted hashes, in the same transaction.
+  bool rebuild = false;
+  if (large) {
+    sqlite3_stmt* total = nullptr;
+    bool row = false;
+    if (!Prepare(&total, "SELECT count(*) FROM entries")) return fail();
+    const bool counted = Step(total, &row) && row;
+    rebuild = counted && sqlite3_column_int64(total, 0) <= static_cast<sqlite3_int64>(change.insert.size());
+    sqlite3_finalize(total);
+    if (!counted) return fail();
+    if (rebuild && !Exec("DROP INDEX entries_by_content")) return fail();
+  }
+
+  // In key order the rows go into the table's B-tree one behind the other, not all over it.
+  std::vector<std::size_t> order(change.insert.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const Row& x = change.insert[a];
+    const Row& y = change.insert[b];
+    return x.kind != y.kind ? x.kind < y.kind : x.key < y.key;
+  });
+  for (std::size_t index : order) {
+    const Row& row = change.insert[index];
+    ResetOnExit reset{insert_};
+    sqlite3_bind_int(insert_, 1, static_cast<int>(row.kind));
+    BindBlob(insert_, 2, row.key);
+    BindBlob(insert_, 3, row.name);
+    BindBlob(insert_, 4, row.ext);
+    BindBlob(insert_, 5, row.date);
+    if (row.fingerprint) {
+      sqlite3_bind_int64(insert_, 6, Signed(row.fingerprint->size));
+      sqlite3_bind_int64(insert_, 7, row.fingerprint->mtime_ns);
+      sqlite3_bind_int64(insert_, 8, Signed(row.fingerprint->hash.high));
+      sqlite3_bind_int64(insert_, 9, Signed(row.fingerprint->hash.low));
+    }
+    if (!Step(insert_, nullptr)) return fail();
+    attempted[index] = sqlite3_changes(db_) > 0;
+  }
+  if (rebuild && !Exec(kIndex)) return fail();
+  if (change.unconfirmed) {
+    ResetOnExit reset{set_state_};
+    sqlite3_bind_text(set_state_, 1, "unconfirmed", -1, SQLITE_STATIC);
+    sqlite3_bind_int(set_state_, 2, *change.unconfirmed ? 1 : 0);
+    if (!Step(set_state_, nullptr)) return fail();
+  }
+  if (!Exec("COMMIT")) return fail(true);
+  if (inserted) *inserted = attempted;
+  return true;
+}
+
+bool Store::Landed(const Change& change, const std::vector<bool>& attempted) {
+  bool any = false;
+  Row row;
+  for (std::size_t i = 0; i < change.insert.size(); ++i) {
+    if (!attempted[i]) continue;
+    any = true;
+    const Row& wanted = change.insert[i];
+    if (!Get(wanted.kind, wanted.key, &row) || row.name != wanted.name || row.fingerprint != wanted.fingerprint)
+      return false;
+  }
+  for (const auto& [kind, keys] : {std::pair{Kind::EightThreeFingerprint, change.remove_eight_three},
+                                   std::pair{Kind::FullName, change.remove_full}}) {
+    for (const std::string& key : keys) {
+      any = true;
+      if (Get(kind, key, &row) || !error_.empty()) return false;
+    }
+  }
+  if (change.unconfirmed) {
+    bool set = false;
+    if (!Unconfirmed(&set) || set != *change.unconfirmed) return false;
+    any = true;
+  }
+  return any;
+}
+
+}  // namespace companion

@@ -1,0 +1,145 @@
+#pragma once
+// The companion store: the SQLite database "compfile.db" in the catalogue's folder, which keeps
+// what the 30-byte records of compfile.dat have no room for. One table, keyed by (kind, key):
+//  - a full name: its key (names/catalogue_name.h), its spelling, date and, when the file existed,
+//    its fingerprint;
+//  - the fingerprint of an 8.3 record: key = the record's picid, with the name it was added by and
+//    the record's ext and date, so that a record that an old program deleted and added again
+//    without a fingerprint is not taken for the file that the fingerprint describes.
+// An index on the content hash answers "is this content catalogued under another name?".
+//
+// The database uses a rollback journal ("compfile.db-journal", kept between transactions), not
+// WAL, so that a program that may only read the folder still reads it, and synchronous=FULL, so
+// that a committed transaction is on disk. Its files are reached through the kernel's file calls
+// (store/companion_vfs.h), never through a link, and only when they are plain files. Nothing here shows a
+// message: a failure leaves its reason in Error() for the caller to show.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "names/fingerprint.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace companion {
+
+// The schema this program writes; a database of a higher version is refused.
+inline constexpr int kSchemaVersion = 1;
+// PRAGMA application_id of a companion store ("TVRC"), which tells it from another database.
+inline constexpr std::int32_t kApplicationId = 0x54565243;
+
+// From how many rows on a change counts as a large batch, which gets a larger page cache and,
+// when at least as large as the store, has the index by content made anew after its rows go in.
+// 0 restores the default (65,536); tests set a few rows to take that way with small batches.
+void SetLargeBatchRows(std::size_t rows);
+
+enum class Kind : int {
+  EightThreeFingerprint = 0,
+  FullName = 1,
+};
+
+struct Row {
+  Kind kind = Kind::FullName;
+  std::string key;
+  std::string name;  // full name: as spelt when added; 8.3: the file name it was added by
+  std::string ext;   // 8.3 only: the record's ext, as stored (empty for full names)
+  std::string date;  // full name: its date; 8.3: the record's date
+  std::optional<names::Fingerprint> fingerprint;
+};
+
+enum class OpenStatus {
+  Opened,
+  Missing,  // no file, and it was not to be created
+  Refused,  // not a plain file, not a database, damaged, foreign or newer: see Error()
+};
+
+class Store {
+ public:
+  Store() = default;
+  ~Store();
+  Store(const Store&) = delete;
+  Store& operator=(const Store&) = delete;
+
+  // Opens the database at hostPath, creating it when create is set and it is missing.
+  // write: opened for reading and writing (else read-only). busyMs: how long a call waits for
+  // another program's transaction.
+  OpenStatus Open(const std::string& hostPath, bool write, bool create, int busyMs);
+  void Close();
+  bool IsOpen() const { return db_ != nullptr; }
+  bool Writable() const { return write_; }
+
+  // What the last failure was, in words ("it is not a database", "disk I/O error").
+  const std::string& Error() const { return error_; }
+  // Whether the file at the path is still the one that was opened (not removed or replaced).
+  bool StillThere();
+
+  // Holds one read transaction across the calls that follow, until EndRead or a change: they then
+  // take the lock and look at the file once, not each on its own. Meanwhile other programs wait
+  // to write (up to busyMs). Does nothing when a transaction is open already.
+  void BeginRead();
+  void EndRead();
+
+  // The row of (kind, key): true with *row filled, false when absent or on failure (Error() then
+  // not empty; it is cleared at every call).
+  bool Get(Kind kind, std::string_view key, Row* row);
+  // Rows whose fingerprint has this size and hash, in key order (kind first). False on failure.
+  bool ByContent(std::uint64_t size, const names::ContentHash& hash, std::vector<Row>* rows);
+  // At most limit rows of kind from the first whose key is at or after start, in key order.
+  bool ListFrom(Kind kind, std::string_view start, int limit, std::vector<Row>* rows);
+  // Every key of kind, in key order.
+  bool Keys(Kind kind, std::vector<std::string>* keys);
+  // Whether any row of kind is kept (false also on failure, with Error() set).
+  bool Any(Kind kind);
+  // The number of rows of kind; -1 on failure.
+  std::int64_t Count(Kind kind);
+
+  // Changes, each group in one transaction that is on disk when the call returns true. When the
+  // commit fails, what every later reader will see decides: true when the change is there all
+  // the same, false when it is not.
+  // A row whose (kind, key) is taken is left as it is and its inserted[] entry is false.
+  struct Change {
+    std::span<const std::string> remove_eight_three = {};  // keys of kind 8.3 to delete first
+    std::span<const std::string> remove_full = {};         // keys of full names to delete first
+    std::span<const Row> insert = {};
+    std::optional<bool> unconfirmed = std::nullopt;  // sets or clears the mark below when given
+  };
+  bool Apply(const Change& change, std::vector<bool>* inserted = nullptr);
+
+  // The mark that 8.3 fingerprints were committed for a batch of records that was not yet seen to
+  // end: set before such a batch, cleared after it. Found set at an opening, it says that a crash
+  // may have left fingerprints without records.
+  bool Unconfirmed(bool* set);
+
+ private:
+  bool Fail(const char* what);
+  bool Prepare(sqlite3_stmt** statement, const char* sql);
+  bool Exec(const char* sql);
+  bool CheckSchema(bool empty);
+  bool Step(sqlite3_stmt* statement, bool* row);
+  // Whether a change whose commit failed is there all the same.
+  bool Landed(const Change& change, const std::vector<bool>& attempted);
+
+  sqlite3* db_ = nullptr;
+  bool write_ = false;
+  std::string path_;
+  std::uint64_t device_ = 0, inode_ = 0;
+  std::string error_;
+  sqlite3_stmt* get_ = nullptr;
+  sqlite3_stmt* by_content_ = nullptr;
+  sqlite3_stmt* list_ = nullptr;
+  sqlite3_stmt* keys_ = nullptr;
+  sqlite3_stmt* count_ = nullptr;
+  sqlite3_stmt* any_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* remove_ = nullptr;
+  sqlite3_stmt* get_state_ = nullptr;
+  sqlite3_stmt* set_state_ = nullptr;
+};
+
+}  // namespace companion

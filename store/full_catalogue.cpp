@@ -1,0 +1,569 @@
+#include "store/full_catalogue.h"
+
+#include <algorithm>
+#include <cstring>
+#include <set>
+#include <unordered_set>
+#include <utility>
+
+#include "names/case_fold.h"
+#include "names/catalogue_name.h"
+#include "platform/kernel/dospath.h"
+#include "store/companion.h"
+#include "store/companion_records.h"
+#include "store/storemsg.h"
+
+namespace fullcat {
+namespace {
+
+using companion::Kind;
+using companion::Row;
+using names::CatalogueName;
+using names::Fingerprint;
+using names::NameKind;
+
+struct Layer {
+  bool opened = false;      // Open returned 0
+  bool write = false;
+  bool refused = false;     // the companion store exists but cannot be used: problem says why
+  std::string problem;
+  std::string path;         // the companion store's path as the caller gave the folder (DOS or host)
+  companion::Store store;
+};
+Layer layer;
+
+bool Usable() { return layer.store.IsOpen(); }
+
+// Shows why the companion store cannot answer, after a failed call or for a refused store.
+void ShowProblem(HWND hwnd, const std::string& what) { ShowCompanionUnusable(hwnd, layer.path, what); }
+
+bool SameContent(const Fingerprint& a, const Fingerprint& b) { return a.size == b.size && a.hash == b.hash; }
+
+Entry EntryOfRecord(const recform& rec, std::optional<Fingerprint> fingerprint) {
+  Entry entry;
+  entry.base = RecordPicid(rec);
+  entry.extension = RecordExt(rec);
+  entry.name = entry.extension.empty() ? entry.base : entry.base + "." + entry.extension;
+  entry.date = RecordDate(rec);
+  entry.fingerprint = fingerprint;
+  return entry;
+}
+
+Entry EntryOfRow(const Row& row) {
+  const CatalogueName split = names::SplitFileName(row.name);
+  Entry entry;
+  entry.name = row.name;
+  entry.base = split.base;
+  entry.extension = split.extension;
+  entry.full = true;
+  entry.date = row.date;
+  entry.fingerprint = row.fingerprint;
+  return entry;
+}
+
+// Drops fingerprints of 8.3 records that are not there, or not the ones they were taken for. A
+// failure only leaves them to be dropped when next met: they are never believed.
+void DropQuietly(const std::vector<std::string>& picids) {
+  if (picids.empty() || !Usable() || !layer.store.Writable()) return;
+  companion::Store::Change change;
+  change.remove_eight_three = picids;
+  layer.store.Apply(change);
+}
+
+// The fingerprint of the 8.3 record rec, when one is stored for it. One that belongs to another
+// record of the same picid (its ext or date differ: an old program deleted it and added another)
+// is dropped into *stale. failed is set after a failure's message.
+std::optional<Fingerprint> RecordFingerprint(HWND hwnd, const recform& rec, std::vector<std::string>* stale,
+                                             bool* failed) {
+  if (!Usable()) return std::nullopt;
+  Row row;
+  const std::string picid = RecordPicid(rec);
+  if (!layer.store.Get(Kind::EightThreeFingerprint, picid, &row)) {
+    if (!layer.store.Error().empty()) {
+      ShowProblem(hwnd, layer.store.Error());
+      *failed = true;
+    }
+    return std::nullopt;
+  }
+  if (row.ext != RecordExt(rec) || row.date != RecordDate(rec)) {
+    stale->push_back(picid);
+    return std::nullopt;
+  }
+  return row.fingerprint;
+}
+
+// Whether an orphan fingerprint is stored under picid (its record is missing).
+bool HasFingerprintRow(std::string_view picid) {
+  Row row;
+  return Usable() && layer.store.Get(Kind::EightThreeFingerprint, picid, &row);
+}
+
+// What a name is in the catalogue: its entry, or nothing; failed after a failure's message (an
+// 8.3 record is then still given, without the fingerprint that could not be read).
+struct Lookup {
+  std::optional<Entry> entry;
+  bool failed = false;
+};
+
+Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
+  Lookup answer;
+  if (split.problem != names::NameProblem::None) return answer;
+  if (split.kind == NameKind::EightThree) {
+    std::vector<std::string> stale;
+    if (std::optional<recform> rec = StoredRecord(hwnd, split.base)) {
+      answer.entry = EntryOfRecord(*rec, RecordFingerprint(hwnd, *rec, &stale, &answer.failed));
+    } else if (HasFingerprintRow(split.base)) {
+      stale.push_back(split.base);
+    }
+    DropQuietly(stale);
+    return answer;  // after a failure, the record without its fingerprint
+  }
+  if (Usable()) {
+    Row row;
+    if (layer.store.Get(Kind::FullName, split.key, &row)) {
+      answer.entry = EntryOfRow(row);
+      return answer;
+    }
+    if (!layer.store.Error().empty()) {
+      ShowProblem(hwnd, layer.store.Error());
+      answer.failed = true;
+      return answer;
+    }
+  }
+  if (std::optional<recform> rec = LegacyRecord(hwnd, name)) {
+    answer.entry = EntryOfRecord(*rec, std::nullopt);
+    return answer;
+  }
+  if (layer.refused) {
+    ShowProblem(hwnd, layer.problem);
+    answer.failed = true;
+  }
+  return answer;
+}
+
+// One read transaction of the companion store for the lookups of one call.
+class ReadTogether {
+ public:
+  ReadTogether() { layer.store.BeginRead(); }
+  ~ReadTogether() { layer.store.EndRead(); }
+  ReadTogether(const ReadTogether&) = delete;
+  ReadTogether& operator=(const ReadTogether&) = delete;
+};
+
+// Drops the fingerprints that a crash between their commit and their batch's end may have left
+// without records, when the mark says that one may have.
+void RepairOrphans() {
+  const ReadTogether reading;
+  bool unconfirmed = false;
+  if (!layer.store.Writable() || !layer.store.Unconfirmed(&unconfirmed) || !unconfirmed) return;
+  std::vector<std::string> keys, orphans;
+  if (!layer.store.Keys(Kind::EightThreeFingerprint, &keys)) return;
+  QuietMessages quiet;
+  for (const std::string& picid : keys) {
+    std::optional<recform> rec = StoredRecord(0, picid);
+    Row row;
+    if (!rec || !layer.store.Get(Kind::EightThreeFingerprint, picid, &row) || row.ext != RecordExt(*rec) ||
+        row.date != RecordDate(*rec))
+      orphans.push_back(picid);
+  }
+  companion::Store::Change change;
+  change.remove_eight_three = orphans;
+  change.unconfirmed = false;
+  layer.store.Apply(change);
+}
+
+}  // namespace
+
+int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
+  Close();
+  layer.write = access == FcpAccess::Write;
+  const std::string folder = homedir && *homedir ? homedir : "";
+  layer.path = folder.empty() ? std::string("compfile.db") : folder + "\\compfile.db";
+  const std::optional<std::string> host = HostPath(layer.path);
+  if (!host) {
+    layer.refused = true;
+    layer.problem = "its folder is on a drive that is not mapped";
+    ShowProblem(hwnd, layer.problem);
+    return 1;
+  }
+  switch (layer.store.Open(*host, layer.write, layer.write, FcpLockWait())) {
+    case companion::OpenStatus::Opened:
+      RepairOrphans();
+      layer.opened = true;
+      return 0;
+    case companion::OpenStatus::Missing:  // read only, and nothing was ever kept beside the 8.3 names
+      layer.opened = true;
+      return 0;
+    case companion::OpenStatus::Refused: break;
+  }
+  layer.refused = true;
+  layer.problem = layer.store.Error();
+  ShowProblem(hwnd, layer.problem);
+  return 1;
+}
+
+void Close() {
+  layer.store.Close();
+  layer.opened = layer.write = layer.refused = false;
+  layer.problem.clear();
+  layer.path.clear();
+}
+
+bool IsOpen() { return layer.opened; }
+
+std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
+  std::vector<AddResult> results(entries.size(), AddResult::Failed);
+  std::vector<CatalogueName> splits;
+  splits.reserve(entries.size());
+  std::size_t eight_three_count = 0;
+  for (const NewEntry& entry : entries) {
+    splits.push_back(names::SplitFileName(entry.name));
+    if (splits.back().kind == NameKind::EightThree) ++eight_three_count;
+  }
+  std::unordered_set<std::string> seen;  // identities of this batch: "8" + picid, "F" + key
+  seen.reserve(entries.size());
+  std::vector<std::size_t> new_eight_three, new_full;
+  std::vector<std::string> stale;
+  bool showed_problem = false;
+
+  {
+    const KnownPicids known(hwnd, eight_three_count);
+    const ReadTogether reading;
+    // Without any fingerprint of an 8.3 record there is no orphan to look for.
+    // (A failure to tell counts as some: the lookups then report it.)
+    auto any = [](Kind kind) { return Usable() && (layer.store.Any(kind) || !layer.store.Error().empty()); };
+    const bool eight_three_prints = any(Kind::EightThreeFingerprint);
+    // Nor, without any full name, one to find (a first import into a new catalogue).
+    const bool any_full = any(Kind::FullName);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const NewEntry& entry = entries[i];
+      const CatalogueName& split = splits[i];
+      if (split.problem != names::NameProblem::None) {
+        results[i] = AddResult::Invalid;
+        continue;
+      }
+      const bool eight_three = split.kind == NameKind::EightThree;
+      if (!seen.insert((eight_three ? "8" : "F") + (eight_three ? split.base : split.key)).second) {
+        results[i] = AddResult::Duplicate;
+        continue;
+      }
+      if (!eight_three && !Usable()) {
+        if (!showed_problem) ShowProblem(hwnd, layer.refused ? layer.problem : "it may only be read");
+        showed_problem = true;
+        results[i] = AddResult::Failed;
+        continue;
+      }
+      std::optional<Fingerprint> catalogued;
+      bool found = false, failed = false;
+      if (eight_three) {
+        std::optional<recform> rec;
+        if (known.MayHave(split.base)) rec = StoredRecord(hwnd, split.base);
+        if (rec) {
+          found = true;
+          catalogued = RecordFingerprint(hwnd, *rec, &stale, &failed);
+        } else if (eight_three_prints && HasFingerprintRow(split.base)) {
+          stale.push_back(split.base);  // an orphan: this add replaces it, or drops it
+        }
+      } else {
+        Row row;
+        if (any_full && layer.store.Get(Kind::FullName, split.key, &row)) {
+          found = true;
+          catalogued = row.fingerprint;
+        } else if (!layer.store.Error().empty()) {
+          ShowProblem(hwnd, layer.store.Error());
+          failed = true;
+        } else if (LegacyRecord(hwnd, entry.name)) {
+          found = true;
+        }
+      }
+      if (failed) {
+        results[i] = AddResult::Failed;
+        showed_problem = true;
+      } else if (found) {
+        results[i] = catalogued && entry.fingerprint && !SameContent(*catalogued, *entry.fingerprint)
+                         ? AddResult::Conflict
+                         : AddResult::Duplicate;
+      } else {
+        (eight_three ? new_eight_three : new_full).push_back(i);
+      }
+    }
+  }
+
+  // The companion store first, in one transaction: the full names, and the fingerprints of the
+  // 8.3 records still to come, with the mark that they are not yet confirmed by their records.
+  std::vector<Row> rows;
+  std::vector<std::size_t> row_entry;  // the entry of each row
+  rows.reserve(new_full.size());
+  for (std::size_t i : new_full) {
+    rows.push_back(Row{Kind::FullName, splits[i].key, entries[i].name, "", entries[i].date.substr(0, 8),
+                       entries[i].fingerprint});
+    row_entry.push_back(i);
+  }
+  bool fingerprints_pending = false;
+  if (Usable() && layer.store.Writable()) {
+    for (std::size_t i : new_eight_three) {
+      if (!entries[i].fingerprint) continue;
+      rows.push_back(Row{Kind::EightThreeFingerprint, splits[i].base, entries[i].name, splits[i].extension,
+                         entries[i].date.substr(0, 8), entries[i].fingerprint});
+      row_entry.push_back(i);
+      fingerprints_pending = true;
+    }
+  }
+  // A mark that an earlier batch or delete left set stays set, for the next opening to look.
+  bool mark_was_set = false;
+  if (fingerprints_pending) layer.store.Unconfirmed(&mark_was_set);
+  std::vector<bool> inserted;
+  if (!rows.empty() || (!stale.empty() && Usable() && layer.store.Writable())) {
+    companion::Store::Change change;
+    change.remove_eight_three = stale;
+    change.insert = rows;
+    if (fingerprints_pending) change.unconfirmed = true;
+    if (!layer.store.Apply(change, &inserted)) {
+      if (!showed_problem) ShowProblem(hwnd, layer.store.Error());
+      for (std::size_t i : new_full) results[i] = AddResult::Failed;
+      for (std::size_t i : new_eight_three) results[i] = AddResult::Failed;
+      return results;
+    }
+  } else {
+    DropQuietly(stale);
+  }
+  std::vector<bool> fingerprint_inserted(entries.size(), false);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::size_t i = row_entry[r];
+    if (rows[r].kind == Kind::FullName) {
+      // Taken in between by another program: a duplicate, whatever its content.
+      results[i] = inserted[r] ? AddResult::Added : AddResult::Duplicate;
+    } else {
+      fingerprint_inserted[i] = inserted[r];
+    }
+  }
+  rows = {};
+
+  // Then the 8.3 records, as one batch; a fingerprint whose record did not come to be goes again.
+  std::vector<std::string> undo;
+  std::int32_t zeros = 0;
+  for (std::size_t n = 0; n < new_eight_three.size(); ++n) {
+    const std::size_t i = new_eight_three[n];
+    const recform rec = MakeRecord(splits[i].base, splits[i].extension, entries[i].date);
+    const int more = static_cast<int>(new_eight_three.size() - 1 - n);
+    const int result = Fcpadd(hwnd, &rec, more);
+    results[i] = result == 0 ? AddResult::Added : result == 1 ? AddResult::Duplicate : AddResult::Failed;
+    if (result == 0) ++zeros;
+    if (result != 0 && fingerprint_inserted[i]) undo.push_back(splits[i].base);
+  }
+  if (!new_eight_three.empty() && FcpBatchAdded() != zeros) {
+    // The batch was undone as a whole: none of its records is counted.
+    for (std::size_t i : new_eight_three) {
+      if (results[i] == AddResult::Added) {
+        results[i] = AddResult::Failed;
+        if (fingerprint_inserted[i]) undo.push_back(splits[i].base);
+      }
+    }
+  }
+  if (fingerprints_pending || !undo.empty()) {
+    companion::Store::Change change;
+    change.remove_eight_three = undo;
+    if (fingerprints_pending && !mark_was_set) change.unconfirmed = false;
+    layer.store.Apply(change);  // failing, it leaves the mark, and the next opening looks again
+  }
+  return results;
+}
+
+CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerprint>& fingerprint) {
+  CheckAnswer answer;
+  const CatalogueName split = names::SplitFileName(name);
+  if (split.problem != names::NameProblem::None) return answer;
+  const ReadTogether reading;
+  const Lookup found = LookUp(hwnd, name, split);
+  if (found.failed) {
+    answer.result = CheckResult::Failed;
+    return answer;
+  }
+  if (found.entry) {
+    answer.result = fingerprint && found.entry->fingerprint && !SameContent(*fingerprint, *found.entry->fingerprint)
+                        ? CheckResult::Changed
+                        : CheckResult::Present;
+    return answer;
+  }
+  if (!fingerprint || !Usable()) return answer;
+  std::vector<Row> rows;
+  if (!layer.store.ByContent(fingerprint->size, fingerprint->hash, &rows)) {
+    ShowProblem(hwnd, layer.store.Error());
+    answer.result = CheckResult::Failed;
+    return answer;
+  }
+  std::vector<std::string> stale;
+  for (const Row& row : rows) {
+    if (row.kind == Kind::FullName) {
+      answer.result = CheckResult::Copy;
+      answer.other = row.name;
+      break;
+    }
+    std::optional<recform> rec = StoredRecord(hwnd, row.key);
+    if (!rec || row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)) {
+      stale.push_back(row.key);  // an orphan: never believed
+      continue;
+    }
+    answer.result = CheckResult::Copy;
+    answer.other = EntryOfRecord(*rec, std::nullopt).name;
+    break;
+  }
+  DropQuietly(stale);
+  return answer;
+}
+
+std::optional<Entry> Find(HWND hwnd, std::string_view name) {
+  const ReadTogether reading;
+  return LookUp(hwnd, name, names::SplitFileName(name)).entry;
+}
+
+std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
+  std::vector<Entry> entries;
+  if (count <= 0) return entries;
+  std::string start_key;
+  if (!start.empty()) {
+    const CatalogueName split = names::SplitFileName(start);
+    start_key = split.problem == names::NameProblem::None ? split.key : names::FoldKey(start);
+  }
+
+  // The 8.3 records from the first picid that may hold such a key; a record whose key is still
+  // before start (same picid, smaller ext) is passed over.
+  std::vector<std::pair<std::string, Entry>> records;
+  {
+    std::string from = start_key.substr(0, std::min(start_key.find('\0'), std::size_t{8}));
+    std::vector<tabform> slots(static_cast<std::size_t>(count) + 1);
+    std::string last;
+    bool more = true;
+    while (more && static_cast<int>(records.size()) < count) {
+      const int got = Fcplist(hwnd, from.c_str(), slots.data(), static_cast<int>(slots.size()));
+      more = got == static_cast<int>(slots.size());
+      bool advanced = false;
+      for (int s = 0; s < got && static_cast<int>(records.size()) < count; ++s) {
+        const std::string picid = Terminated(slots[s].picid, sizeof slots[s].picid);
+        if (picid == last) continue;  // the same picid twice: Fcpget finds only its first record
+        last = picid;
+        advanced = true;
+        std::optional<recform> rec = StoredRecord(hwnd, picid);
+        if (!rec) continue;
+        std::string key = RecordKey(*rec);
+        if (key < start_key) continue;
+        records.emplace_back(std::move(key), EntryOfRecord(*rec, std::nullopt));
+      }
+      if (!advanced || got == 0) break;
+      from = last;  // the next round starts at the last picid, which is then passed over
+    }
+  }
+  std::vector<Row> rows;
+  if (Usable() && !layer.store.ListFrom(Kind::FullName, start_key, count, &rows)) {
+    ShowProblem(hwnd, layer.store.Error());
+    rows.clear();
+  }
+
+  // Both in key order, merged.
+  std::size_t r = 0, f = 0;
+  while (static_cast<int>(entries.size()) < count && (r < records.size() || f < rows.size())) {
+    if (f >= rows.size() || (r < records.size() && records[r].first < rows[f].key)) {
+      entries.push_back(std::move(records[r++].second));
+    } else {
+      entries.push_back(EntryOfRow(rows[f++]));
+    }
+  }
+  // An 8.3 entry shows its fingerprint as Find does.
+  const ReadTogether reading;
+  std::vector<std::string> stale;
+  for (Entry& entry : entries) {
+    if (entry.full || !Usable()) continue;
+    bool failed = false;
+    entry.fingerprint =
+        RecordFingerprint(hwnd, MakeRecord(entry.base, entry.extension, entry.date), &stale, &failed);
+    if (failed) break;
+  }
+  DropQuietly(stale);
+  return entries;
+}
+
+std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
+  std::vector<int> results(names.size(), 1);
+  std::vector<std::string> picids, full_keys;
+  std::vector<std::size_t> picid_entry, full_entry;
+  std::set<std::string> seen_full;
+  std::optional<ReadTogether> reading;
+  reading.emplace();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const CatalogueName split = names::SplitFileName(names[i]);
+    if (split.problem != names::NameProblem::None) continue;
+    if (split.kind == NameKind::EightThree) {
+      picids.push_back(split.base);
+      picid_entry.push_back(i);
+      continue;
+    }
+    if (Usable()) {
+      Row row;
+      if (layer.store.Get(Kind::FullName, split.key, &row)) {
+        if (seen_full.insert(split.key).second) {
+          full_keys.push_back(split.key);
+          full_entry.push_back(i);
+        }
+        continue;
+      }
+      if (!layer.store.Error().empty()) {
+        ShowProblem(hwnd, layer.store.Error());
+        results[i] = 2;
+        continue;
+      }
+    }
+    if (std::optional<recform> rec = LegacyRecord(hwnd, names[i])) {
+      picids.push_back(RecordPicid(*rec));
+      picid_entry.push_back(i);
+    } else if (layer.refused) {
+      ShowProblem(hwnd, layer.problem);
+      results[i] = 2;
+    }
+  }
+  reading.reset();
+
+  if (!full_keys.empty()) {
+    companion::Store::Change change;
+    change.remove_full = full_keys;
+    const bool done = layer.store.Apply(change);
+    if (!done) ShowProblem(hwnd, layer.store.Error());
+    for (std::size_t i : full_entry) results[i] = done ? 0 : 2;
+  }
+
+  if (!picids.empty()) {
+    // Records go before their fingerprints, under the mark, so that a crash in between leaves
+    // fingerprints that the next opening drops.
+    bool mark_was_set = false;
+    const bool printed = std::any_of(picids.begin(), picids.end(), [](const std::string& picid) {
+      return HasFingerprintRow(picid);
+    });
+    const bool marked = printed && layer.store.Writable() && layer.store.Unconfirmed(&mark_was_set) &&
+                        (mark_was_set || layer.store.Apply({.unconfirmed = true}));
+    std::vector<std::string_view> views(picids.begin(), picids.end());
+    std::vector<int> deleted;
+    FcpdelMany(hwnd, views, &deleted);
+    std::vector<std::string> gone;  // records no longer there: their fingerprints go after them
+    for (std::size_t n = 0; n < picids.size(); ++n) {
+      const int result = n < deleted.size() ? deleted[n] : 2;
+      results[picid_entry[n]] = result;
+      if (result == 0 && !StoredRecord(hwnd, picids[n])) gone.push_back(picids[n]);
+    }
+    if (marked) {
+      companion::Store::Change change;
+      change.remove_eight_three = gone;
+      if (!mark_was_set) change.unconfirmed = false;
+      layer.store.Apply(change);  // failing, it leaves the mark, and the next opening looks again
+    } else if (printed) {
+      DropQuietly(gone);
+    }
+  }
+  return results;
+}
+
+std::int64_t Count() {
+  std::int64_t count = Fcpcount();
+  if (Usable()) count += std::max<std::int64_t>(0, layer.store.Count(Kind::FullName));
+  return count;
+}
+
+}  // namespace fullcat

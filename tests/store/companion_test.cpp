@@ -1,0 +1,147 @@
+// The companion store on its own: rows of both kinds kept, found, listed and removed; the mark of
+// unconfirmed fingerprints; what it refuses to open.
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "store/companion.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+using companion::Kind;
+using companion::OpenStatus;
+using companion::Row;
+
+names::Fingerprint Print(std::uint64_t content) {
+  // The high bit set in both halves: SQLite keeps them signed, and they must come back as given.
+  return {content, -5, {0x8000000000000000ull | content, ~content}};
+}
+
+Row FullRow(const std::string& key, std::optional<std::uint64_t> content) {
+  Row row{Kind::FullName, key, key + " as spelt", "", "12/22/26", std::nullopt};
+  if (content) row.fingerprint = Print(*content);
+  return row;
+}
+
+Row EightThreeRow(const std::string& picid, std::uint64_t content) {
+  return Row{Kind::EightThreeFingerprint, picid, picid + ".jpg", "JPG", "12/22/26", Print(content)};
+}
+
+std::vector<std::string> KeysOf(const std::vector<Row>& rows) {
+  std::vector<std::string> keys;
+  for (const Row& row : rows) keys.push_back(row.key);
+  return keys;
+}
+
+TEST(CompanionStore, KeepsRowsOfBothKindsApartAndFindsThemByKeyAndByContent) {
+  TempHome home;
+  const std::string path = home.host("compfile.db");
+  companion::Store store;
+  EXPECT_EQ(store.Open(path, false, false, 0), OpenStatus::Missing) << "a reader creates nothing";
+  EXPECT_FALSE(home.exists("compfile.db"));
+  ASSERT_EQ(store.Open(path, true, true, 0), OpenStatus::Opened) << store.Error();
+
+  const std::string nul_key("b\0png", 5);
+  const std::vector<Row> rows = {FullRow(nul_key, 1), FullRow("a", std::nullopt), FullRow("c", 2),
+                                 EightThreeRow("PHOTO", 1), EightThreeRow("a", 3)};
+  std::vector<bool> inserted;
+  ASSERT_TRUE(store.Apply({.insert = rows, .unconfirmed = true}, &inserted)) << store.Error();
+  EXPECT_EQ(inserted, std::vector<bool>(5, true));
+  const std::vector<Row> again = {FullRow("a", 9), FullRow("d", 4)};
+  ASSERT_TRUE(store.Apply({.insert = again}, &inserted));
+  EXPECT_EQ(inserted, (std::vector<bool>{false, true})) << "a taken key is left as it is";
+
+  for (int round = 0; round < 2; ++round) {
+    Row row;
+    ASSERT_TRUE(store.Get(Kind::FullName, nul_key, &row));
+    EXPECT_EQ(row.name, nul_key + " as spelt");
+    EXPECT_EQ(row.fingerprint, Print(1));
+    ASSERT_TRUE(store.Get(Kind::FullName, "a", &row));
+    EXPECT_FALSE(row.fingerprint);
+    ASSERT_TRUE(store.Get(Kind::EightThreeFingerprint, "a", &row));
+    EXPECT_EQ(row.ext, "JPG");
+    EXPECT_EQ(row.fingerprint, Print(3));
+    EXPECT_FALSE(store.Get(Kind::EightThreeFingerprint, "c", &row));
+    EXPECT_TRUE(store.Error().empty());
+
+    std::vector<Row> found;
+    ASSERT_TRUE(store.ByContent(Print(1).size, Print(1).hash, &found));
+    EXPECT_EQ(KeysOf(found), (std::vector<std::string>{"PHOTO", nul_key})) << "8.3 first, then full names";
+    ASSERT_TRUE(store.ListFrom(Kind::FullName, "b", 2, &found));
+    EXPECT_EQ(KeysOf(found), (std::vector<std::string>{nul_key, "c"}));
+    EXPECT_EQ(store.Count(Kind::FullName), 4);
+    bool unconfirmed = false;
+    ASSERT_TRUE(store.Unconfirmed(&unconfirmed));
+    EXPECT_TRUE(unconfirmed);
+    ASSERT_EQ(store.Open(path, round == 0, false, 0), OpenStatus::Opened);
+  }
+
+  ASSERT_EQ(store.Open(path, true, false, 0), OpenStatus::Opened);
+  const std::vector<std::string> picids = {"PHOTO", "nothing"};
+  const std::vector<std::string> full = {"c"};
+  ASSERT_TRUE(store.Apply({.remove_eight_three = picids, .remove_full = full, .unconfirmed = false}));
+  std::vector<std::string> keys;
+  ASSERT_TRUE(store.Keys(Kind::EightThreeFingerprint, &keys));
+  EXPECT_EQ(keys, std::vector<std::string>{"a"});
+  ASSERT_TRUE(store.Keys(Kind::FullName, &keys));
+  EXPECT_EQ(keys, (std::vector<std::string>{"a", nul_key, "d"}));
+  bool unconfirmed = true;
+  ASSERT_TRUE(store.Unconfirmed(&unconfirmed));
+  EXPECT_FALSE(unconfirmed);
+}
+
+TEST(CompanionStore, AReaderChangesNothingAndAReplacedFileTakesNoWrites) {
+  TempHome home;
+  const std::string path = home.host("compfile.db");
+  companion::Store store;
+  ASSERT_EQ(store.Open(path, true, true, 0), OpenStatus::Opened);
+  const std::vector<Row> one = {FullRow("a", 1)};
+  ASSERT_TRUE(store.Apply({.insert = one}));
+
+  companion::Store reader;
+  ASSERT_EQ(reader.Open(path, false, false, 0), OpenStatus::Opened);
+  EXPECT_FALSE(reader.Apply({.insert = one}));
+  EXPECT_EQ(reader.Error(), "it may only be read");
+
+  std::filesystem::rename(path, home.host("moved.db"));
+  home.write("compfile.db", "");
+  EXPECT_FALSE(store.Apply({.insert = one}));
+  EXPECT_EQ(store.Error(), "it was removed or replaced while the catalogue was open");
+}
+
+TEST(CompanionStore, ABatchLargerThanTheStoreLeavesItsIndexByContentWholeAndSound) {
+  TempHome home;
+  const std::string path = home.host("compfile.db");
+  companion::Store store;
+  ASSERT_EQ(store.Open(path, true, true, 0), OpenStatus::Opened);
+  // Large enough to be made without the index and to have it made anew; then one that is not.
+  for (const std::uint64_t first : {std::uint64_t{0}, std::uint64_t{100000}}) {
+    std::vector<Row> rows;
+    const std::uint64_t count = first == 0 ? 70000 : 10;
+    for (std::uint64_t i = first; i < first + count; ++i) rows.push_back(FullRow("name " + std::to_string(i), i));
+    ASSERT_TRUE(store.Apply({.insert = rows})) << store.Error();
+  }
+  for (const std::uint64_t content : {0, 4711, 69999, 100009}) {
+    std::vector<Row> found;
+    ASSERT_TRUE(store.ByContent(Print(content).size, Print(content).hash, &found));
+    EXPECT_EQ(KeysOf(found), std::vector<std::string>{"name " + std::to_string(content)});
+  }
+  store.Close();
+
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  std::string answers;
+  auto collect = [](void* out, int, char** values, char**) {
+    *static_cast<std::string*>(out) += std::string(values[0] ? values[0] : "") + ";";
+    return 0;
+  };
+  EXPECT_EQ(sqlite3_exec(db, "SELECT name FROM sqlite_schema WHERE type = 'index' AND name = 'entries_by_content';"
+                             "PRAGMA integrity_check",
+                         collect, &answers, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(answers, "entries_by_content;ok;");
+}
+
+}  // namespace
