@@ -73,11 +73,19 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
         break;
       case fullcat::AddResult::Failed: file.word = "failed"; break;  // the store has shown why
     }
+    if (result != fullcat::AddResult::Duplicate && result != fullcat::AddResult::Conflict) continue;
+    std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, file.name.name);
+    if (!entry) continue;
     // A full name already catalogued is written as it was catalogued ("CAFÉ.JPG" for café.jpg);
     // an 8.3 name's picid is the same either way.
-    if ((result == fullcat::AddResult::Duplicate || result == fullcat::AddResult::Conflict) &&
-        file.name.split.kind == names::NameKind::Full) {
-      if (std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, file.name.name)) file.name.shown = ShownName(*entry);
+    if (file.name.split.kind == names::NameKind::Full) file.name.shown = ShownName(*entry);
+    // The store calls a name given twice in one batch a duplicate the second time, whatever its
+    // file: measured against the entry that the batch left, a different file is a conflict
+    // (a folder of many "copyright" files, a card with two cameras' PIC00001.JPG).
+    const std::optional<names::Fingerprint>& mine = entries[i].fingerprint;
+    if (mine && entry->fingerprint &&
+        (mine->size != entry->fingerprint->size || mine->hash != entry->fingerprint->hash)) {
+      file.word = "conflict";
     }
   }
 }

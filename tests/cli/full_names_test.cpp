@@ -125,6 +125,16 @@ TEST_F(CliFullNames, AReusedNameWithAnotherPictureIsChangedAndAConflictThatChang
   EXPECT_EQ(RunOn({"check"}, {oldPic, oldPhone, oldDsc}).code, 0) << "the archived entries are as they were";
 }
 
+TEST_F(CliFullNames, TwoCamerasNamesInOneAddAreAConflictTheSecondTime) {
+  const std::string first = Picture("a/PIC00001.JPG", "one camera's");
+  const std::string second = Picture("b/PIC00001.JPG", "another camera's");
+  const std::string again = Picture("c/PIC00001.JPG", "one camera's");
+  RunResult add = RunOn({"add"}, {first, second, again});
+  EXPECT_EQ(add.code, 1);
+  EXPECT_EQ(add.out, "added\tPIC00001\t" + first + "\nconflict\tPIC00001\t" + second + "\nduplicate\tPIC00001\t" +
+                         again + "\n");
+}
+
 TEST_F(CliFullNames, ARenamedCopyIsFoundUnderTheNameItWasCataloguedWith) {
   const std::string holiday = Picture("archive/holiday.jpg", "the sea");
   const std::string beach = Picture("archive/Beach day 15.png", "the beach");
