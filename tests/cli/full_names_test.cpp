@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -219,6 +221,33 @@ TEST_F(CliFullNames, ALongNameIsNeverCutToAnotherFilesName) {
     EXPECT_EQ(run.code, c.code) << c.args[0];
     EXPECT_EQ(run.out, c.out);
   }
+}
+
+TEST_F(CliFullNames, AnOldCatalogueAnswersUnchangedAndFindsItsAccentedRecordsByTheirNames) {
+  // An earlier version upper-cased only a to z and kept the other bytes of a name in its record.
+  WriteCatalogue({Record("SUNSET", "GIF", "03/06/96"), Record("\xC3\xA4RGER", "GIF", "03/06/96")});
+  const std::string data = Data(), index = Index();
+  struct Case {
+    std::vector<std::string> args;
+    std::string out;
+  } cases[] = {
+      {{"check", "sunset.jpg", "\xC3\xA4rger.gif"}, "present\tSUNSET\tsunset.jpg\npresent\t\xC3\xA4RGER\t\xC3\xA4rger.gif\n"},
+      {{"info", "\xC3\xA4rger.gif"}, "\xC3\xA4RGER\tGIF\t03/06/96\n"},
+      {{"list", "--long"}, "SUNSET\tGIF\t03/06/96\n\xC3\xA4RGER\tGIF\t03/06/96\n"},
+      {{"count"}, "2\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = Run(c.args);
+    EXPECT_EQ(run.code, 0) << c.args[0];
+    EXPECT_EQ(run.out, c.out);
+  }
+  // Nothing was made beside the old files, and they are as they were.
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(cat)) files.push_back(entry.path().filename().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"compfile.dat", "compfile.idx"}));
+  EXPECT_EQ(Data(), data);
+  EXPECT_EQ(Index(), index);
 }
 
 // Root reads every file, so there (as in CI) the tool runs as nobody in a child process.
