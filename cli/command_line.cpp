@@ -54,11 +54,11 @@ with at most one "." and an extension of the same, is an 8.3 name: NAME is its
 upper case up to the ".", as the window program stores it (the extension keeps 3
 characters). Every other name (longer, blanks, accents, several dots) is a full
 name, catalogued and written whole as it was first added; case never counts
-(café.jpg and CAFÉ.JPG are one name). add records the size and a
-content hash of every file that exists; check compares a file with the entry of
-its name and with every file catalogued: "changed" is a different picture under
-a catalogued name, "copy" a catalogued picture under another name (OTHER). A
-name catalogued without a hash (FILE did not exist) is present by its name.
+(café.jpg and CAFÉ.JPG are one name). add records the size and a content hash
+of every file that exists; check compares a file with the entry of its name and
+with every file catalogued: "changed" is a different picture under a catalogued
+name, "copy" a catalogued picture under another name (OTHER). A name catalogued
+without a hash (FILE did not exist) is present by its name.
 FILE need not exist. info NAME, list FROM and delete NAME take a name as typed:
 an 8.3 name by its part before the "." (the Search dialog's rule), any other name
 whole. The date is today's local date, or --date MM/DD/YY (a real month and day;

@@ -250,6 +250,21 @@ TEST_F(CliFullNames, AnOldCatalogueAnswersUnchangedAndFindsItsAccentedRecordsByT
   EXPECT_EQ(Index(), index);
 }
 
+TEST_F(CliFullNames, ADamagedStoreOfFullNamesStopsEveryCommandAndCostsNoRecord) {
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "sunset.gif", "Beach day 15.png"}).code, 0);
+  const std::string data = Data(), index = Index();
+  home.write("cat/compfile.db", "not what it should be");
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"count"}, {"check", "sunset.gif"}, {"add", "moon.gif"}, {"delete", "sunset"}}) {
+    RunResult run = Run(args);
+    EXPECT_EQ(run.code, 2) << args[0];
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(cat + "/compfile.db"), std::string::npos) << run.err;  // it is named
+  }
+  EXPECT_EQ(Data(), data);
+  EXPECT_EQ(Index(), index);
+}
+
 // Root reads every file, so there (as in CI) the tool runs as nobody in a child process.
 TEST_F(CliFullNames, AFileThatCannotBeReadIsSkippedByAddAndFailsCheck) {
   ASSERT_EQ(chmod(home.path().c_str(), 0755), 0);
