@@ -97,6 +97,7 @@ bool Store::Fail(const char* what) {
     case SQLITE_CORRUPT: error_ = "it is damaged"; break;
     case SQLITE_FULL: error_ = "the disk is full"; break;
     case SQLITE_READONLY: error_ = "it may only be read"; break;
+    case SQLITE_CANTOPEN: error_ = "it or its journal (compfile.db-journal) cannot be opened"; break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED: error_ = "another program is using it"; break;
     default: error_ = db_ ? sqlite3_errmsg(db_) : "it cannot be opened"; break;
@@ -147,6 +148,7 @@ OpenStatus Store::Open(const std::string& hostPath, bool write, bool create, int
   }
   write_ = write;
   sqlite3_busy_timeout(db_, std::max(0, busyMs));
+  sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
   // Bytes from a damaged or planted file must not be able to do more than fail a call.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -213,8 +215,10 @@ OpenStatus Store::Open(const std::string& hostPath, bool write, bool create, int
 
 bool Store::CheckSchema(bool empty) {
   if (write_) {
-    // A rollback journal, deleted after each transaction, and every commit on disk before it returns.
-    if (!Exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; PRAGMA cache_size = -16384")) return false;
+    // A rollback journal that stays, its header zeroed and flushed to commit: a commit is then
+    // a write and a flush, on disk before the call returns, where deleting the journal would be
+    // durable only once the folder is flushed too.
+    if (!Exec("PRAGMA journal_mode = PERSIST; PRAGMA synchronous = FULL; PRAGMA cache_size = -16384")) return false;
   }
   if (empty) {
     if (!Exec("BEGIN IMMEDIATE")) return false;

@@ -8,9 +8,10 @@
 //    without a fingerprint is not taken for the file that the fingerprint describes.
 // An index on the content hash answers "is this content catalogued under another name?".
 //
-// The database uses a rollback journal, not WAL, so that a program that may only read the folder
-// still reads it, and synchronous=FULL, so that a committed transaction is on disk. The file is
-// opened without following a link, and refused when it is not a plain file. Nothing here shows a
+// The database uses a rollback journal ("compfile.db-journal", kept between transactions), not
+// WAL, so that a program that may only read the folder still reads it, and synchronous=FULL, so
+// that a committed transaction is on disk. Its files are reached through the kernel's file calls
+// (store/companion_vfs.h), never through a link, and only when they are plain files. Nothing here shows a
 // message: a failure leaves its reason in Error() for the caller to show.
 
 #include <cstdint>
