@@ -34,6 +34,10 @@ class CliBatches : public ReliabilityTest {
 const std::vector<std::string> kFiles = {"a.gif", "pics/", "b.gif", "c.gif", "d.gif", "e.gif"};
 
 TEST_F(CliBatches, EachBatchEndsOnDiskBeforeItsLinesAndTheLinesKeepTheirOrder) {
+  {
+    ExitCode code;
+    Add({}, 2, &code);  // a new catalogue, so that the calls below are the batches' own
+  }
   ExitCode code;
   faults::Reset();
   const std::string out = Add(kFiles, 2, &code);
@@ -41,7 +45,7 @@ TEST_F(CliBatches, EachBatchEndsOnDiskBeforeItsLinesAndTheLinesKeepTheirOrder) {
   EXPECT_EQ(out, "added\tA\ta.gif\nskipped\t\tempty name\tpics/\nadded\tB\tb.gif\n"
                  "added\tC\tc.gif\nadded\tD\td.gif\nadded\tE\te.gif\n");
   // Three batches of at most two records, each ended by two flushes: the records, then the count.
-  EXPECT_EQ(faults::FileCallsMade(FileCall::Sync), 3 * 2 + 1) << "and the new index file's flush at opening";
+  EXPECT_EQ(faults::FileCallsMade(FileCall::Sync), 3 * 2);
 }
 
 TEST_F(CliBatches, ABatchWhoseEndFailsReportsEachOfItsAddsAsFailed) {
