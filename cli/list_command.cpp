@@ -6,6 +6,8 @@
 #include "cli/commands.h"
 #include "cli/entry_record.h"
 #include "cli/names.h"
+#include "names/case_fold.h"
+#include "names/catalogue_name.h"
 #include "store/FCP.h"
 #include "store/full_catalogue.h"
 
@@ -64,6 +66,12 @@ ExitCode ListNames(const std::optional<std::string>& from, std::optional<long lo
   bool failed = false;
   const long shownBefore = io.log.shown();
   const bool eightThreeOnly = fullcat::Count() == Fcpcount();
+  if (eightThreeOnly && !start.empty()) {
+    // The table sorts by key, so a full name to start from is folded as the whole listing folds it.
+    names::CatalogueName split = names::SplitFileName(start);
+    start = split.problem == names::NameProblem::None ? split.key : names::FoldKey(start);
+    start = start.substr(0, start.find('\0'));
+  }
   if (pageSize < 1) pageSize = 1;
   // Each page after the first starts again at the first entry named like the last one printed,
   // because the store lists from a name and not from a position. skip is how many entries of that

@@ -215,6 +215,7 @@ TEST_F(CliFullNames, ALongNameIsNeverCutToAnotherFilesName) {
       {{"info", "a.b.c"}, 1, ""},
       {{"delete", "ABCDEFGHIJ", "a.b.c.jpeg"}, 1, "not found\tABCDEFGHIJ\nnot found\ta.b.c.jpeg\n"},
       {{"list"}, 0, "A\nABCDEFGH\n"},
+      {{"list", "a b"}, 0, "ABCDEFGH\n"},  // a full name to start from, without regard to case
   };
   for (const Case& c : cases) {
     RunResult run = Run(c.args);
