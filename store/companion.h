@@ -73,6 +73,12 @@ class Store {
   // Whether the file at the path is still the one that was opened (not removed or replaced).
   bool StillThere();
 
+  // Holds one read transaction across the calls that follow, until EndRead or a change: they then
+  // take the lock and look at the file once, not each on its own. Meanwhile other programs wait
+  // to write (up to busyMs). Does nothing when a transaction is open already.
+  void BeginRead();
+  void EndRead();
+
   // The row of (kind, key): true with *row filled, false when absent or on failure (Error() then
   // not empty; it is cleared at every call).
   bool Get(Kind kind, std::string_view key, Row* row);
@@ -82,10 +88,14 @@ class Store {
   bool ListFrom(Kind kind, std::string_view start, int limit, std::vector<Row>* rows);
   // Every key of kind, in key order.
   bool Keys(Kind kind, std::vector<std::string>* keys);
+  // Whether any row of kind is kept (false also on failure, with Error() set).
+  bool Any(Kind kind);
   // The number of rows of kind; -1 on failure.
   std::int64_t Count(Kind kind);
 
-  // Changes, each group in one transaction that is on disk when the call returns true.
+  // Changes, each group in one transaction that is on disk when the call returns true. When the
+  // commit fails, what every later reader will see decides: true when the change is there all
+  // the same, false when it is not.
   // A row whose (kind, key) is taken is left as it is and its inserted[] entry is false.
   struct Change {
     std::span<const std::string> remove_eight_three = {};  // keys of kind 8.3 to delete first
@@ -106,6 +116,8 @@ class Store {
   bool Exec(const char* sql);
   bool CheckSchema(bool empty);
   bool Step(sqlite3_stmt* statement, bool* row);
+  // Whether a change whose commit failed is there all the same.
+  bool Landed(const Change& change, const std::vector<bool>& attempted);
 
   sqlite3* db_ = nullptr;
   bool write_ = false;
@@ -117,6 +129,7 @@ class Store {
   sqlite3_stmt* list_ = nullptr;
   sqlite3_stmt* keys_ = nullptr;
   sqlite3_stmt* count_ = nullptr;
+  sqlite3_stmt* any_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
   sqlite3_stmt* get_state_ = nullptr;
