@@ -1,53 +1,91 @@
-#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "app/TAVROLIN.h"
 #include "app/fcprec.h"
 #include "cli/commands.h"
+#include "cli/file_contents.h"
 #include "cli/names.h"
-#include "platform/kernel/lstr.h"
-#include "store/FCP.h"
+#include "store/full_catalogue.h"
 
 namespace {
 
 // One file of the command and what became of it.
 struct Outcome {
   std::string path;
-  CatalogueName name;
-  const char* word = nullptr;  // added, duplicate, skipped or failed
+  FileName name;
+  const char* word = nullptr;  // added, duplicate, conflict, skipped or failed
+  std::string reason;          // skipped only
 };
 
-// Hands the store one batch, of which records are catalogue names, with more counting down over
-// the records so that the last one ends the batch. The store makes a batch durable only at its
-// end and undoes it as a whole when it cannot: the count then goes back to what it was, and every
-// add of the batch failed, whatever Fcpadd said at the time.
-void AddBatch(std::vector<Outcome>& batch, int records, const std::optional<std::string>& date, Output& io) {
-  int more = records;
-  std::int32_t added = 0;
+// Today's date as the Add Files dialog stamps a record.
+std::string Today() {
+  recform stamped{};
+  StampRecord(stamped);
+  return stamped.date;
+}
+
+// Fingerprints the files of one batch and hands its names to the store as one batch: it makes
+// them durable at its end, or fails every one of them that is not.
+void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& date, Output& io) {
+  std::vector<std::string> paths;
+  std::vector<Outcome*> named;  // the files whose name can be catalogued, in order
   for (Outcome& file : batch) {
     if (file.name.problem) {
       file.word = "skipped";
+      file.reason = file.name.problem;
       io.progress.Done();
+    } else {
+      paths.push_back(file.path);
+      named.push_back(&file);
+    }
+  }
+  std::vector<FileContent> contents = ReadContents(paths, io.progress);
+
+  std::vector<fullcat::NewEntry> entries;
+  std::vector<Outcome*> handed;  // the files of entries, in their order
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    const FileContent& content = contents[i];
+    // A file whose bytes cannot be read is not catalogued without them: its name alone would
+    // later vouch for any picture of that name.
+    if (content.state == ContentState::Unreadable || content.state == ContentState::Changing) {
+      named[i]->word = "skipped";
+      named[i]->reason = UnreadableReason(content);
       continue;
     }
     // The date is taken anew for every record, as the dialog takes it.
-    recform fcprec = file.name.record;
-    StampRecord(fcprec);
-    if (date) lstrcpyn(fcprec.date, date->c_str());
-    --more;
-    switch (Fcpadd(hwnd, &fcprec, more)) {
-      case 0:
-        file.word = "added";
-        ++added;
-        break;
-      case 1: file.word = "duplicate"; break;
-      default: file.word = "failed"; break;  // the store has shown why
-    }
-    io.progress.Done();
+    entries.push_back({named[i]->name.name, date ? *date : Today(), content.fingerprint});
+    handed.push_back(named[i]);
   }
-  if (records > 0 && FcpBatchAdded() != added) {
-    for (Outcome& file : batch) {
-      if (file.word[0] == 'a') file.word = "failed";
+  if (entries.empty()) return;
+
+  std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+  for (std::size_t i = 0; i < handed.size(); ++i) {
+    Outcome& file = *handed[i];
+    const fullcat::AddResult result = i < results.size() ? results[i] : fullcat::AddResult::Failed;
+    switch (result) {
+      case fullcat::AddResult::Added: file.word = "added"; break;
+      case fullcat::AddResult::Duplicate: file.word = "duplicate"; break;
+      case fullcat::AddResult::Conflict: file.word = "conflict"; break;
+      case fullcat::AddResult::Invalid:
+        file.word = "skipped";
+        file.reason = "not a file name";
+        break;
+      case fullcat::AddResult::Failed: file.word = "failed"; break;  // the store has shown why
+    }
+    if (result != fullcat::AddResult::Duplicate && result != fullcat::AddResult::Conflict) continue;
+    std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, file.name.name);
+    if (!entry) continue;
+    // A full name already catalogued is written as it was catalogued ("CAFÉ.JPG" for café.jpg);
+    // an 8.3 name's picid is the same either way.
+    if (file.name.split.kind == names::NameKind::Full) file.name.shown = ShownName(*entry);
+    // The store calls a name given twice in one batch a duplicate the second time, whatever its
+    // file: measured against the entry that the batch left, a different file is a conflict
+    // (a folder of many "copyright" files, a card with two cameras' PIC00001.JPG).
+    const std::optional<names::Fingerprint>& mine = entries[i].fingerprint;
+    if (mine && entry->fingerprint &&
+        (mine->size != entry->fingerprint->size || mine->hash != entry->fingerprint->hash)) {
+      file.word = "conflict";
     }
   }
 }
@@ -57,47 +95,37 @@ void AddBatch(std::vector<Outcome>& batch, int records, const std::optional<std:
 ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Output& io, int batchRecords) {
   // An "added" promises that the record is on disk, which is so only once its batch has ended;
   // so each batch's records are written when it has ended, and a long list goes in batches that
-  // show progress. A batch holds batchRecords records; skipped names ride along in order, and
-  // those that follow its last record join it, so that the batch needs no record after them.
+  // show progress. A batch holds batchRecords names that can be catalogued, with the files
+  // skipped among them in order.
   if (batchRecords < 1) batchRecords = 1;
-  bool failed = false, skipped = false;
-  std::optional<Outcome> held;  // the first file of the next batch, read to see that it is one
+  bool failed = false, negative = false;
+  const long shownBefore = io.log.shown();
   for (;;) {
     std::vector<Outcome> batch;
     int records = 0;
-    for (;;) {
-      Outcome file;
-      if (held) {
-        file = std::move(*held);
-        held.reset();
-      } else {
-        if (!files.Next(file.path)) break;
-        io.progress.Seen();
-        file.name = NameOfFile(file.path);
-      }
-      if (records == batchRecords && !file.name.problem) {
-        held = std::move(file);
-        break;
-      }
+    for (std::string path; records < batchRecords && files.Next(path);) {
+      io.progress.Seen();
+      Outcome& file = batch.emplace_back();
+      file.name = NameOfFile(path);
+      file.path = std::move(path);
       if (!file.name.problem) ++records;
-      batch.push_back(std::move(file));
     }
     if (batch.empty()) break;
 
-    AddBatch(batch, records, date, io);
+    AddBatch(batch, date, io);
     for (const Outcome& file : batch) {
-      if (file.name.problem) {
+      if (file.word[0] == 's') {
         io.report.Write({Field::Text("outcome", file.word), Field::Text("name", file.name.shown),
-                         Field::Text("reason", file.name.problem), Field::Path(file.path)});
+                         Field::Text("reason", file.reason), Field::Path(file.path)});
       } else {
         io.report.Write({Field::Text("outcome", file.word), Field::Text("name", file.name.shown),
                          Field::Path(file.path)});
       }
       failed = failed || file.word[0] == 'f';
-      skipped = skipped || file.word[0] == 's';
+      negative = negative || file.word[0] == 's' || file.word[0] == 'c';
     }
     io.report.Flush();
   }
-  if (failed || files.failed()) return ExitCode::Failure;
-  return skipped ? ExitCode::Negative : ExitCode::Ok;
+  if (failed || files.failed() || io.log.shown() != shownBefore) return ExitCode::Failure;
+  return negative ? ExitCode::Negative : ExitCode::Ok;
 }

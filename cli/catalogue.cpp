@@ -7,6 +7,7 @@
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/profile.h"
 #include "store/FCP.h"
+#include "store/full_catalogue.h"
 
 namespace {
 
@@ -14,7 +15,11 @@ int Open(const std::optional<std::string>& home, FcpAccess access) {
   // Set before the first path is built from it, and kept until the store is closed, since every
   // command's file calls go through it.
   SetLiteralHostFolder(home.value_or(std::string()));
-  return StartUp(home ? home->c_str() : nullptr, access);
+  if (StartUp(home ? home->c_str() : nullptr, access) != 0) return 1;
+  // The full names and fingerprints beside the 8.3 files: without them a command would answer
+  // for full names from half the catalogue, so a damaged companion store stops it, after the
+  // store's message that names it. The 8.3 files are untouched either way.
+  return fullcat::Open(hwnd, Homedir, access);
 }
 
 }  // namespace
@@ -38,6 +43,7 @@ OpenCatalogue::OpenCatalogue(const std::optional<std::string>& home, FcpAccess a
     : OpenCatalogue(home, std::cerr, access) {}
 
 OpenCatalogue::~OpenCatalogue() {
+  if (fullcat::IsOpen()) fullcat::Close();
   Fcpquit();
   SetLiteralHostFolder(std::string());
 }

@@ -25,12 +25,13 @@
 namespace {
 
 constexpr const char* kFooter = R"(Output: one line for each file or name, its fields separated by tabs.
-  add         added NAME PATH | duplicate NAME PATH | skipped NAME REASON PATH
-              | failed NAME PATH
-  check       present NAME PATH | absent NAME PATH | failed NAME PATH
-  check --new PATH (only the files whose name is not catalogued)
-  info        NAME EXT DATE
-  list        NAME           (--long: NAME EXT DATE)
+  add         added NAME PATH | duplicate NAME PATH | conflict NAME PATH
+              | skipped NAME REASON PATH | failed NAME PATH
+  check       present NAME PATH | absent NAME PATH | changed NAME PATH
+              | copy NAME OTHER PATH | failed NAME PATH
+  check --new PATH (only the files that are not present: absent, changed or copy)
+  info        NAME EXT DATE (SIZE HASH after them when the file was there to read)
+  list        NAME           (--long: as info)
   delete      deleted NAME | not found NAME | failed NAME
   resequence  resequenced COUNT
   count       COUNT
@@ -41,19 +42,27 @@ ended by NUL bytes with -0, as find -print0 writes them).
 Escaping: in every field a backslash is written \\, a tab \t, a newline \n, a
 carriage return \r, and any other byte below 32 and byte 127 as \xHH; all other
 bytes, UTF-8 letters and blanks included, are written as they are (printf '%b'
-reads a field back). With -0 each line ends with a NUL byte instead of a newline
-and PATH is written raw, byte for byte; with --json each line is a JSON object
+reads a field back; fields are split at tabs only, so a blank is part of a name).
+With -0 each line ends with a NUL byte instead of a newline and PATH is written
+raw, byte for byte; with --json each line is a JSON object
 ({"outcome":"absent","name":"MOON","path":"moon.gif"}), in which a byte that is
 not UTF-8 is written \udcHH.
 
-NAME is the catalogue name. For add and check it is the last path component of
-FILE, upper case, up to its first "."; FILE need not exist. A name over 8
-characters is never cut: add skips it and check finds it absent. delete makes it
-the same way from the whole of NAME, and deletes no entry for a name over 8
-characters. For info and list (FROM) it is the key of the Search dialog: the
-first 8 characters, upper case, up to the first ".". The extension is at most 3
-characters after the first "."; the date is today's local date, or --date
-MM/DD/YY (a real month and day; 29 February in years divisible by 4).
+NAME is the catalogue name, from the last path component of FILE; nothing is
+ever cut. A name of 1 to 8 letters, digits or _ - ! # $ % & ' ( ) @ ^ ` { } ~,
+with at most one "." and an extension of the same, is an 8.3 name: NAME is its
+upper case up to the ".", as the window program stores it (the extension keeps 3
+characters). Every other name (longer, blanks, accents, several dots) is a full
+name, catalogued and written whole as it was first added; case never counts
+(café.jpg and CAFÉ.JPG are one name). add records the size and a content hash
+of every file that exists; check compares a file with the entry of its name and
+with every file catalogued: "changed" is a different picture under a catalogued
+name, "copy" a catalogued picture under another name (OTHER). A name catalogued
+without a hash (FILE did not exist) is present by its name.
+FILE need not exist. info NAME, list FROM and delete NAME take a name as typed:
+an 8.3 name by its part before the "." (the Search dialog's rule), any other name
+whole. The date is today's local date, or --date MM/DD/YY (a real month and day;
+29 February in years divisible by 4).
 
 Folders: add and check take the regular files under a folder with -r, in name
 order, leaving out names that start with "." (unless --hidden) and folders
@@ -66,10 +75,11 @@ standard error as "TavroLin: <text>", each once per command. On a terminal, a
 command that runs over a second shows on standard error how many files it has
 seen and done.
 
-Exit codes: 0 done; 1 a name absent, not found or not catalogued, or (add) a
-file skipped; 2 the catalogue cannot be opened (missing folder, in use by
-another program beyond --wait) or the store reported a failure, or a folder or
-standard input could not be read; 64 wrong arguments.
+Exit codes: 0 done; 1 a name absent, changed, a copy, not found or not
+catalogued, or (add) a file skipped or a conflict; 2 the catalogue cannot be
+opened (missing folder, in use by another program beyond --wait, a damaged store
+of full names) or the store reported a failure, or a folder, standard input or
+(check) a file's bytes could not be read; 64 wrong arguments.
 
 Example: copy the pictures of a card that are not catalogued yet:
   tavrolin-cli check --new -r -0 /media/card | xargs -0 cp -t ~/incoming)";
@@ -158,12 +168,12 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
   AddInputOptions(add, files, input);
   add->add_option("--date", date, "The date of the new records instead of today")->check(kDateValidator);
 
-  CLI::App* check = app.add_subcommand("check", "Tell for each FILE whether its name is catalogued");
+  CLI::App* check = app.add_subcommand("check", "Tell for each FILE whether it is catalogued, under its name or another");
   AddInputOptions(check, files, input);
-  check->add_flag("--new", onlyNew, "Write only the paths of the files whose name is not catalogued");
+  check->add_flag("--new", onlyNew, "Write only the paths of the files that are not present");
 
-  CLI::App* info = app.add_subcommand("info", "Show the extension and date of the entry NAME");
-  info->add_option("NAME", name, "A name, as typed in the Search dialog")->required();
+  CLI::App* info = app.add_subcommand("info", "Show the extension, date, size and hash of the entry NAME");
+  info->add_option("NAME", name, "A name: an 8.3 name as in the Search dialog, any other whole")->required();
 
   CLI::App* list = app.add_subcommand("list", "List the names from FROM on, in catalogue order");
   list->add_option("FROM", from, "Start at the first name at or after this one (default: the first)");

@@ -24,33 +24,41 @@ struct Output {
   Progress& progress;      // files seen and done, on a terminal
 };
 
-// Adds one record for each file, in batches of at most batchRecords records: "added NAME PATH",
-// "duplicate NAME PATH", "skipped NAME REASON PATH" or "failed NAME PATH", in the order of files.
+// Adds one entry for each file, in batches of at most batchRecords names, each file that exists
+// with its fingerprint (file_contents.h): "added NAME PATH", "duplicate NAME PATH" (catalogued for
+// this file, or without a fingerprint to tell), "conflict NAME PATH" (catalogued for a different
+// file; nothing changes), "skipped NAME REASON PATH" or "failed NAME PATH", in the order of files.
 // The records of a batch are written, and flushed, once the batch has ended, so that every "added"
-// that was written stands for a record on disk, even if the tool is killed a moment later. date
+// that was written stands for an entry on disk, even if the tool is killed a moment later. date
 // is "MM/DD/YY" (checked by the caller), or nothing for today. Failure when an add failed or some
-// input could not be read; else Negative when a file was skipped; else Ok (duplicates included).
+// input could not be read; else Negative when a file was skipped or a conflict; else Ok
+// (duplicates included).
 inline constexpr int kAddBatch = 10000;
 ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Output& io, int batchRecords = kAddBatch);
 
-// "present NAME PATH", "absent NAME PATH" or "failed NAME PATH" for each file; with onlyNew, only
-// the paths of the absent files, one a record. Ok when every one is present; Failure when the
-// store reported a failure or some input could not be read; else Negative.
-ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io);
+// For each file: "present NAME PATH" (catalogued, and the same file where both have a
+// fingerprint), "absent NAME PATH", "changed NAME PATH" (catalogued for a different file), "copy
+// NAME OTHER PATH" (the same content is catalogued as OTHER) or "failed NAME PATH"; with onlyNew,
+// only the paths of the files that are not present, one a record. The files are hashed in batches
+// of batchFiles. Ok when every one is present; Failure when the store reported a failure or some
+// input (a folder, standard input, a file's bytes) could not be read; else Negative.
+inline constexpr int kCheckBatch = 1024;
+ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles = kCheckBatch);
 
-// "NAME EXT DATE" of the record found by the Search dialog's key rule; Negative when absent,
-// Failure when the store reported a failure.
+// "NAME EXT DATE" of the entry NAME (TypedName, names.h), and "SIZE HASH" after them when it has a
+// fingerprint; Negative when absent, Failure when the store reported a failure.
 ExitCode ShowInfo(const std::string& name, Output& io);
 
-// The names from the first that sorts at or after from (the Search dialog's key; from the first
-// name without it), one a record, at most count of them; with withRecord, "NAME EXT DATE" of each.
+// The names from the first that sorts at or after from (TypedName, names.h; from the first name
+// without it), in catalogue order, one a record, at most count of them; with withRecord, each as
+// info writes it.
 // pageSize is how many names one call of the store lists; names equal across a page's end are
 // neither lost nor repeated.
 inline constexpr int kListPage = 4096;
 ExitCode ListNames(const std::optional<std::string>& from, std::optional<long long> count, bool withRecord,
                    Output& io, int pageSize = kListPage);
 
-// "deleted NAME", "not found NAME" or "failed NAME" for each name, each written and flushed as
+// "deleted NAME", "not found NAME" or "failed NAME" for each name (taken whole, never cut), each written and flushed as
 // soon as the store has made its delete durable. Ok when every one was deleted; Failure when the
 // store reported a failure; else Negative.
 ExitCode DeleteNames(const std::vector<std::string>& names, Output& io);

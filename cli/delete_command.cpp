@@ -1,9 +1,11 @@
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/TAVROLIN.h"
 #include "cli/commands.h"
 #include "cli/names.h"
-#include "store/FCP.h"
+#include "store/full_catalogue.h"
 
 namespace {
 
@@ -20,22 +22,29 @@ ExitCode DeleteNames(const std::vector<std::string>& names, Output& io) {
     const std::size_t end = std::min(names.size(), first + kDeletePass);
     // Unlike the Search dialog's key, a long name is not cut to 8 characters: the cut name would
     // be another file's, and its record would go.
-    std::vector<CatalogueName> pass;
-    std::vector<std::string_view> keys;
+    std::vector<FileName> pass;
+    std::vector<std::string> catalogued;  // NAME of a deleted full name, as it was catalogued
+    std::vector<std::string_view> asked;
     for (std::size_t i = first; i < end; ++i) {
       io.progress.Seen();
-      pass.push_back(NameOf(names[i]));
+      FileName& name = pass.emplace_back(NameOf(names[i]));
+      std::string& shown = catalogued.emplace_back(name.shown);
+      // A full name is known only before it goes.
+      if (!name.problem && name.split.kind == names::NameKind::Full) {
+        if (std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name.name)) shown = ShownName(*entry);
+      }
     }
-    for (const CatalogueName& name : pass) {
-      if (!name.problem) keys.emplace_back(name.record.picid);
+    for (const FileName& name : pass) {
+      if (!name.problem) asked.emplace_back(name.name);
     }
     std::vector<int> results;
-    if (!keys.empty()) FcpdelMany(hwnd, keys, &results);
+    if (!asked.empty()) results = fullcat::Delete(hwnd, asked);
 
     // The pass is on disk, or undone, when the store returns: its lines are true now, and are
     // flushed at once so that a tool killed in the next pass has said what this one did.
     std::size_t at = 0;
-    for (const CatalogueName& name : pass) {
+    for (std::size_t i = 0; i < pass.size(); ++i) {
+      const FileName& name = pass[i];
       const char* outcome = "not found";
       if (!name.problem) {
         const int result = at < results.size() ? results[at] : 2;
@@ -44,7 +53,8 @@ ExitCode DeleteNames(const std::vector<std::string>& names, Output& io) {
       }
       missing = missing || outcome[0] == 'n';
       failed = failed || outcome[0] == 'f';
-      io.report.Write({Field::Text("outcome", outcome), Field::Text("name", name.shown)});
+      // A name not found is written as it was asked for.
+      io.report.Write({Field::Text("outcome", outcome), Field::Text("name", outcome[0] == 'd' ? catalogued[i] : name.shown)});
       io.progress.Done();
     }
     io.report.Flush();

@@ -1,52 +1,123 @@
+#include <string>
+#include <vector>
+
 #include "app/TAVROLIN.h"
 #include "cli/commands.h"
+#include "cli/entry_record.h"
 #include "cli/escaping.h"
+#include "cli/file_contents.h"
 #include "cli/names.h"
 #include "platform/kernel/lstr.h"
 #include "store/FCP.h"
+#include "store/full_catalogue.h"
 
-ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io) {
+namespace {
+
+// One file of check and its answer.
+struct Checked {
+  std::string path;
+  FileName name;
+  const char* outcome = "absent";  // present, absent, changed, copy or failed
+  std::string other;               // copy: NAME of the catalogued file with the same content
+};
+
+// NAME of the entry catalogued under name, or fallback when it cannot be had.
+std::string CataloguedName(std::string_view name, std::string fallback) {
+  std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name);
+  return entry ? ShownName(*entry) : std::move(fallback);
+}
+
+void CheckBatch(std::vector<Checked>& batch, Output& io) {
+  std::vector<std::string> paths;
+  std::vector<Checked*> named;
+  for (Checked& file : batch) {
+    // A name that cannot be catalogued never was: it is absent, whatever the file holds.
+    if (file.name.problem) {
+      io.progress.Done();
+    } else {
+      paths.push_back(file.path);
+      named.push_back(&file);
+    }
+  }
+  std::vector<FileContent> contents = ReadContents(paths, io.progress);
+  for (std::size_t i = 0; i < named.size(); ++i) {
+    Checked& file = *named[i];
+    const FileContent& content = contents[i];
+    // Without its bytes a file cannot be told from another under its name: it has no answer.
+    if (content.state == ContentState::Unreadable || content.state == ContentState::Changing) {
+      file.outcome = "failed";
+      io.err << "tavrolin-cli: " << Escaped(file.path) << ": " << UnreadableReason(content) << '\n';
+      continue;
+    }
+    const long before = io.log.shown();
+    fullcat::CheckAnswer answer = fullcat::Check(hwnd, file.name.name, content.fingerprint);
+    // A record that could not be read looks like one that is not there; the store's message
+    // tells them apart.
+    if (io.log.shown() != before) answer.result = fullcat::CheckResult::Failed;
+    switch (answer.result) {
+      case fullcat::CheckResult::Present: file.outcome = "present"; break;
+      case fullcat::CheckResult::Absent: file.outcome = "absent"; break;
+      case fullcat::CheckResult::Changed: file.outcome = "changed"; break;
+      case fullcat::CheckResult::Copy:
+        file.outcome = "copy";
+        file.other = CataloguedName(answer.other, answer.other);
+        break;
+      case fullcat::CheckResult::Failed: file.outcome = "failed"; break;  // the store has shown why
+    }
+    // A catalogued full name is written as it was catalogued; an 8.3 name's picid is the same.
+    const bool catalogued = answer.result == fullcat::CheckResult::Present || answer.result == fullcat::CheckResult::Changed;
+    if (catalogued && file.name.split.kind == names::NameKind::Full) {
+      file.name.shown = CataloguedName(file.name.name, file.name.shown);
+    }
+  }
+}
+
+}  // namespace
+
+ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles) {
+  if (batchFiles < 1) batchFiles = 1;
   bool missing = false;
   bool failed = false;
-  for (std::string path; files.Next(path);) {
-    io.progress.Seen();
-    CatalogueName name = NameOfFile(path);
-    // A name that no record can hold was never catalogued: a cut name would answer for another file.
-    const char* outcome = "absent";
-    if (!name.problem) {
-      recform key = name.record;
-      long before = io.log.shown();
-      if (Fcpget(hwnd, &key) == 0) {
-        outcome = "present";
-      } else if (io.log.shown() != before) {
-        outcome = "failed";  // the record could not be read; the store has shown why
+  for (;;) {
+    // A batch's files are hashed together, on every core, before any of them is answered.
+    std::vector<Checked> batch;
+    for (std::string path; batch.size() < static_cast<std::size_t>(batchFiles) && files.Next(path);) {
+      io.progress.Seen();
+      Checked& file = batch.emplace_back();
+      file.name = NameOfFile(path);
+      file.path = std::move(path);
+    }
+    if (batch.empty()) break;
+
+    CheckBatch(batch, io);
+    for (const Checked& file : batch) {
+      const std::string_view outcome = file.outcome;
+      missing = missing || outcome != "present";
+      failed = failed || outcome == "failed";
+      if (onlyNew) {
+        // Every file that is not present is new to the archive: one never seen, a different
+        // picture under a catalogued name, and a copy of a catalogued picture under a new name.
+        if (outcome != "present" && outcome != "failed") io.report.Write({Field::Path(file.path)});
+      } else if (outcome == "copy") {
+        io.report.Write({Field::Text("outcome", outcome), Field::Text("name", file.name.shown),
+                         Field::Text("other", file.other), Field::Path(file.path)});
+      } else {
+        io.report.Write({Field::Text("outcome", outcome), Field::Text("name", file.name.shown), Field::Path(file.path)});
       }
     }
-    missing = missing || outcome[0] == 'a';
-    failed = failed || outcome[0] == 'f';
-    if (!onlyNew) {
-      io.report.Write({Field::Text("outcome", outcome), Field::Text("name", name.shown), Field::Path(path)});
-    } else if (outcome[0] == 'a') {
-      io.report.Write({Field::Path(path)});
-    }
-    io.progress.Done();
   }
   if (failed || files.failed()) return ExitCode::Failure;
   return missing ? ExitCode::Negative : ExitCode::Ok;
 }
 
 ExitCode ShowInfo(const std::string& name, Output& io) {
-  std::string key = SearchKey(name);
-  recform record{};
-  lstrcpyn(record.picid, key.c_str());
+  const std::string asked = TypedName(name);
   long before = io.log.shown();
-  if (Fcpget(hwnd, &record) != 0) {
+  std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, asked);
+  if (!entry) {
     if (io.log.shown() != before) return ExitCode::Failure;
-    io.err << "tavrolin-cli: " << Escaped(key) << " is not catalogued\n";
+    io.err << "tavrolin-cli: " << Escaped(asked) << " is not catalogued\n";
     return ExitCode::Negative;
   }
-  // The name written is the key that matched: a "BADREC" entry's stored name is the bad one.
-  io.report.Write({Field::Text("name", key), Field::Text("ext", StoredField(record.ext, sizeof record.ext)),
-                   Field::Text("date", StoredField(record.date, sizeof record.date))});
-  return ExitCode::Ok;
+  return WriteEntryRecord(*entry, io) ? ExitCode::Ok : ExitCode::Failure;
 }

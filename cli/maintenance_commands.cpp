@@ -1,6 +1,7 @@
 #include "app/TAVROLIN.h"
 #include "cli/commands.h"
 #include "store/FCP.h"
+#include "store/full_catalogue.h"
 
 ExitCode Resequence(Output& io) {
   std::int32_t entries = Fcpcount();
@@ -12,6 +13,6 @@ ExitCode Resequence(Output& io) {
 }
 
 ExitCode ShowCount(Output& io) {
-  io.report.Write({Field::Number("count", Fcpcount())});
+  io.report.Write({Field::Number("count", fullcat::Count())});
   return ExitCode::Ok;
 }

@@ -2,31 +2,62 @@
 
 #include <cstring>
 
-#include "app/fcprec.h"
 #include "app/keyrule.h"
-#include "app/upcase.h"
 
-CatalogueName NameOf(std::string_view text) {
-  // The text comes from the command line, so it holds no zero byte that would end it early.
-  std::string upper(text);
-  UpperCase(upper.data());
-  CatalogueName name;
-  name.shown = upper.substr(0, upper.find('.'));
-  if (!FileNameToRecord(upper, name.record)) {
-    name.problem = name.shown.empty() ? "empty name" : "name over 8 characters";
+namespace {
+
+const char* ProblemText(names::NameProblem problem) {
+  switch (problem) {
+    case names::NameProblem::None: return nullptr;
+    case names::NameProblem::Empty: return "empty name";
+    case names::NameProblem::TooLong: return "name over 255 bytes";
+    case names::NameProblem::BadByte: return "not a file name";  // "/" or NUL
+    case names::NameProblem::DotEntry: return "not a file name";  // "." or "..", a folder
+  }
+  return "not a file name";
+}
+
+}  // namespace
+
+FileName NameOf(std::string_view text) {
+  FileName name;
+  name.name = std::string(text);
+  name.split = names::SplitFileName(text);
+  name.problem = ProblemText(name.split.problem);
+  if (name.problem) {
+    name.shown = name.name;
+  } else {
+    name.shown = name.split.kind == names::NameKind::EightThree ? name.split.base : name.name;
   }
   return name;
 }
 
-CatalogueName NameOfFile(std::string_view path) {
+FileName NameOfFile(std::string_view path) {
   std::string_view::size_type slash = path.rfind('/');
   return NameOf(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
+std::string ShownName(const fullcat::Entry& entry) {
+  if (entry.full) return entry.name;
+  // A record whose picid is empty or has no terminator is in the table as BADREC, and is found
+  // and deleted by that name.
+  if (entry.base.empty() || entry.base.size() >= sizeof(recform::picid)) return "BADREC";
+  return entry.base;
 }
 
 std::string SearchKey(std::string_view text) {
   char picid[9];
   KeyRule(text, EmptyText::Blank, picid);
   return picid;
+}
+
+std::string TypedName(std::string_view text) {
+  if (text.empty()) return SearchKey(text);
+  // For an 8.3 name its picid is what the key rule makes of it, and for a name spelt with the
+  // Kelvin sign or the long s it is the ASCII picid that the name stands for.
+  names::CatalogueName split = names::SplitFileName(text);
+  return split.kind == names::NameKind::EightThree && split.problem == names::NameProblem::None ? split.base
+                                                                                                 : std::string(text);
 }
 
 std::string_view StoredField(const char* field, std::size_t width) {

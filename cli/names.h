@@ -1,31 +1,44 @@
 #pragma once
-// How tavrolin-cli turns its arguments into catalogue names, and how it prints what it read back.
+// How tavrolin-cli turns its arguments into catalogue names, and how it prints the names it reads
+// back. Which kind a name is comes from names::SplitFileName (names/catalogue_name.h): an 8.3 name
+// is printed as its record's picid, exactly as it always was ("SUNSET" for sunset.gif), and every
+// other name whole, in its own spelling ("Beach day 15.png"), so that no two names print alike.
 
 #include <cstddef>
 #include <string>
 #include <string_view>
 
-#include "store/FCP.h"
+#include "names/catalogue_name.h"
+#include "store/full_catalogue.h"
 
-// A name to catalogue or to look up, with what is wrong with it.
-struct CatalogueName {
-  std::string shown;              // as printed: upper case, the text before its first ".", never cut
-  recform record{};               // picid and ext as the Add Files dialog fills them, when it fits
-  const char* problem = nullptr;  // null when the name fits a record; else why it cannot be one
+// A file name as the catalogue takes it, with what is wrong with it.
+struct FileName {
+  std::string name;               // the name itself, as given: what the catalogue is handed
+  std::string shown;              // NAME as printed: an 8.3 name's picid, any other name whole
+  names::CatalogueName split;     // its kind, parts and key
+  const char* problem = nullptr;  // null when it can be catalogued; else why not ("empty name")
 };
 
-// A name made as the Add Files dialog makes one from a row of its file list: upper case, the name
-// up to the first ".", at most three characters of extension. A name of more than 8 characters
-// is never cut, since a cut would make it a false duplicate of another file; it and an empty name
-// get a problem instead.
-CatalogueName NameOf(std::string_view text);
+// The catalogue name of a file name (one path component): nothing is cut, so that no name answers
+// for another file's.
+FileName NameOf(std::string_view text);
 
-// NameOf the last component of a path (the text after its last "/").
-CatalogueName NameOfFile(std::string_view path);
+// NameOf the last component of a path (the text after its last "/"); "pics/" has an empty name.
+FileName NameOfFile(std::string_view path);
+
+// NAME of a catalogued entry: the picid of an 8.3 entry (as its record holds it), the whole name of
+// a full one (in the spelling it was catalogued with).
+std::string ShownName(const fullcat::Entry& entry);
 
 // The key rule of the Search dialog (app/keyrule.h): the first 8 characters (a single blank when
 // there are none), upper case, cut at the first ".".
 std::string SearchKey(std::string_view text);
+
+// The name that a typed text asks about (info NAME, list FROM). An 8.3 name, and an empty text, go
+// through the Search dialog's key rule, so that "sunset.jpg" asks about SUNSET as it always has;
+// every other text is the name whole, never cut to 8 characters: "ABCDEFGHIJ" is not ABCDEFGH,
+// and "a.b.c" is not A.
+std::string TypedName(std::string_view text);
 
 // A field of a stored record or of a listing slot, up to its terminator but never past its width.
 std::string_view StoredField(const char* field, std::size_t width);

@@ -6,7 +6,9 @@ tavrolin_add_test(cli_tests
     cli/documentation_test.cpp
     cli/end_to_end_test.cpp
     cli/host_home_test.cpp
+    cli/file_contents_test.cpp
     cli/file_list_test.cpp
+    cli/full_names_test.cpp
     cli/list_paging_test.cpp
     cli/message_log_test.cpp
     cli/names_test.cpp

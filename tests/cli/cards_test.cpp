@@ -37,16 +37,17 @@ TEST_F(CliCard, AddTakesEveryRegularFileUnderTheFolderWithItsPath) {
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(Index(), Count(3));
 
-  // A second time every file is a duplicate, which is no error; a name too long for a record is.
+  // A second time every file is a duplicate, which is no error; the full names are added whole.
   run = Run({"add", "--date", "03/06/96", "-r", card});
-  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out,
-            "skipped\tBEACH DAY 15\tname over 8 characters\t" + card + "/Beach day 15.png\n"
+            "added\tBeach day 15.png\t" + card + "/Beach day 15.png\n"
             "duplicate\tIMG_0001\t" + card + "/DCIM/100CANON/IMG_0001.JPG\n"
             "duplicate\tIMG_0002\t" + card + "/DCIM/100CANON/IMG_0002.JPG\n"
             "duplicate\tIMG_0003\t" + card + "/DCIM/101CANON/IMG_0003.JPG\n"
-            "added\tT\\tB\t" + card + "/t\\tb.jpg\n");  // a tab in a name or path is written \t
-  EXPECT_EQ(Index(), Count(4));
+            "added\tt\\tb.jpg\t" + card + "/t\\tb.jpg\n");  // a tab in a name or path is written \t
+  EXPECT_EQ(Index(), Count(3));
+  EXPECT_EQ(Run({"count"}).out, "5\n");
 }
 
 TEST_F(CliCard, CheckNewWritesExactlyThePathsOfTheFilesNotCatalogued) {
@@ -64,10 +65,10 @@ TEST_F(CliCard, CheckNewWritesExactlyThePathsOfTheFilesNotCatalogued) {
   run = Run({"check", "--new", "--hidden", "-r", card + "/DCIM"});
   EXPECT_EQ(run.out, card + "/DCIM/.thumbs/THUMB1.JPG\n" + card + "/DCIM/100CANON/IMG_0002.JPG\n");
 
-  ASSERT_EQ(Run({"add", "-r", card}).code, 1);
+  ASSERT_EQ(Run({"add", "-r", card}).code, 0);
   run = Run({"check", "--new", "-r", card});
-  EXPECT_EQ(run.code, 1) << "a name no record holds stays new";
-  EXPECT_EQ(run.out, card + "/Beach day 15.png\n");
+  EXPECT_EQ(run.code, 0) << "every file is catalogued now, full names included";
+  EXPECT_EQ(run.out, "");
 }
 
 TEST_F(CliCard, AFolderWithoutRecursionIsAUsageErrorThatNamesIt) {
@@ -89,7 +90,7 @@ TEST_F(CliCard, PathsComeFromStandardInputOneALineOrEndedByNul) {
   // As find -print0 writes them: a newline is part of a name.
   run = Run({"-0", "check", "-"}, "one.jpg\0n\nl.jpg\0"s);
   EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, "present\tONE\tone.jpg\0absent\tN\\nL\tn\nl.jpg\0"s);
+  EXPECT_EQ(run.out, "present\tONE\tone.jpg\0absent\tn\\nl.jpg\tn\nl.jpg\0"s);
 }
 
 TEST_F(CliCard, InputThatCannotBeTakenIsSaidAndExitsTwo) {

@@ -13,31 +13,32 @@ TEST_F(CliAdd, MakesEachRecordAsTheAddFilesDialogDoes) {
   RunResult run = Run({"add", "--date", "03/06/96", "/srv/pics/sunset.gif", "photo.jpeg", "a.b.c", "README"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out,
-            "added\tSUNSET\t/srv/pics/sunset.gif\nadded\tPHOTO\tphoto.jpeg\nadded\tA\ta.b.c\nadded\tREADME\tREADME\n");
+            "added\tSUNSET\t/srv/pics/sunset.gif\nadded\tPHOTO\tphoto.jpeg\nadded\ta.b.c\ta.b.c\nadded\tREADME\tREADME\n");
   EXPECT_EQ(run.err, "");
-  // Slots in the order of adding, every byte of each record as the dialog writes it.
+  // Slots in the order of adding, every byte of each record as the dialog writes it; a.b.c, with
+  // two dots, is a full name and never the record A.
   EXPECT_EQ(Data(), Record("SUNSET", "GIF", "03/06/96") + Record("PHOTO", "JPE", "03/06/96") +
-                        Record("A", "B.C", "03/06/96") + Record("README", "", "03/06/96"));
-  EXPECT_EQ(Index(), Count(4));
+                        Record("README", "", "03/06/96"));
+  EXPECT_EQ(Index(), Count(3));
 }
 
-TEST_F(CliAdd, ReportsDuplicatesAndSkipsNamesNoRecordHolds) {
+TEST_F(CliAdd, ReportsDuplicatesAndSkipsWhatNamesNoFile) {
   ASSERT_EQ(Run({"add", "--date", "01/02/03", "sunset.gif"}).code, 0);
-  RunResult run = Run({"add", "--date", "03/06/96", "SUNSET.PNG", "new.gif", "NEW.JPG", "verylongname.png", ".hidden"});
+  RunResult run = Run({"add", "--date", "03/06/96", "SUNSET.PNG", "new.gif", "NEW.JPG", "verylongname.png", "pics/"});
   EXPECT_EQ(run.code, 1);  // a skipped file is a file not catalogued; a duplicate is not an error
   EXPECT_EQ(run.out,
             "duplicate\tSUNSET\tSUNSET.PNG\n"
             "added\tNEW\tnew.gif\n"
             "duplicate\tNEW\tNEW.JPG\n"  // a name added earlier in the same batch is a duplicate too
-            "skipped\tVERYLONGNAME\tname over 8 characters\tverylongname.png\n"
-            "skipped\t\tempty name\t.hidden\n");
+            "added\tverylongname.png\tverylongname.png\n"
+            "skipped\t\tempty name\tpics/\n");
   EXPECT_EQ(Data(), Record("SUNSET", "GIF", "01/02/03") + Record("NEW", "GIF", "03/06/96"));
   EXPECT_EQ(Index(), Count(2));
 }
 
 TEST_F(CliAdd, TheLastRecordHandedOverEndsTheBatchWhateverFollows) {
   // Skipped files after the last record must not leave the batch open: its count is on disk.
-  RunResult run = Run({"add", "--date", "03/06/96", "b.gif", "a.gif", "verylongname.gif", ".x"});
+  RunResult run = Run({"add", "--date", "03/06/96", "b.gif", "a.gif", "pics/", "x/"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(Index(), Count(2));
   EXPECT_EQ(Run({"list"}).out, "A\nB\n");
@@ -73,8 +74,9 @@ TEST_F(CliCheck, AnswersForEachFileAndExitsOneWhenAnyIsAbsent) {
       {{"/elsewhere/sunset.png", "abcdefgh"}, 0, "present\tSUNSET\t/elsewhere/sunset.png\npresent\tABCDEFGH\tabcdefgh\n"},
       {{"sunset.gif", "moon.gif"}, 1, "present\tSUNSET\tsunset.gif\nabsent\tMOON\tmoon.gif\n"},
       // Cut to 8 it would be ABCDEFGH, another file's name.
-      {{"abcdefghij.gif"}, 1, "absent\tABCDEFGHIJ\tabcdefghij.gif\n"},
-      {{".gif"}, 1, "absent\t\t.gif\n"},
+      {{"abcdefghij.gif"}, 1, "absent\tabcdefghij.gif\tabcdefghij.gif\n"},
+      {{".gif"}, 1, "absent\t.gif\t.gif\n"},
+      {{"pics/"}, 1, "absent\t\tpics/\n"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> args{"check"};
@@ -94,14 +96,14 @@ TEST_F(CliCheck, AnEmptyCatalogueHasNothing) {
 
 using CliInfo = CliTest;
 
-TEST_F(CliInfo, ShowsTheStoredRecordFoundByTheSearchKey) {
+TEST_F(CliInfo, ShowsTheStoredRecordOfAnEightThreeNameFoundByTheSearchKey) {
   ASSERT_EQ(Run({"add", "--date", "03/06/96", "sunset.gif", "ABCDEFGH.png", "README"}).code, 0);
   struct Case {
     const char* name;
     const char* out;
   } cases[] = {
       {"sunset.jpg", "SUNSET\tGIF\t03/06/96\n"},
-      {"abcdefghij", "ABCDEFGH\tPNG\t03/06/96\n"},  // the Search dialog reads 8 characters
+      {"abcdefgh.jpeg", "ABCDEFGH\tPNG\t03/06/96\n"},
       {"readme", "README\t\t03/06/96\n"},
   };
   for (const Case& c : cases) {
@@ -112,11 +114,21 @@ TEST_F(CliInfo, ShowsTheStoredRecordFoundByTheSearchKey) {
 }
 
 TEST_F(CliInfo, ExitsOneForANameNotCatalogued) {
-  ASSERT_EQ(Run({"add", "--date", "03/06/96", "sunset.gif"}).code, 0);
-  RunResult run = Run({"info", "moon"});
-  EXPECT_EQ(run.code, 1);
-  EXPECT_EQ(run.out, "");
-  EXPECT_EQ(run.err, "tavrolin-cli: MOON is not catalogued\n");
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "sunset.gif", "ABCDEFGH.png"}).code, 0);
+  struct Case {
+    const char* name;
+    const char* said;
+  } cases[] = {
+      {"moon", "tavrolin-cli: MOON is not catalogued\n"},
+      // Never cut to 8 characters, which would answer for ABCDEFGH.
+      {"abcdefghij", "tavrolin-cli: abcdefghij is not catalogued\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = Run({"info", c.name});
+    EXPECT_EQ(run.code, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, c.said);
+  }
 }
 
 TEST_F(CliInfo, PrintsABadRecordUnderItsCatalogueNameAndNoBytesBehindItsFields) {
@@ -163,7 +175,8 @@ TEST_F(CliList, LongWritesEachEntrysRecordSoThatTheCatalogueCanBeReadBack) {
   ASSERT_EQ(Run({"add", "--date", "12/31/99", "sun.jpeg"}).code, 0);
   RunResult run = Run({"list", "--long"});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, "A\tB.C\t03/06/96\nMOON\tGIF\t03/06/96\nREADME\t\t03/06/96\nSUN\tJPE\t12/31/99\n");
+  // a.b.c is a full name: its extension is what follows its last ".", whole.
+  EXPECT_EQ(run.out, "a.b.c\tc\t03/06/96\nMOON\tGIF\t03/06/96\nREADME\t\t03/06/96\nSUN\tJPE\t12/31/99\n");
   EXPECT_EQ(Run({"list", "-l", "n", "-n", "1"}).out, "README\t\t03/06/96\n");
 }
 
@@ -174,21 +187,21 @@ TEST_F(CliJson, EveryCommandWritesOneObjectALine) {
     std::vector<std::string> args;
     const char* out;
   } cases[] = {
-      {{"add", "--date", "03/06/96", "sun.gif", "a\"b.png", "sun.jpg", "verylongname.png"},
+      {{"add", "--date", "03/06/96", "sun.gif", "a\"b.png", "sun.jpg", "pics/"},
        R"({"outcome":"added","name":"SUN","path":"sun.gif"})" "\n"
-       R"({"outcome":"added","name":"A\"B","path":"a\"b.png"})" "\n"
+       R"({"outcome":"added","name":"a\"b.png","path":"a\"b.png"})" "\n"  // '"' is no 8.3 character
        R"({"outcome":"duplicate","name":"SUN","path":"sun.jpg"})" "\n"
-       R"({"outcome":"skipped","name":"VERYLONGNAME","reason":"name over 8 characters","path":"verylongname.png"})" "\n"},
+       R"({"outcome":"skipped","name":"","reason":"empty name","path":"pics/"})" "\n"},
       {{"check", "/p/sun.gif", "moon"},
        R"({"outcome":"present","name":"SUN","path":"/p/sun.gif"})" "\n"
        R"({"outcome":"absent","name":"MOON","path":"moon"})" "\n"},
       {{"check", "--new", "/p/sun.gif", "moon"}, R"({"path":"moon"})" "\n"},
       {{"info", "sun"}, R"({"name":"SUN","ext":"GIF","date":"03/06/96"})" "\n"},
-      {{"list"}, R"({"name":"A\"B"})" "\n" R"({"name":"SUN"})" "\n"},
+      {{"list"}, R"({"name":"a\"b.png"})" "\n" R"({"name":"SUN"})" "\n"},
       {{"list", "--long", "s"}, R"({"name":"SUN","ext":"GIF","date":"03/06/96"})" "\n"},
       {{"count"}, R"({"count":2})" "\n"},
-      {{"delete", "a\"b", "moon"},
-       R"({"outcome":"deleted","name":"A\"B"})" "\n" R"({"outcome":"not found","name":"MOON"})" "\n"},
+      {{"delete", "A\"B.PNG", "moon"},
+       R"({"outcome":"deleted","name":"a\"b.png"})" "\n" R"({"outcome":"not found","name":"MOON"})" "\n"},
       {{"resequence"}, R"({"outcome":"resequenced","count":1})" "\n"},
   };
   for (const Case& c : cases) {

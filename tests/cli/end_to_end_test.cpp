@@ -206,15 +206,14 @@ TEST_F(CliCardRoundTrip, CheckNewThroughXargsCopiesExactlyTheNewFilesByteForByte
 
 TEST_F(CliCardRoundTrip, EveryRecordOfAddCarriesItsPathRawWithMinusZero) {
   RunResult add = Tool({"--home", cat, "-0", "add", "-r", "--date", "03/06/96", card});
-  EXPECT_EQ(add.code, 1) << "the long name is skipped";
+  EXPECT_EQ(add.code, 0) << "every name is catalogued, full names whole";
   std::vector<std::string> paths;
   for (const std::string& record : NulRecords(add.out)) {
-    // The path is the last field: after the outcome and the name, and the reason of a skip.
-    const bool skipped = record.rfind("skipped\t", 0) == 0;
+    // The path is the last field: after the outcome and the name.
+    EXPECT_EQ(record.rfind("added\t", 0), 0u) << record;
     std::size_t at = 0;
-    for (int field = 0; field < (skipped ? 3 : 2); ++field) at = record.find('\t', at) + 1;
+    for (int field = 0; field < 2; ++field) at = record.find('\t', at) + 1;
     paths.push_back(record.substr(at));
-    EXPECT_EQ(skipped, record.find("Strand Tag 15.png") != std::string::npos) << record;
   }
   std::vector<std::string> expected;
   for (const std::string& file : kFiles) expected.push_back(card + "/" + file);
@@ -225,11 +224,10 @@ TEST_F(CliCardRoundTrip, EveryRecordOfAddCarriesItsPathRawWithMinusZero) {
   RunResult check = Tool({"--home", cat, "check", card + "/DCIM/101/t\tb.jpg", card + "/DCIM/101/n\nl.jpg",
                           card + "/caf\xC3\xA9.jpg"});
   EXPECT_EQ(check.code, 0);
-  EXPECT_EQ(check.out, "present\tT\\tB\t" + card + "/DCIM/101/t\\tb.jpg\n"
-                       "present\tN\\nL\t" + card + "/DCIM/101/n\\nl.jpg\n"
-                       "present\tCAF\xC3\xA9\t" + card + "/caf\xC3\xA9.jpg\n");
-  EXPECT_EQ(NulRecords(Tool({"--home", cat, "check", "--new", "-r", "-0", card}).out),
-            std::vector<std::string>{card + "/Strand Tag 15.png"});
+  EXPECT_EQ(check.out, "present\tt\\tb.jpg\t" + card + "/DCIM/101/t\\tb.jpg\n"
+                       "present\tn\\nl.jpg\t" + card + "/DCIM/101/n\\nl.jpg\n"
+                       "present\tcaf\xC3\xA9.jpg\t" + card + "/caf\xC3\xA9.jpg\n");
+  EXPECT_EQ(NulRecords(Tool({"--home", cat, "check", "--new", "-r", "-0", card}).out), std::vector<std::string>{});
 }
 
 TEST_F(CliCardRoundTrip, ALinesPathReadBackWithPrintfIsTheFilesPath) {

@@ -6,49 +6,50 @@
 #include "cli/catalogue.h"
 #include "cli/dates.h"
 #include "cli/names.h"
+#include "names/catalogue_name.h"
 
 namespace {
 
-TEST(CliNameOfFile, MakesTheNameAsTheAddFilesDialogDoes) {
+TEST(CliNameOfFile, AnEightThreeNameIsItsPicidAndEveryOtherNameIsWhole) {
   struct Case {
     const char* file;
-    const char* picid;
-    const char* ext;
+    const char* shown;
+    names::NameKind kind;
     const char* problem;
   } cases[] = {
-      {"/srv/pics/sunset.gif", "SUNSET", "GIF", nullptr},
-      {"photo.jpeg", "PHOTO", "JPE", nullptr},         // extensions are cut to 3
-      {"a.b.c", "A", "B.C", nullptr},                  // the name ends at the first "."
-      {"README", "README", "", nullptr},
-      {"notes.", "NOTES", "", nullptr},
-      {"pics/ABCDEFGH.png", "ABCDEFGH", "PNG", nullptr},
-      {"Mixed.Case", "MIXED", "CAS", nullptr},
-      {"\xC3\xA4rger.gif", "\xC3\xA4RGER", "GIF", nullptr},  // only a to z change case
-      {"abcdefghi.png", "ABCDEFGHI", "PNG", "name over 8 characters"},  // never cut
-      {".bashrc", "", "BAS", "empty name"},
-      {"pics/", "", "", "empty name"},
-      {"", "", "", "empty name"},
+      // 8.3 names, shown as the Add Files dialog stores them.
+      {"/srv/pics/sunset.gif", "SUNSET", names::NameKind::EightThree, nullptr},
+      {"photo.jpeg", "PHOTO", names::NameKind::EightThree, nullptr},  // the record keeps JPE
+      {"README", "README", names::NameKind::EightThree, nullptr},
+      {"notes.", "NOTES", names::NameKind::EightThree, nullptr},
+      {"pics/ABCDEFGH.png", "ABCDEFGH", names::NameKind::EightThree, nullptr},
+      // Full names, whole and in their own spelling: never cut, never merged with another.
+      {"/card/IMG_20230103_215292.jpg", "IMG_20230103_215292.jpg", names::NameKind::Full, nullptr},
+      {"PXL_20240601_101112345.jpg", "PXL_20240601_101112345.jpg", names::NameKind::Full, nullptr},
+      {"IMG-20241213-WA0013.jpeg", "IMG-20241213-WA0013.jpeg", names::NameKind::Full, nullptr},
+      {"Beach day 15.png", "Beach day 15.png", names::NameKind::Full, nullptr},
+      {"caf\xC3\xA9.jpg", "caf\xC3\xA9.jpg", names::NameKind::Full, nullptr},
+      {"a.b.c.jpeg", "a.b.c.jpeg", names::NameKind::Full, nullptr},  // not A, which a.jpg is
+      {"abcdefghi.png", "abcdefghi.png", names::NameKind::Full, nullptr},
+      {".bashrc", ".bashrc", names::NameKind::Full, nullptr},
+      // Nothing a file can be named.
+      {"pics/", "", names::NameKind::Full, "empty name"},
+      {"", "", names::NameKind::Full, "empty name"},
+      {"pics/..", "..", names::NameKind::Full, "not a file name"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    CatalogueName name = NameOfFile(c.file);
-    EXPECT_EQ(name.shown, c.picid);
+    FileName name = NameOfFile(c.file);
+    EXPECT_EQ(name.shown, c.shown);
     if (c.problem) {
       ASSERT_NE(name.problem, nullptr);
       EXPECT_STREQ(name.problem, c.problem);
     } else {
       EXPECT_EQ(name.problem, nullptr) << name.problem;
-      EXPECT_STREQ(name.record.picid, c.picid);
-      EXPECT_STREQ(name.record.ext, c.ext);
+      EXPECT_EQ(name.split.kind, c.kind);
     }
   }
-}
-
-TEST(CliNameOf, KeepsThePathInTheName) {
-  CatalogueName name = NameOf("a/b.gif");
-  EXPECT_EQ(name.problem, nullptr);
-  EXPECT_STREQ(name.record.picid, "A/B");
-  EXPECT_STREQ(name.record.ext, "GIF");
+  EXPECT_STREQ(NameOfFile("pics/" + std::string(256, 'a')).problem, "name over 255 bytes");
 }
 
 TEST(CliSearchKey, TakesEightCharactersThenCutsAtTheFirstDot) {
@@ -64,6 +65,23 @@ TEST(CliSearchKey, TakesEightCharactersThenCutsAtTheFirstDot) {
       {"", " "},  // an empty text searches for a blank
   };
   for (const Case& c : cases) EXPECT_EQ(SearchKey(c.text), c.key) << c.text;
+}
+
+TEST(CliTypedName, AnEightThreeNameGoesByItsPicidAndAnyOtherIsTakenWhole) {
+  struct Case {
+    const char* text;
+    const char* asked;
+  } cases[] = {
+      {"sunset.gif", "SUNSET"},
+      {"abcdefgh.ij", "ABCDEFGH"},
+      {"sun", "SUN"},
+      {"", " "},                      // the Search dialog's blank
+      {"ABCDEFGHIJ", "ABCDEFGHIJ"},   // never cut to another file's ABCDEFGH
+      {"a.b.c", "a.b.c"},             // never A
+      {"Beach day 15.png", "Beach day 15.png"},
+      {"\xE2\x84\xAA", "K"},          // the Kelvin sign folds to the 8.3 name K
+  };
+  for (const Case& c : cases) EXPECT_EQ(TypedName(c.text), c.asked) << c.text;
 }
 
 TEST(CliStoredField, StopsAtTheWidthWhenThereIsNoTerminator) {

@@ -31,17 +31,21 @@ class CliBatches : public ReliabilityTest {
   std::string errors;
 };
 
-const std::vector<std::string> kFiles = {"a.gif", "toolongname.gif", "b.gif", "c.gif", "d.gif", "e.gif"};
+const std::vector<std::string> kFiles = {"a.gif", "pics/", "b.gif", "c.gif", "d.gif", "e.gif"};
 
 TEST_F(CliBatches, EachBatchEndsOnDiskBeforeItsLinesAndTheLinesKeepTheirOrder) {
+  {
+    ExitCode code;
+    Add({}, 2, &code);  // a new catalogue, so that the calls below are the batches' own
+  }
   ExitCode code;
   faults::Reset();
   const std::string out = Add(kFiles, 2, &code);
   EXPECT_EQ(code, ExitCode::Negative);  // the skipped file
-  EXPECT_EQ(out, "added\tA\ta.gif\nskipped\tTOOLONGNAME\tname over 8 characters\ttoolongname.gif\nadded\tB\tb.gif\n"
+  EXPECT_EQ(out, "added\tA\ta.gif\nskipped\t\tempty name\tpics/\nadded\tB\tb.gif\n"
                  "added\tC\tc.gif\nadded\tD\td.gif\nadded\tE\te.gif\n");
   // Three batches of at most two records, each ended by two flushes: the records, then the count.
-  EXPECT_EQ(faults::FileCallsMade(FileCall::Sync), 3 * 2 + 1) << "and the new index file's flush at opening";
+  EXPECT_EQ(faults::FileCallsMade(FileCall::Sync), 3 * 2);
 }
 
 TEST_F(CliBatches, ABatchWhoseEndFailsReportsEachOfItsAddsAsFailed) {
@@ -54,7 +58,7 @@ TEST_F(CliBatches, ABatchWhoseEndFailsReportsEachOfItsAddsAsFailed) {
   faults::FailFileCall(FileCall::Sync, 3);  // the records of the second batch
   const std::string out = Add(kFiles, 2, &code);
   EXPECT_EQ(code, ExitCode::Failure);
-  EXPECT_EQ(out, "added\tA\ta.gif\nskipped\tTOOLONGNAME\tname over 8 characters\ttoolongname.gif\nadded\tB\tb.gif\n"
+  EXPECT_EQ(out, "added\tA\ta.gif\nskipped\t\tempty name\tpics/\nadded\tB\tb.gif\n"
                  "failed\tC\tc.gif\nfailed\tD\td.gif\nadded\tE\te.gif\n");
   EXPECT_EQ(errors, "TavroLin: FCP011 error writing to data file\n");
   faults::Reset();

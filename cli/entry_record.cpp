@@ -1,0 +1,31 @@
+#include "cli/entry_record.h"
+
+#include <string>
+
+#include "app/TAVROLIN.h"
+#include "cli/names.h"
+#include "platform/kernel/lstr.h"
+#include "store/FCP.h"
+
+bool WriteEntryRecord(const fullcat::Entry& entry, Output& io) {
+  const std::string name = ShownName(entry);
+  std::string ext = entry.extension, date = entry.date;
+  if (!entry.full) {
+    // The record itself, so that a damaged one shows exactly what it holds and nothing past a
+    // field's width.
+    recform record{};
+    lstrcpyn(record.picid, name.c_str());
+    if (Fcpget(hwnd, &record) != 0) return false;
+    ext = StoredField(record.ext, sizeof record.ext);
+    date = StoredField(record.date, sizeof record.date);
+  }
+  if (!entry.fingerprint) {
+    io.report.Write({Field::Text("name", name), Field::Text("ext", ext), Field::Text("date", date)});
+    return true;
+  }
+  const std::string hash = entry.fingerprint->hash.Hex();
+  io.report.Write({Field::Text("name", name), Field::Text("ext", ext), Field::Text("date", date),
+                   Field::Number("size", static_cast<long long>(entry.fingerprint->size)),
+                   Field::Text("hash", hash)});
+  return true;
+}

@@ -1,0 +1,101 @@
+#include "cli/file_contents.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Where the bytes of path are, when it is a regular file: path itself, or for a symbolic link the
+// file it leads to, since the hashing never follows a link. Nothing for a name with no regular
+// file behind it; error is set when the file may be there but cannot be looked at.
+std::optional<std::string> RegularFileAt(const std::string& path, int& error) {
+  error = 0;
+  struct stat status {};
+  if (stat(path.c_str(), &status) != 0) {
+    // A missing file, or a dangling link, is a name only; anything else hides a file that may be there.
+    if (errno != ENOENT && errno != ENOTDIR) error = errno;
+    return std::nullopt;
+  }
+  if (!S_ISREG(status.st_mode)) return std::nullopt;
+  struct stat link {};
+  if (lstat(path.c_str(), &link) == 0 && !S_ISLNK(link.st_mode)) return path;
+  char resolved[PATH_MAX];
+  if (!realpath(path.c_str(), resolved)) {
+    error = errno;
+    return std::nullopt;
+  }
+  return std::string(resolved);
+}
+
+FileContent ContentOf(const names::FingerprintResult& result) {
+  FileContent content;
+  switch (result.status) {
+    case names::FingerprintStatus::Done:
+      content.state = ContentState::Known;
+      content.fingerprint = result.fingerprint;
+      break;
+    case names::FingerprintStatus::Changed:
+      content.state = ContentState::Changing;
+      break;
+    case names::FingerprintStatus::Failed:
+    case names::FingerprintStatus::Cancelled:
+      // Gone, or swapped for something that is not a file, between the look and the read: as if
+      // it had never been there.
+      if (result.error == ENOENT || result.error == ELOOP || result.error == EINVAL || result.error == EISDIR) {
+        content.state = ContentState::NameOnly;
+      } else {
+        content.state = ContentState::Unreadable;
+        content.error = result.error;
+      }
+      break;
+  }
+  return content;
+}
+
+}  // namespace
+
+std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progress& progress) {
+  std::vector<FileContent> contents(paths.size());
+  std::vector<std::string> files;
+  std::vector<std::size_t> fileAt;  // the index in paths of each of files
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    int error = 0;
+    if (std::optional<std::string> file = RegularFileAt(paths[i], error)) {
+      files.push_back(std::move(*file));
+      fileAt.push_back(i);
+    } else {
+      if (error != 0) {
+        contents[i].state = ContentState::Unreadable;
+        contents[i].error = error;
+      }
+      progress.Done();
+    }
+  }
+  if (files.empty()) return contents;
+
+  // The workers report one at a time, so each finished file is counted once, in order.
+  std::size_t counted = 0;
+  names::HashOptions options;
+  options.progress = [&](const names::HashProgress& hashed) {
+    for (; counted < hashed.files_done; ++counted) progress.Done();
+  };
+  std::vector<names::FingerprintResult> results = names::FingerprintFiles(files, options);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    FileContent content = ContentOf(results[i]);
+    // A file that changed under the reader gets one more reading before it is given up: a copy
+    // that was just finishing is then read whole.
+    if (content.state == ContentState::Changing) content = ContentOf(names::FingerprintFile(files[i]));
+    contents[fileAt[i]] = std::move(content);
+  }
+  for (; counted < files.size(); ++counted) progress.Done();
+  return contents;
+}
+
+std::string UnreadableReason(const FileContent& content) {
+  if (content.state == ContentState::Changing) return "changed while read";
+  return std::string("cannot read: ") + std::strerror(content.error);
+}

@@ -1,0 +1,35 @@
+#pragma once
+// What add and check know of the content of the files they are given: the fingerprint of each
+// regular file (names/fingerprint.h), hashed on every core, each file read once. A FILE need not
+// exist, since the catalogue holds names and the picture may be gone from the card already; such
+// a name, and one that is not a regular file (a device, a FIFO), is taken by its name alone, as it
+// always was. A symbolic link to a regular file stands for that file.
+
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/progress.h"
+#include "names/fingerprint.h"
+
+enum class ContentState {
+  NameOnly,    // no regular file there: the name is all there is
+  Known,       // fingerprint holds the file's
+  Unreadable,  // a regular file that could not be read: error holds why
+  Changing,    // the file changed while it was read, twice running (a camera still writing it)
+};
+
+struct FileContent {
+  ContentState state = ContentState::NameOnly;
+  std::optional<names::Fingerprint> fingerprint;  // Known only
+  int error = 0;                                  // Unreadable only: an errno
+};
+
+// The content of each of paths, in their order. Each path counts as done on progress once its
+// content is known; the hashing of a batch shows there as its files finish.
+std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progress& progress);
+
+// Why a file could not be read, for a line's reason field: "cannot read: Permission denied", or
+// "changed while read" for a file that would not hold still.
+std::string UnreadableReason(const FileContent& content);

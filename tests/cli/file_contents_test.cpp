@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/file_contents.h"
+#include "cli/progress.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+TEST(CliReadContents, HashesRegularFilesAndTakesEverythingElseByItsName) {
+  TempHome home;
+  const std::string abc = home.write("abc.jpg", "abc");
+  ASSERT_EQ(symlink(abc.c_str(), home.host("link.jpg").c_str()), 0);
+  ASSERT_EQ(symlink(home.host("gone.jpg").c_str(), home.host("dangling.jpg").c_str()), 0);
+  ASSERT_EQ(mkfifo(home.host("fifo.jpg").c_str(), 0644), 0);  // never opened, so nothing blocks
+  struct Case {
+    std::string path;
+    ContentState state;
+  } cases[] = {
+      {abc, ContentState::Known},
+      {home.host("link.jpg"), ContentState::Known},  // the file it leads to
+      {home.host("missing.jpg"), ContentState::NameOnly},
+      {home.host("dangling.jpg"), ContentState::NameOnly},
+      {home.host("fifo.jpg"), ContentState::NameOnly},
+      {"/dev/null", ContentState::NameOnly},
+      {home.host("abc.jpg/inside"), ContentState::NameOnly},  // a file is no folder
+  };
+  std::vector<std::string> paths;
+  for (const Case& c : cases) paths.push_back(c.path);
+  std::ostringstream err;
+  Progress progress(err, /*terminal=*/false);
+  const std::vector<FileContent> contents = ReadContents(paths, progress);
+  ASSERT_EQ(contents.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    SCOPED_TRACE(paths[i]);
+    EXPECT_EQ(contents[i].state, cases[i].state);
+    EXPECT_EQ(contents[i].fingerprint.has_value(), cases[i].state == ContentState::Known);
+  }
+  EXPECT_EQ(contents[0].fingerprint->size, 3u);
+  EXPECT_EQ(contents[0].fingerprint->hash.Hex(), "06b05ab6733a618578af5f94892f3950");
+  EXPECT_EQ(contents[1].fingerprint, contents[0].fingerprint);
+}
+
+}  // namespace
