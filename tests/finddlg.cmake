@@ -12,6 +12,7 @@ if(TAVROLIN_GUI)
       finddlg/deldlg_test.cpp
       finddlg/result_box_test.cpp
       finddlg/command_test.cpp
+      finddlg/fullnames_test.cpp
       window/window_fixture.cpp
     LIBS tavrolin_window tavrolin_uitest)
 endif()
