@@ -2,10 +2,12 @@
 
 #include <QTimer>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
+#include <filesystem>
 #include <mutex>
 #include <thread>
 
@@ -35,6 +37,7 @@ struct HashWork {
   std::atomic<bool> cancel{false};
   std::atomic<std::size_t> files_done{0};
   std::atomic<std::uint64_t> bytes_done{0};
+  std::uint64_t bytes_total = 0;  // as the files stood before they were read
   std::mutex lock;
   std::condition_variable finished_signal;
   bool finished = false;
@@ -52,7 +55,7 @@ void ShowProgress(HWND hDlg, HashWork& work) {
   progress.files_done = work.files_done.load();
   progress.files_total = work.paths.size();
   SetDlgItemText(hDlg, kHashFilesLineId, HashFilesLine(progress).c_str());
-  SetDlgItemText(hDlg, kHashBytesLineId, HashBytesLine(work.bytes_done.load()).c_str());
+  SetDlgItemText(hDlg, kHashBytesLineId, HashBytesLine(work.bytes_done.load(), work.bytes_total).c_str());
 }
 
 BOOL HASHDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -110,16 +113,22 @@ std::string HashFilesLine(const names::HashProgress& progress) {
   return "Read " + Grouped(progress.files_done) + " of " + Grouped(progress.files_total) + " files";
 }
 
-std::string HashBytesLine(std::uint64_t bytes) {
-  char line[48];
-  const double megabytes = static_cast<double>(bytes) / (1024.0 * 1024.0);
-  std::snprintf(line, sizeof line, "%.1f MB", megabytes);
+std::string HashBytesLine(std::uint64_t bytes, std::uint64_t total) {
+  char line[64];
+  constexpr double kMegabyte = 1024.0 * 1024.0;
+  std::snprintf(line, sizeof line, "%.1f of %.1f MB", static_cast<double>(bytes) / kMegabyte,
+                static_cast<double>(std::max(bytes, total)) / kMegabyte);
   return line;
 }
 
 HashOutcome FingerprintWithProgress(HWND owner, std::span<const std::string> paths) {
   HashWork work;
   work.paths = paths;
+  for (const std::string& path : paths) {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error) work.bytes_total += size;
+  }
 
   names::HashOptions options;  // every core
   options.cancel = &work.cancel;

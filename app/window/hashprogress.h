@@ -4,6 +4,7 @@
 // files and bytes read so far and a Cancel button. Cancel stops the files being read at their
 // next block and leaves the others unread; what was read before keeps its fingerprint.
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -28,4 +29,4 @@ HashOutcome FingerprintWithProgress(HWND owner, std::span<const std::string> pat
 
 // The two lines of the box for a state of the work.
 std::string HashFilesLine(const names::HashProgress& progress);
-std::string HashBytesLine(std::uint64_t bytes);
+std::string HashBytesLine(std::uint64_t bytes, std::uint64_t total);

@@ -186,7 +186,7 @@ TEST_F(WholeCatalogueAddTest, CancelWhileReadingKeepsWhatWasRead) {
 
   EXPECT_EQ(uitest::DialogsRun(), (V{"HashBox"}));
   ASSERT_EQ(linesSeen.size(), 1u);
-  EXPECT_NE(linesSeen[0].find(" MB"), std::string::npos) << linesSeen[0];
+  EXPECT_NE(linesSeen[0].find(" of 65536.0 MB"), std::string::npos) << linesSeen[0];
   EXPECT_EQ(Counters(hDlg), (V{"Selected: 4", "Added: 3", "Duplicates: 0", "Total Entries: 3"}));
   EXPECT_EQ(boxes.texts(),
             (V{"Reading was cancelled: 1 file was not read and not added. The files read before stay catalogued."}));
