@@ -1,7 +1,7 @@
 # The Search and Delete dialogs: the key rule on its own (no Qt), and the dialogs offscreen on
 # catalogues made for each test.
 tavrolin_add_test(keyrule_tests
-  SOURCES finddlg/keyrule_test.cpp
+  SOURCES finddlg/keyrule_test.cpp finddlg/typedname_test.cpp
   LIBS tavrolin_shell)
 
 if(TAVROLIN_GUI)

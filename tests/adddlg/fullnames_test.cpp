@@ -84,8 +84,9 @@ TEST_F(WholeCatalogueAddTest, EveryNameIsCataloguedWholeWithItsFingerprint) {
   // The 8.3 name is the record it always was, p1 and p2 zero; the full names are kept beside it.
   const recform rec = Stored("PIC00001");
   EXPECT_STREQ(rec.ext, "JPG");
-  EXPECT_EQ(rec.p1, 0);
-  EXPECT_EQ(rec.p2, 0);
+  const std::int32_t p1 = rec.p1, p2 = rec.p2;  // copied out of the packed record
+  EXPECT_EQ(p1, 0);
+  EXPECT_EQ(p2, 0);
   EXPECT_EQ(Fcpcount(), 1);
 
   // The same files again: duplicates, all of them, and no conflict to tell of.
