@@ -17,8 +17,8 @@
 #include "app/fcprec.h"
 #include "app/fnsplit.h"
 #include "app/upcase.h"
+#include "app/window/addbatch.h"
 #include "app/window/dialogs.h"
-#include "app/window/hashprogress.h"
 #include "app/window/localtable.h"
 #include "app/window/navigate.h"
 #include "platform/kernel/dospath.h"
@@ -44,9 +44,6 @@ constexpr UINT kNoLocalMemory = 34;  // "INF034 error on local memory allocate"
 // so only a text longer than any path is refused.
 constexpr std::size_t kFileSpecLongest = kPathWidth - 1;
 
-// The names of files that were not taken are listed up to this many in one box.
-constexpr std::size_t kNotTakenListed = 10;
-
 // The counters live for the whole run, as wide as any folder: a folder can hold 100,000 files.
 int Sels = 0;
 int Adds = 0;
@@ -71,64 +68,6 @@ void ShowSelected(HWND hDlg) {
   char szLine[32];
   std::snprintf(szLine, sizeof szLine, "Selected: %d", Sels);
   SetDlgItemText(hDlg, kSelectedLineId, szLine);
-}
-
-// Appends up to kNotTakenListed of names to text, one a line, and how many more there are.
-void ListNames(std::string& text, const std::vector<std::string>& names) {
-  for (std::size_t i = 0; i < names.size() && i < kNotTakenListed; ++i) text += "\n" + names[i];
-  if (names.size() > kNotTakenListed) {
-    text += "\n... and " + std::to_string(names.size() - kNotTakenListed) + " more.";
-  }
-}
-
-// What a press of Add has to tell beyond its counter lines, in one box after the add.
-struct BatchNotes {
-  std::vector<std::string> tooLong;    // 8.3 catalogue alone: names longer than 8 before the dot
-  std::vector<std::string> invalid;    // names that no catalogue can hold
-  std::vector<std::string> conflicts;  // a different file is catalogued under the name
-  std::size_t notRead = 0;             // left unread by Cancel, and so not added
-};
-
-// A catalogue name is never a file's name cut short: it would be another file's name, a false
-// duplicate. With only the 8.3 catalogue open such names are named to the user instead.
-std::string TooLongText(const std::vector<std::string>& names) {
-  std::string text = names.size() == 1 ? "This file was not added" : "These files were not added";
-  text += ": a catalogue name has 1 to 8 characters before the first dot.";
-  ListNames(text, names);
-  return text;
-}
-
-// A conflict is counted with the duplicates and stays selected like them; this tells them apart.
-std::string ConflictText(const std::vector<std::string>& names) {
-  std::string text = names.size() == 1
-                         ? "Of the duplicates, this file is a conflict: the catalogue holds a different file under "
-                           "its name. Nothing was changed for it; it stays selected."
-                         : "Of the duplicates, these " + std::to_string(names.size()) +
-                               " files are conflicts: the catalogue holds a different file under each name. "
-                               "Nothing was changed for them; they stay selected.";
-  ListNames(text, names);
-  return text;
-}
-
-void ReportBatch(const BatchNotes& notes) {
-  std::vector<std::string> parts;
-  if (!notes.tooLong.empty()) parts.push_back(TooLongText(notes.tooLong));
-  if (!notes.invalid.empty()) {
-    std::string text = notes.invalid.size() == 1 ? "This file was not added" : "These files were not added";
-    text += ": no catalogue can hold such a name.";
-    ListNames(text, notes.invalid);
-    parts.push_back(text);
-  }
-  if (!notes.conflicts.empty()) parts.push_back(ConflictText(notes.conflicts));
-  if (notes.notRead > 0) {
-    parts.push_back("Reading was cancelled: " + std::to_string(notes.notRead) +
-                    (notes.notRead == 1 ? " file was" : " files were") +
-                    " not read and not added. The files read before stay catalogued.");
-  }
-  if (parts.empty()) return;
-  std::string text = parts.front();
-  for (std::size_t i = 1; i < parts.size(); ++i) text += "\n\n" + parts[i];
-  MessageBox(hwnd, text.c_str(), szAppName, MB_OK | MB_ICONINFORMATION);
 }
 
 // A typed text longer than any path: nothing of it is taken, so no fragment becomes a folder or a name.
@@ -229,121 +168,11 @@ void SelectAllFiles(HWND hDlg) {
   }
 }
 
-// The batch on the 8.3 catalogue alone (the whole catalogue could not be opened): names that fit
-// a record are added through one batch of Fcpadd, the others are named to the user afterwards.
-void AddToEightThreeCatalogue(HWND hFiles, LocalTable<int>& Idxtab, int selected, LocalTable<int>& Dxtab,
-                              BatchNotes& notes) {
-  // The files whose names fit a catalogue name stay in the table, in their order. Knowing the
-  // count first keeps `more` right to the last add, so the store always ends its batch.
-  int taken = 0;
-  for (int i = 0; i < selected; ++i) {
-    const std::string name = ListBoxRowText(hFiles, Idxtab[static_cast<std::size_t>(i)]);
-    std::string upper = name;
-    recform probe{};
-    if (FileNameToRecord(UpperCase(upper.data()), probe)) {
-      Idxtab[static_cast<std::size_t>(taken++)] = Idxtab[static_cast<std::size_t>(i)];
-    } else {
-      notes.tooLong.push_back(name);  // as the list shows it
-    }
-  }
-
-  for (int i = 0; i < taken; ++i) {
-    const int index = Idxtab[static_cast<std::size_t>(i)];
-    std::string name = ListBoxRowText(hFiles, index);
-    recform fcprec{};
-    FileNameToRecord(UpperCase(name.data()), fcprec);
-    StampRecord(fcprec);
-    const int more = taken - 1 - i;
-    switch (Fcpadd(hwnd, &fcprec, more)) {
-      case 0:
-        ++Adds;
-        break;
-      case 1:
-        Dxtab[static_cast<std::size_t>(Dupes++)] = index;
-        break;
-      default:
-        // The store has shown its message; the file is neither added nor a duplicate.
-        break;
-    }
-  }
-  // The store undoes a batch as a whole when its end cannot be made durable (after its message):
-  // what was added is what the batch made durable, not what each add answered along the way (nor
-  // what the count grew by: another program may have added before the batch began).
-  if (taken > 0) Adds = static_cast<int>(FcpBatchAdded());
-}
-
-// Today's date as the catalogue writes it, "%m/%d/%y".
-std::string Today() {
-  recform rec{};
-  StampRecord(rec);
-  return std::string(rec.date, strnlen(rec.date, sizeof rec.date));
-}
-
 // The host folder that the file list shows, with its separator at the end.
 std::string ListedFolder() {
   std::string folder = HostPath(std::string(dfault.drive) + dfault.dir).value_or("");
   if (!folder.empty() && folder.back() != '/') folder += '/';
   return folder;
-}
-
-// The batch on the whole catalogue: every file is read for its fingerprint first (on every core,
-// with a box to follow and cancel when it takes a while), then all are added in one batch, full
-// names and 8.3 names alike. A file that cannot be read is added by its name alone, as a typed
-// name is; one left unread by Cancel is not added.
-void AddToWholeCatalogue(HWND hDlg, LocalTable<int>& Idxtab, int selected, LocalTable<int>& Dxtab,
-                         BatchNotes& notes) {
-  const HWND hFiles = GetDlgItem(hDlg, kFileListId);
-  const std::string folder = ListedFolder();
-  std::vector<int> rows;
-  std::vector<std::string> fileNames, paths;
-  for (int i = 0; i < selected; ++i) {
-    const int index = Idxtab[static_cast<std::size_t>(i)];
-    // The row's target is the name on disk; its text is what the list shows.
-    std::string name = ListBoxRowTarget(hFiles, index);
-    if (name.empty()) name = ListBoxRowText(hFiles, index);
-    rows.push_back(index);
-    paths.push_back(folder + name);
-    fileNames.push_back(std::move(name));
-  }
-
-  const HashOutcome hashed = FingerprintWithProgress(hDlg, paths);
-  const std::string date = Today();
-  std::vector<fullcat::NewEntry> entries;
-  std::vector<std::size_t> entryFile;  // the file of each entry
-  for (std::size_t f = 0; f < fileNames.size(); ++f) {
-    const names::FingerprintResult& result = hashed.results[f];
-    if (result.status == names::FingerprintStatus::Cancelled) {
-      ++notes.notRead;
-      continue;
-    }
-    fullcat::NewEntry entry{fileNames[f], date, std::nullopt};
-    if (result.status == names::FingerprintStatus::Done) entry.fingerprint = result.fingerprint;
-    entries.push_back(std::move(entry));
-    entryFile.push_back(f);
-  }
-  if (entries.empty()) return;
-
-  const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
-  for (std::size_t e = 0; e < results.size() && e < entryFile.size(); ++e) {
-    const std::size_t f = entryFile[e];
-    switch (results[e]) {
-      case fullcat::AddResult::Added:
-        ++Adds;
-        break;
-      case fullcat::AddResult::Conflict:
-        notes.conflicts.push_back(fileNames[f]);
-        [[fallthrough]];
-      case fullcat::AddResult::Duplicate:
-        Dxtab[static_cast<std::size_t>(Dupes++)] = rows[f];
-        break;
-      case fullcat::AddResult::Invalid:
-        notes.invalid.push_back(fileNames[f]);
-        break;
-      case fullcat::AddResult::Failed:
-        // The store has shown its message; the file is neither added nor a duplicate.
-        break;
-    }
-  }
 }
 
 // The selected rows of the file list, n of them, in one batch.
@@ -370,9 +199,9 @@ void AddBatch(HWND hDlg, int n) {
   Dupes = 0;
   BatchNotes notes;
   if (fullcat::IsOpen()) {
-    AddToWholeCatalogue(hDlg, Idxtab, selected, Dxtab, notes);
+    AddToWholeCatalogue(hDlg, ListedFolder(), Idxtab, selected, Dxtab, Adds, Dupes, notes);
   } else {
-    AddToEightThreeCatalogue(hFiles, Idxtab, selected, Dxtab, notes);
+    AddToEightThreeCatalogue(hFiles, Idxtab, selected, Dxtab, Adds, Dupes, notes);
   }
   SetCursor(hOldCursor);
 
@@ -400,7 +229,7 @@ void AddTypedName(HWND hDlg) {
   if (typed_name_too_long && fullcat::IsOpen()) {
     // Too long for a record: the whole typed name is a full name, catalogued without a fingerprint
     // as every typed name is.
-    const fullcat::NewEntry entry{typed_file, Today(), std::nullopt};
+    const fullcat::NewEntry entry{typed_file, TodayDate(), std::nullopt};
     const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, std::span(&entry, 1));
     const fullcat::AddResult result = results.empty() ? fullcat::AddResult::Failed : results.front();
     if (result == fullcat::AddResult::Added) Adds = 1;
