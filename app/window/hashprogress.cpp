@@ -50,6 +50,17 @@ struct HashWork {
   }
 };
 
+// The work that the open box follows; null while no box is open.
+HashWork* followed = nullptr;
+
+// Stops the box's timer. Deleted later, as this may run inside the timer's own call.
+void StopTimer(HashWork& work) {
+  if (!work.timer) return;
+  work.timer->stop();
+  work.timer->deleteLater();
+  work.timer = nullptr;
+}
+
 void ShowProgress(HWND hDlg, HashWork& work) {
   names::HashProgress progress;
   progress.files_done = work.files_done.load();
@@ -59,39 +70,34 @@ void ShowProgress(HWND hDlg, HashWork& work) {
 }
 
 BOOL HASHDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
-  static HashWork* work = nullptr;
   switch (message) {
     case WM_INITDIALOG:
-      work = reinterpret_cast<HashWork*>(lParam);
+      followed = reinterpret_cast<HashWork*>(lParam);
       SetWindowText(hDlg, "Reading the files");
-      ShowProgress(hDlg, *work);
+      ShowProgress(hDlg, *followed);
       // The workers cannot reach the window: the box looks at their counts now and then instead,
       // and ends itself once they are done.
-      work->timer = new QTimer();
-      QObject::connect(work->timer, &QTimer::timeout, [hDlg] {
-        if (!work || !IsWindow(hDlg)) return;
-        ShowProgress(hDlg, *work);
-        if (work->Finished()) EndDialog(hDlg, 0);
+      followed->timer = new QTimer();  // owned by the work, which stops and deletes it
+      QObject::connect(followed->timer, &QTimer::timeout, [hDlg] {
+        if (!followed || !IsWindow(hDlg)) return;
+        ShowProgress(hDlg, *followed);
+        if (followed->Finished()) EndDialog(hDlg, 0);
       });
-      work->timer->start(kRefreshMilliseconds);
+      followed->timer->start(kRefreshMilliseconds);
       return TRUE;
 
     case WM_COMMAND:
-      if (wParam == IDCANCEL && work) {
+      if (wParam == IDCANCEL && followed) {
         // The workers stop at their next block; the box stays until they have.
-        work->cancel = true;
+        followed->cancel = true;
         SetDlgItemText(hDlg, kHashFilesLineId, "Stopping...");
         EnableWindow(GetDlgItem(hDlg, IDCANCEL), FALSE);
       }
       return FALSE;
 
     case WM_DESTROY:
-      if (work && work->timer) {
-        work->timer->stop();
-        work->timer->deleteLater();
-        work->timer = nullptr;
-      }
-      work = nullptr;
+      if (followed) StopTimer(*followed);
+      followed = nullptr;
       return FALSE;
 
     default:
@@ -153,7 +159,10 @@ HashOutcome FingerprintWithProgress(HWND owner, std::span<const std::string> pat
   }
   if (!quick) {
     DialogBoxIndirect(ghInst, HASHBOX, owner, HASHDLGPROC, reinterpret_cast<LPARAM>(&work));
-    // However the box ended (its owner may have gone), the work stops before it is given back.
+    // However the box ended (its owner may have gone), nothing of it follows the work any more,
+    // and the work stops before it is given back.
+    StopTimer(work);
+    followed = nullptr;
     if (!work.Finished()) work.cancel = true;
   }
   worker.join();
