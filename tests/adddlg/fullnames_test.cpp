@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/window/addbatch.h"
 #include "app/window/hashprogress.h"
 #include "names/fingerprint.h"
 #include "platform/kernel/wintypes.h"
@@ -95,6 +96,38 @@ TEST_F(WholeCatalogueAddTest, EveryNameIsCataloguedWholeWithItsFingerprint) {
   EXPECT_EQ(Counters(hDlg), (V{"Selected: 5", "Added: 0", "Duplicates: 5", "Total Entries: 5"}));
   EXPECT_EQ(Selected(hDlg, kFileListId), (I{0, 1, 2, 3, 4}));
   EXPECT_TRUE(boxes.calls().empty());
+}
+
+// A 30-byte record as the data file holds it: picid, ext and date in their fields, p1 and p2 zero.
+std::string Record(const std::string& picid, const std::string& ext, const std::string& date) {
+  std::string record(sizeof(recform), '\0');
+  record.replace(0, picid.size(), picid);
+  record.replace(9, ext.size(), ext);
+  record.replace(13, date.size(), date);
+  return record;
+}
+
+TEST_F(WholeCatalogueAddTest, EightThreeNamesAreStoredByteForByteAsEver) {
+  for (const char* file : {"a.jpg", "b.jpg", "c.jpeg"}) WritePicture(file, file);
+  recform earlier{};
+  lstrcpyn(earlier.picid, "B");
+  lstrcpyn(earlier.ext, "JPG");
+  lstrcpyn(earlier.date, "03/06/96");
+  ASSERT_EQ(Fcpadd(hwnd, &earlier, 0), 0);
+  HWND hDlg = Open("\\tavro\\pics\\");
+  ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
+  ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+
+  EXPECT_EQ(Counters(hDlg), (V{"Selected: 3", "Added: 2", "Duplicates: 1", "Total Entries: 3"}));
+  EXPECT_EQ(Selected(hDlg, kFileListId), (I{1}));
+  EXPECT_TRUE(boxes.calls().empty());
+  const std::string today = TodayDate();
+  EXPECT_EQ(home.read("tavro/compfile.dat"),
+            Record("B", "JPG", "03/06/96") + Record("A", "JPG", today) + Record("C", "JPE", today));
+  EXPECT_EQ(home.read("tavro/compfile.idx"), std::string("\x03\0\0\0", 4));
+  // The fingerprints are kept beside the records; the duplicate, added without one, has none.
+  EXPECT_TRUE(fullcat::Find(hwnd, "C.JPEG")->fingerprint);
+  EXPECT_FALSE(fullcat::Find(hwnd, "B.JPG")->fingerprint);
 }
 
 TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {

@@ -22,16 +22,10 @@ using Strings = std::vector<std::string>;
 
 class FullNameDialogTest : public MatchDialogTest {
  protected:
-  void TearDown() override {
-    fullcat::Close();
-    MatchDialogTest::TearDown();
-  }
-
-  // The 8.3 names as MakeCatalogue makes them, then the whole catalogue opened and the full names
-  // added to it, each with the fingerprint given (none where it is nullopt).
+  // The 8.3 names as MakeCatalogue makes them, then the full names added to the whole catalogue,
+  // each with the fingerprint given (none where it is nullopt).
   void MakeWholeCatalogue(const Strings& eightThree, const std::vector<fullcat::NewEntry>& full) {
     MakeCatalogue(eightThree);
-    ASSERT_EQ(fullcat::Open(hwnd, home.host("tavro").c_str()), 0);
     for (const fullcat::AddResult result : fullcat::Add(hwnd, full)) ASSERT_EQ(result, fullcat::AddResult::Added);
   }
 
