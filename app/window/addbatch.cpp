@@ -64,6 +64,15 @@ void ReportBatch(const BatchNotes& notes) {
     parts.push_back(text);
   }
   if (!notes.conflicts.empty()) parts.push_back(ConflictText(notes.conflicts));
+  if (!notes.copies.empty()) {
+    std::string text = notes.copies.size() == 1
+                           ? "This file was added, but the catalogue held the same content already, under "
+                             "another name:"
+                           : "These files were added, but the catalogue held the same content already, under "
+                             "other names:";
+    ListNames(text, notes.copies);
+    parts.push_back(text);
+  }
   if (notes.notRead > 0) {
     parts.push_back("Reading was cancelled: " + std::to_string(notes.notRead) +
                     (notes.notRead == 1 ? " file was" : " files were") +
@@ -154,12 +163,22 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
   }
   if (entries.empty()) return;
 
+  // A new name for content that is catalogued already: a renamed copy, which the user may not
+  // want twice. Asked before the add, which would make every such name its own answer.
+  std::vector<std::string> copyOf(entries.size());
+  for (std::size_t e = 0; e < entries.size(); ++e) {
+    if (!entries[e].fingerprint) continue;
+    const fullcat::CheckAnswer answer = fullcat::Check(hwnd, entries[e].name, entries[e].fingerprint);
+    if (answer.result == fullcat::CheckResult::Copy) copyOf[e] = answer.other;
+  }
+
   const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
   for (std::size_t e = 0; e < results.size() && e < entryFile.size(); ++e) {
     const std::size_t f = entryFile[e];
     switch (results[e]) {
       case fullcat::AddResult::Added:
         ++Adds;
+        if (!copyOf[e].empty()) notes.copies.push_back(fileNames[f] + ", as " + copyOf[e]);
         break;
       case fullcat::AddResult::Conflict:
         notes.conflicts.push_back(fileNames[f]);

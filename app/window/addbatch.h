@@ -13,6 +13,7 @@ struct BatchNotes {
   std::vector<std::string> tooLong;    // 8.3 catalogue alone: names longer than 8 before the dot
   std::vector<std::string> invalid;    // names that no catalogue can hold
   std::vector<std::string> conflicts;  // a different file is catalogued under the name
+  std::vector<std::string> copies;     // added, though the same content is catalogued: "NEW, as OLD"
   std::size_t notRead = 0;             // left unread by Cancel, and so not added
 };
 
@@ -27,7 +28,8 @@ void AddToEightThreeCatalogue(HWND hFiles, LocalTable<int>& Idxtab, int selected
 // folder `folder` (ending in "/"), are read for their fingerprints (on every core, with a box over
 // hDlg to follow and cancel when it takes a while) and then added in one batch, full names and 8.3
 // names alike. A file that cannot be read is added by its name alone, as a typed name is; one left
-// unread by Cancel is not added. Duplicates and conflicts go into Dxtab, Dupes of them.
+// unread by Cancel is not added. Duplicates and conflicts go into Dxtab, Dupes of them; a file
+// added whose content is catalogued under another name is noted as a copy.
 void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& Idxtab, int selected,
                          LocalTable<int>& Dxtab, int& Adds, int& Dupes, BatchNotes& notes);
 

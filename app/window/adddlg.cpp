@@ -235,10 +235,16 @@ void AddTypedName(HWND hDlg) {
     if (result == fullcat::AddResult::Added) Adds = 1;
     if (result == fullcat::AddResult::Duplicate || result == fullcat::AddResult::Conflict) Dupes = 1;
     ShowStats(hDlg, Sels, Adds, Dupes);
-    if (result == fullcat::AddResult::Invalid) ReportBatch(BatchNotes{{}, {typed_file}, {}, 0});
+    if (result == fullcat::AddResult::Invalid) {
+      BatchNotes notes;
+      notes.invalid.push_back(typed_file);
+      ReportBatch(notes);
+    }
   } else if (typed_name_too_long) {
     ShowStats(hDlg, Sels, Adds, Dupes);
-    ReportBatch(BatchNotes{{typed_name}, {}, {}, 0});
+    BatchNotes notes;
+    notes.tooLong.push_back(typed_name);
+    ReportBatch(notes);
   } else {
     recform fcprec{};
     PatternToRecord(dfault, fcprec);

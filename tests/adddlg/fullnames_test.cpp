@@ -143,6 +143,7 @@ TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {
       {"Beach day 15.png", "sand", "beach DAY 15.PNG", "sand", true},              // the same file
       {"IMG_0001 (2).jpg", "copy", "IMG_0001 (2).jpg", std::nullopt, true},        // typed, no fingerprint
       {"new one.jpg", "new", std::nullopt, std::nullopt, false},                   // added
+      {"sand copy.png", "sand", std::nullopt, std::nullopt, false},                // added, a copy
   };
   for (const Case& c : cases) {
     WritePicture(c.name, c.bytes);
@@ -155,7 +156,7 @@ TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {
   ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
   ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
 
-  EXPECT_EQ(Counters(hDlg), (V{"Selected: 5", "Added: 1", "Duplicates: 4", "Total Entries: 5"}));
+  EXPECT_EQ(Counters(hDlg), (V{"Selected: 6", "Added: 2", "Duplicates: 4", "Total Entries: 6"}));
   I expected;
   for (const Case& c : cases) {
     if (c.stays_selected) expected.push_back(RowOf(hDlg, kFileListId, c.name));
@@ -164,7 +165,9 @@ TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {
   EXPECT_EQ(Selected(hDlg, kFileListId), expected);
   EXPECT_EQ(boxes.texts(),
             (V{"Of the duplicates, these 2 files are conflicts: the catalogue holds a different file under each "
-               "name. Nothing was changed for them; they stay selected.\nDSC01513.PNG\nPIC00001.JPG"}));
+               "name. Nothing was changed for them; they stay selected.\nDSC01513.PNG\nPIC00001.JPG\n\n"
+               "This file was added, but the catalogue held the same content already, under another name:\n"
+               "sand copy.png, as beach DAY 15.PNG"}));
   // Nothing changed for a conflict: the catalogued file keeps its fingerprint and its name.
   EXPECT_EQ(fullcat::Find(hwnd, "PIC00001.JPG")->fingerprint->hash, oldPicture.hash);
   EXPECT_EQ(fullcat::Find(hwnd, "DSC01513.PNG")->name, "DSC01513.JPG");
