@@ -97,6 +97,7 @@ bool Store::Fail(const char* what) {
     case SQLITE_CORRUPT: error_ = "it is damaged"; break;
     case SQLITE_FULL: error_ = "the disk is full"; break;
     case SQLITE_READONLY: error_ = "it may only be read"; break;
+    case SQLITE_CANTOPEN: error_ = "it or its journal (compfile.db-journal) cannot be opened"; break;
     case SQLITE_BUSY:
     case SQLITE_LOCKED: error_ = "another program is using it"; break;
     default: error_ = db_ ? sqlite3_errmsg(db_) : "it cannot be opened"; break;
@@ -147,6 +148,7 @@ OpenStatus Store::Open(const std::string& hostPath, bool write, bool create, int
   }
   write_ = write;
   sqlite3_busy_timeout(db_, std::max(0, busyMs));
+  sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
   // Bytes from a damaged or planted file must not be able to do more than fail a call.
   sqlite3_db_config(db_, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
@@ -213,8 +215,10 @@ OpenStatus Store::Open(const std::string& hostPath, bool write, bool create, int
 
 bool Store::CheckSchema(bool empty) {
   if (write_) {
-    // A rollback journal, deleted after each transaction, and every commit on disk before it returns.
-    if (!Exec("PRAGMA journal_mode = DELETE; PRAGMA synchronous = FULL; PRAGMA cache_size = -16384")) return false;
+    // A rollback journal that stays, its header zeroed and flushed to commit: a commit is then
+    // a write and a flush, on disk before the call returns, where deleting the journal would be
+    // durable only once the folder is flushed too.
+    if (!Exec("PRAGMA journal_mode = PERSIST; PRAGMA synchronous = FULL; PRAGMA cache_size = -16384")) return false;
   }
   if (empty) {
     if (!Exec("BEGIN IMMEDIATE")) return false;
@@ -343,9 +347,18 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     return false;
   }
   if (!Exec("BEGIN IMMEDIATE")) return false;
+  std::vector<bool> attempted(change.insert.size(), false);
   auto fail = [&] {
     const std::string why = error_;
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    // A commit that failed at its very end (its last flush) may have landed all the same; a read
+    // now decides, rolling back from the journal what did not. Either way the answer is what
+    // every later reader sees.
+    if (Landed(change, attempted)) {
+      if (inserted) *inserted = attempted;
+      error_.clear();
+      return true;
+    }
     error_ = why;
     if (inserted) inserted->assign(change.insert.size(), false);
     return false;
@@ -385,7 +398,7 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
       sqlite3_bind_int64(insert_, 9, Signed(row.fingerprint->hash.low));
     }
     if (!Step(insert_, nullptr)) return fail();
-    if (inserted) (*inserted)[index] = sqlite3_changes(db_) > 0;
+    attempted[index] = sqlite3_changes(db_) > 0;
   }
   if (change.unconfirmed) {
     ResetOnExit reset{set_state_};
@@ -394,7 +407,33 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     if (!Step(set_state_, nullptr)) return fail();
   }
   if (!Exec("COMMIT")) return fail();
+  if (inserted) *inserted = attempted;
   return true;
+}
+
+bool Store::Landed(const Change& change, const std::vector<bool>& attempted) {
+  bool any = false;
+  Row row;
+  for (std::size_t i = 0; i < change.insert.size(); ++i) {
+    if (!attempted[i]) continue;
+    any = true;
+    const Row& wanted = change.insert[i];
+    if (!Get(wanted.kind, wanted.key, &row) || row.name != wanted.name || row.fingerprint != wanted.fingerprint)
+      return false;
+  }
+  for (const auto& [kind, keys] : {std::pair{Kind::EightThreeFingerprint, change.remove_eight_three},
+                                   std::pair{Kind::FullName, change.remove_full}}) {
+    for (const std::string& key : keys) {
+      any = true;
+      if (Get(kind, key, &row) || !error_.empty()) return false;
+    }
+  }
+  if (change.unconfirmed) {
+    bool set = false;
+    if (!Unconfirmed(&set) || set != *change.unconfirmed) return false;
+    any = true;
+  }
+  return any;
 }
 
 }  // namespace companion

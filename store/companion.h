@@ -8,9 +8,10 @@
 //    without a fingerprint is not taken for the file that the fingerprint describes.
 // An index on the content hash answers "is this content catalogued under another name?".
 //
-// The database uses a rollback journal, not WAL, so that a program that may only read the folder
-// still reads it, and synchronous=FULL, so that a committed transaction is on disk. The file is
-// opened without following a link, and refused when it is not a plain file. Nothing here shows a
+// The database uses a rollback journal ("compfile.db-journal", kept between transactions), not
+// WAL, so that a program that may only read the folder still reads it, and synchronous=FULL, so
+// that a committed transaction is on disk. Its files are reached through the kernel's file calls
+// (store/companion_vfs.h), never through a link, and only when they are plain files. Nothing here shows a
 // message: a failure leaves its reason in Error() for the caller to show.
 
 #include <cstdint>
@@ -84,7 +85,9 @@ class Store {
   // The number of rows of kind; -1 on failure.
   std::int64_t Count(Kind kind);
 
-  // Changes, each group in one transaction that is on disk when the call returns true.
+  // Changes, each group in one transaction that is on disk when the call returns true. When the
+  // commit fails, what every later reader will see decides: true when the change is there all
+  // the same, false when it is not.
   // A row whose (kind, key) is taken is left as it is and its inserted[] entry is false.
   struct Change {
     std::span<const std::string> remove_eight_three = {};  // keys of kind 8.3 to delete first
@@ -105,6 +108,8 @@ class Store {
   bool Exec(const char* sql);
   bool CheckSchema(bool empty);
   bool Step(sqlite3_stmt* statement, bool* row);
+  // Whether a change whose commit failed is there all the same.
+  bool Landed(const Change& change, const std::vector<bool>& attempted);
 
   sqlite3* db_ = nullptr;
   bool write_ = false;

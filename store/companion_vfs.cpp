@@ -1,3 +1,273 @@
 #include "store/companion_vfs.h"
 
-const char* CompanionVfsName() { return nullptr; }
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "platform/kernel/fileio.h"
+
+// The companion store's files are reached through the kernel's file calls (fileio.h), as the
+// store's own files are: they then go through the replaceable HostFiles table and count towards
+// the fault hooks, so that the tests' I/O sweeps and power cuts reach the companion store too.
+//
+// Files: never opened through a symbolic link, and only when they are plain files. Temporary
+// files, which have no name or go when closed, are left to SQLite's own VFS.
+//
+// Locks: one flock lock on each open file, taken exclusively for every level SQLite asks for
+// (shared, reserved, pending, exclusive). Readers then take turns rather than read at once; in
+// return no lock is ever converted, so nothing can slip in between a reader's look and its write
+// (flock converts a lock by letting go of it first), and no program waits for another to let go
+// of a shared lock while holding one itself. Every program that opens a companion store uses
+// this VFS; a program that opens it through SQLite's own locks (fcntl) is not excluded by it.
+
+namespace {
+
+constexpr char kVfsName[] = "tavrolin-host";
+
+struct HostFile {
+  sqlite3_file base;
+  HFILE handle;
+  int lock;          // SQLITE_LOCK_NONE ... SQLITE_LOCK_EXCLUSIVE
+  bool folder_sync;  // the file was created: its folder is flushed with its first flush
+  char* path;        // for the folder's flush (sqlite3_malloc'd)
+};
+
+sqlite3_vfs* Default() { return sqlite3_vfs_find(nullptr); }
+
+std::string FolderOf(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  if (!slash) return ".";
+  if (slash == path) return "/";
+  return std::string(path, slash);
+}
+
+HostFile* Of(sqlite3_file* file) { return reinterpret_cast<HostFile*>(file); }
+
+bool Seek(HostFile* file, sqlite3_int64 offset) {
+  return offset >= 0 && offset <= INT32_MAX && _llseek(file->handle, static_cast<LONG>(offset), 0) == offset;
+}
+
+int Close(sqlite3_file* base) {
+  HostFile* file = Of(base);
+  if (file->handle != HFILE_ERROR) _lclose(file->handle);  // closing lets go of the lock
+  file->handle = HFILE_ERROR;
+  sqlite3_free(file->path);
+  file->path = nullptr;
+  return SQLITE_OK;
+}
+
+int Read(sqlite3_file* base, void* buffer, int amount, sqlite3_int64 offset) {
+  HostFile* file = Of(base);
+  if (amount < 0 || !Seek(file, offset)) return SQLITE_IOERR_READ;
+  const UINT got = _lread(file->handle, buffer, static_cast<UINT>(amount));
+  if (got == static_cast<UINT>(HFILE_ERROR)) return SQLITE_IOERR_READ;
+  if (got < static_cast<UINT>(amount)) {
+    // SQLite needs the rest zeroed: it reads a short page as a page of zeros.
+    std::memset(static_cast<char*>(buffer) + got, 0, static_cast<std::size_t>(amount) - got);
+    return SQLITE_IOERR_SHORT_READ;
+  }
+  return SQLITE_OK;
+}
+
+int Write(sqlite3_file* base, const void* buffer, int amount, sqlite3_int64 offset) {
+  HostFile* file = Of(base);
+  if (amount < 0 || offset > INT32_MAX - static_cast<sqlite3_int64>(amount)) return SQLITE_FULL;
+  if (!Seek(file, offset)) return SQLITE_IOERR_SEEK;
+  errno = 0;
+  if (_lwrite(file->handle, buffer, static_cast<UINT>(amount)) != static_cast<UINT>(amount))
+    return errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE;
+  return SQLITE_OK;
+}
+
+int Truncate(sqlite3_file* base, sqlite3_int64 size) {
+  if (size < 0 || size > INT32_MAX) return SQLITE_IOERR_TRUNCATE;
+  return _ltruncate(Of(base)->handle, static_cast<LONG>(size)) == 0 ? SQLITE_OK : SQLITE_IOERR_TRUNCATE;
+}
+
+int Sync(sqlite3_file* base, int /*flags*/) {
+  HostFile* file = Of(base);
+  if (_lcommit(file->handle) != 0) return SQLITE_IOERR_FSYNC;
+  if (file->folder_sync) {
+    // A new file (the journal, a new database) survives a crash once its folder is flushed.
+    if (_lcommitfolder(FolderOf(file->path).c_str()) != 0) return SQLITE_IOERR_DIR_FSYNC;
+    file->folder_sync = false;
+  }
+  return SQLITE_OK;
+}
+
+int FileSize(sqlite3_file* base, sqlite3_int64* size) {
+  const LONG end = _llseek(Of(base)->handle, 0, 2);
+  if (end == HFILE_ERROR) return SQLITE_IOERR_FSTAT;
+  *size = end;
+  return SQLITE_OK;
+}
+
+int Lock(sqlite3_file* base, int level) {
+  HostFile* file = Of(base);
+  if (file->lock == SQLITE_LOCK_NONE && level > SQLITE_LOCK_NONE) {
+    if (_llockmode(file->handle, LockMode::Exclusive) != 0)
+      return errno == EWOULDBLOCK || errno == EAGAIN ? SQLITE_BUSY : SQLITE_IOERR_LOCK;
+  }
+  if (level > file->lock) file->lock = level;
+  return SQLITE_OK;
+}
+
+int Unlock(sqlite3_file* base, int level) {
+  HostFile* file = Of(base);
+  if (level == SQLITE_LOCK_NONE && file->lock != SQLITE_LOCK_NONE) {
+    if (_lunlock(file->handle) != 0) return SQLITE_IOERR_UNLOCK;
+  }
+  if (level < file->lock) file->lock = level;
+  return SQLITE_OK;
+}
+
+int CheckReservedLock(sqlite3_file* base, int* reserved) {
+  HostFile* file = Of(base);
+  *reserved = 0;
+  if (file->lock != SQLITE_LOCK_NONE) return SQLITE_OK;  // held here, so by nobody else
+  if (_llockmode(file->handle, LockMode::Exclusive) != 0) {
+    if (errno != EWOULDBLOCK && errno != EAGAIN) return SQLITE_IOERR_CHECKRESERVEDLOCK;
+    *reserved = 1;
+    return SQLITE_OK;
+  }
+  _lunlock(file->handle);
+  return SQLITE_OK;
+}
+
+int FileControl(sqlite3_file*, int, void*) { return SQLITE_NOTFOUND; }
+// The disk's sector, at which a crash may tear a write; nothing is taken as written atomically.
+int SectorSize(sqlite3_file*) { return 512; }
+int DeviceCharacteristics(sqlite3_file*) { return 0; }
+
+const sqlite3_io_methods kMethods = {
+    1,  // iVersion: no shared memory, so no WAL
+    Close, Read, Write, Truncate, Sync, FileSize, Lock, Unlock, CheckReservedLock, FileControl, SectorSize,
+    DeviceCharacteristics,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+};
+
+// Opens a plain file, never through a link: an existing one, or a new one when create allows.
+HFILE OpenPlain(const char* path, bool write, bool create, bool exclusive, bool* made) {
+  *made = false;
+  const int mode = write ? OF_READWRITE : OF_READ;
+  if (!exclusive) {
+    HFILE handle = _lopenregular(path, mode);
+    if (handle != HFILE_ERROR || errno != ENOENT || !create) return handle;
+  }
+  if (!create) return HFILE_ERROR;
+  HFILE handle = _lcreatnew(path);
+  if (handle != HFILE_ERROR) {
+    *made = true;
+    return handle;
+  }
+  // Made by another program in between: open it as it stands.
+  return errno == EEXIST && !exclusive ? _lopenregular(path, mode) : HFILE_ERROR;
+}
+
+int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* base, int flags, int* outFlags) {
+  if (!name || (flags & SQLITE_OPEN_DELETEONCLOSE)) {
+    sqlite3_vfs* fallback = Default();
+    return fallback->xOpen(fallback, name, base, flags, outFlags);
+  }
+  HostFile* file = Of(base);
+  std::memset(file, 0, sizeof *file);
+  file->handle = HFILE_ERROR;
+  const bool create = (flags & SQLITE_OPEN_CREATE) != 0;
+  const bool exclusive = (flags & SQLITE_OPEN_EXCLUSIVE) != 0;
+  bool write = (flags & SQLITE_OPEN_READWRITE) != 0;
+  bool made = false;
+  HFILE handle = OpenPlain(name, write, create, exclusive, &made);
+  if (handle == HFILE_ERROR && write && !create && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    // A database that may only be read is still read.
+    write = false;
+    handle = OpenPlain(name, false, false, false, &made);
+  }
+  if (handle == HFILE_ERROR) return SQLITE_CANTOPEN;
+  file->path = sqlite3_mprintf("%s", name);
+  if (!file->path) {
+    _lclose(handle);
+    return SQLITE_NOMEM;
+  }
+  file->handle = handle;
+  file->lock = SQLITE_LOCK_NONE;
+  file->folder_sync = made;
+  file->base.pMethods = &kMethods;
+  if (outFlags) *outFlags = write ? (flags & ~SQLITE_OPEN_READONLY) : ((flags & ~SQLITE_OPEN_READWRITE) | SQLITE_OPEN_READONLY);
+  return SQLITE_OK;
+}
+
+int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
+  if (_lunlink(name) != 0) return errno == ENOENT ? SQLITE_IOERR_DELETE_NOENT : SQLITE_IOERR_DELETE;
+  if (syncFolder && _lcommitfolder(FolderOf(name).c_str()) != 0) return SQLITE_IOERR_DIR_FSYNC;
+  return SQLITE_OK;
+}
+
+int Access(sqlite3_vfs*, const char* name, int flags, int* result) {
+  *result = 0;
+  if (flags == SQLITE_ACCESS_EXISTS) {
+    FileFacts facts;
+    if (_lfacts(name, &facts, false) != 0) return SQLITE_IOERR_ACCESS;
+    // An empty plain file is as good as none (a journal left empty); anything else is there.
+    *result = facts.exists && (!facts.regular || facts.size > 0);
+    return SQLITE_OK;
+  }
+  *result = ::access(name, flags == SQLITE_ACCESS_READWRITE ? R_OK | W_OK : R_OK) == 0;
+  return SQLITE_OK;
+}
+
+int FullPathname(sqlite3_vfs*, const char* name, int size, char* out) {
+  std::string full = name;
+  if (full.empty() || full[0] != '/') {
+    char here[PATH_MAX];
+    if (!::getcwd(here, sizeof here)) return SQLITE_CANTOPEN;
+    full = std::string(here) + "/" + full;
+  }
+  if (static_cast<int>(full.size()) >= size) return SQLITE_CANTOPEN;
+  std::memcpy(out, full.c_str(), full.size() + 1);
+  return SQLITE_OK;
+}
+
+// What has nothing to do with files goes to SQLite's own VFS.
+void* DlOpen(sqlite3_vfs*, const char* name) { return Default()->xDlOpen(Default(), name); }
+void DlError(sqlite3_vfs*, int size, char* out) { Default()->xDlError(Default(), size, out); }
+void (*DlSym(sqlite3_vfs*, void* library, const char* symbol))(void) {
+  return Default()->xDlSym(Default(), library, symbol);
+}
+void DlClose(sqlite3_vfs*, void* library) { Default()->xDlClose(Default(), library); }
+int Randomness(sqlite3_vfs*, int size, char* out) { return Default()->xRandomness(Default(), size, out); }
+int Sleep(sqlite3_vfs*, int microseconds) { return Default()->xSleep(Default(), microseconds); }
+int CurrentTime(sqlite3_vfs*, double* now) { return Default()->xCurrentTime(Default(), now); }
+int GetLastError(sqlite3_vfs*, int, char*) { return errno; }
+int CurrentTimeInt64(sqlite3_vfs*, sqlite3_int64* now) {
+  return Default()->xCurrentTimeInt64(Default(), now);
+}
+
+sqlite3_vfs vfs = {
+    2,  // iVersion
+    0,  // szOsFile: set at registration, for SQLite's own temporary files too
+    PATH_MAX,
+    nullptr,
+    kVfsName,
+    nullptr,
+    Open, Delete, Access, FullPathname, DlOpen, DlError, DlSym, DlClose, Randomness, Sleep, CurrentTime,
+    GetLastError, CurrentTimeInt64,
+    nullptr, nullptr, nullptr,
+};
+
+}  // namespace
+
+const char* CompanionVfsName() {
+  static std::once_flag registered;
+  static bool ok = false;
+  std::call_once(registered, [] {
+    if (sqlite3_initialize() != SQLITE_OK || !Default()) return;
+    vfs.szOsFile = std::max(static_cast<int>(sizeof(HostFile)), Default()->szOsFile);
+    ok = sqlite3_vfs_register(&vfs, 0) == SQLITE_OK;
+  });
+  return ok ? kVfsName : nullptr;
+}

@@ -335,6 +335,9 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
       fingerprints_pending = true;
     }
   }
+  // A mark that an earlier batch or delete left set stays set, for the next opening to look.
+  bool mark_was_set = false;
+  if (fingerprints_pending) layer.store.Unconfirmed(&mark_was_set);
   std::vector<bool> inserted;
   if (!rows.empty() || (!stale.empty() && Usable() && layer.store.Writable())) {
     companion::Store::Change change;
@@ -386,7 +389,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   if (fingerprints_pending || !undo.empty()) {
     companion::Store::Change change;
     change.remove_eight_three = undo;
-    change.unconfirmed = false;
+    if (fingerprints_pending && !mark_was_set) change.unconfirmed = false;
     layer.store.Apply(change);  // failing, it leaves the mark, and the next opening looks again
   }
   return results;
@@ -548,6 +551,14 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
   }
 
   if (!picids.empty()) {
+    // Records go before their fingerprints, under the mark, so that a crash in between leaves
+    // fingerprints that the next opening drops.
+    bool mark_was_set = false;
+    const bool printed = std::any_of(picids.begin(), picids.end(), [](const std::string& picid) {
+      return HasFingerprintRow(picid);
+    });
+    const bool marked = printed && layer.store.Writable() && layer.store.Unconfirmed(&mark_was_set) &&
+                        (mark_was_set || layer.store.Apply({.unconfirmed = true}));
     std::vector<std::string_view> views(picids.begin(), picids.end());
     std::vector<int> deleted;
     FcpdelMany(hwnd, views, &deleted);
@@ -557,7 +568,14 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
       results[picid_entry[n]] = result;
       if (result == 0 && !StoredRecord(hwnd, picids[n])) gone.push_back(picids[n]);
     }
-    DropQuietly(gone);
+    if (marked) {
+      companion::Store::Change change;
+      change.remove_eight_three = gone;
+      if (!mark_was_set) change.unconfirmed = false;
+      layer.store.Apply(change);  // failing, it leaves the mark, and the next opening looks again
+    } else if (printed) {
+      DropQuietly(gone);
+    }
   }
   return results;
 }

@@ -43,6 +43,7 @@ endif()
 set(fuzz_dir ${PROJECT_SOURCE_DIR}/fuzz)
 set(replays
   "store_fuzz|StoreFuzzReplay|tavrolin_store|5000"
+  "companion_fuzz|CompanionFuzzReplay|tavrolin_store|2000"
   "profile_fuzz|ProfileFuzzReplay|tavrolin_kernel|4000"
   "keyrule_fuzz|KeyRuleFuzzReplay|tavrolin_shell|20000"
   "filespec_fuzz|FileSpecFuzzReplay|tavrolin_shell|20000"

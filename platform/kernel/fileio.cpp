@@ -240,6 +240,15 @@ int _lunlink(LPCSTR path) {
   return CurrentHostFiles().Unlink(*host) == 0 ? 0 : HFILE_ERROR;
 }
 
+int _ltruncate(HFILE file, LONG size) {
+  if (faults::ShouldFailFileCall(FileCall::Write)) return Faulted();
+  if (!PositionOf(file) || size < 0) {
+    errno = size < 0 ? EINVAL : EBADF;
+    return HFILE_ERROR;
+  }
+  return CurrentHostFiles().Truncate(file, size) == 0 ? 0 : HFILE_ERROR;
+}
+
 int _lfacts(LPCSTR path, FileFacts* facts, bool followLinks) {
   *facts = FileFacts{};
   std::optional<std::string> host = path ? HostPath(path) : std::nullopt;

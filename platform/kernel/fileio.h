@@ -74,6 +74,10 @@ HFILE _lopenregular(LPCSTR path, int mode);
 // rename: both change the folder.
 int _lunlink(LPCSTR path);
 
+// Cuts the file to size bytes, or lengthens it with zero bytes. 0 or HFILE_ERROR. Counts as a
+// write: it changes the file's bytes.
+int _ltruncate(HFILE file, LONG size);
+
 // What the host says of a file: whether it exists, its kind, and what changes whenever it is
 // written (size, times, inode). Not counted by the fault hooks.
 struct FileFacts {

@@ -70,6 +70,10 @@ int HostFiles::Flock(int fd, int operation) {
 
 int HostFiles::Unlink(const std::string& hostPath) { return ::unlink(hostPath.c_str()); }
 
+int HostFiles::Truncate(int fd, off_t size) {
+  return RetryInterrupted([&] { return ::ftruncate(fd, size); });
+}
+
 int HostFiles::StatPath(const std::string& hostPath, struct stat* info, bool followLinks) {
   return followLinks ? ::stat(hostPath.c_str(), info) : ::lstat(hostPath.c_str(), info);
 }

@@ -31,6 +31,7 @@ class HostFiles {
   virtual int OpenFolder(const std::string& hostFolder);      // open(O_RDONLY | O_DIRECTORY)
   virtual int Flock(int fd, int operation);                   // flock
   virtual int Unlink(const std::string& hostPath);            // unlink
+  virtual int Truncate(int fd, off_t size);                   // ftruncate
   virtual int StatPath(const std::string& hostPath, struct stat* info, bool followLinks);  // stat, lstat
   virtual int StatOpen(int fd, struct stat* info);            // fstat
 };
