@@ -47,7 +47,8 @@ void ShowEightThreeInfo(HWND hDlg, const char* szRow) {
                   key.date);
     std::string text = szInfo;
     if (fullcat::IsOpen()) {
-      if (const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, szRow)) text += FingerprintLines(entry->fingerprint);
+      const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, szRow);
+      if (entry) text += FingerprintLines(entry->fingerprint);
     }
     ShowInfoText(text);
   } else {
