@@ -21,6 +21,7 @@
 #include "app/window/dialogs.h"
 #include "app/window/localtable.h"
 #include "app/window/navigate.h"
+#include "names/catalogue_name.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/lstr.h"
 #include "platform/kernel/msgbox.h"
@@ -226,9 +227,11 @@ void AddTypedName(HWND hDlg) {
   Sels = 1;
   Adds = 0;
   Dupes = 0;
-  if (typed_name_too_long && fullcat::IsOpen()) {
-    // Too long for a record: the whole typed name is a full name, catalogued without a fingerprint
-    // as every typed name is.
+  const names::CatalogueName split = names::SplitFileName(typed_file);
+  const bool fullName = split.problem == names::NameProblem::None && split.kind == names::NameKind::Full;
+  if (fullName && fullcat::IsOpen()) {
+    // Not a name for a record (too long, blanks, several dots, letters outside ASCII): the whole
+    // typed name is a full name, catalogued without a fingerprint as every typed name is.
     const fullcat::NewEntry entry{typed_file, TodayDate(), std::nullopt};
     const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, std::span(&entry, 1));
     const fullcat::AddResult result = results.empty() ? fullcat::AddResult::Failed : results.front();

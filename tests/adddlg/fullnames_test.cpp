@@ -174,11 +174,16 @@ TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {
   EXPECT_TRUE(fullcat::Find(hwnd, "NEW ONE.JPG"));
 }
 
-TEST_F(WholeCatalogueAddTest, ATypedNameTooLongForARecordIsCataloguedWhole) {
+TEST_F(WholeCatalogueAddTest, ATypedFullNameIsCataloguedWhole) {
   HWND hDlg = Open("\\tavro\\");
+  Enter(hDlg, "A B.GIF");  // a blank: no record's name
+  ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+  EXPECT_EQ(Text(hDlg, kAddedLineId), "Added: 1");
+  EXPECT_TRUE(fullcat::Find(hwnd, "a b.gif"));
+  Enter(hDlg, "*");
   Enter(hDlg, "HOLIDAY2024.JPEG");
   ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
-  EXPECT_EQ(Counters(hDlg), (V{"Selected: 1", "Added: 1", "Duplicates: 0", "Total Entries: 1"}));
+  EXPECT_EQ(Counters(hDlg), (V{"Selected: 1", "Added: 1", "Duplicates: 0", "Total Entries: 2"}));
   const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, "holiday2024.jpeg");
   ASSERT_TRUE(entry);
   EXPECT_EQ(entry->name, "HOLIDAY2024.JPEG");
@@ -188,7 +193,7 @@ TEST_F(WholeCatalogueAddTest, ATypedNameTooLongForARecordIsCataloguedWhole) {
   Enter(hDlg, "*");
   Enter(hDlg, "HOLIDAY2024.JPEG");
   ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
-  EXPECT_EQ(Counters(hDlg), (V{"Selected: 1", "Added: 0", "Duplicates: 1", "Total Entries: 1"}));
+  EXPECT_EQ(Counters(hDlg), (V{"Selected: 1", "Added: 0", "Duplicates: 1", "Total Entries: 2"}));
   EXPECT_TRUE(boxes.calls().empty());
 }
 
