@@ -6,3 +6,11 @@ tavrolin_add_bench(store_bench
     store/corpus.cpp
     store/sqlite_catalogue.cpp
   LIBS tavrolin_store SQLite::SQLite3)
+
+# Full names and fingerprints beside 8.3 names: build/bench/full_names_bench.
+tavrolin_add_bench(full_names_bench
+  SOURCES
+    store/full_names_bench.cpp
+    store/corpus.cpp
+    store/sqlite_catalogue.cpp
+  LIBS tavrolin_store SQLite::SQLite3)

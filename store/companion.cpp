@@ -80,7 +80,7 @@ struct ResetOnExit {
 Store::~Store() { Close(); }
 
 void Store::Close() {
-  for (sqlite3_stmt** statement : {&get_, &by_content_, &list_, &keys_, &count_, &insert_, &remove_, &get_state_,
+  for (sqlite3_stmt** statement : {&get_, &by_content_, &list_, &keys_, &count_, &any_, &insert_, &remove_, &get_state_,
                                    &set_state_}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
@@ -218,7 +218,11 @@ bool Store::CheckSchema(bool empty) {
     // A rollback journal that stays, its header zeroed and flushed to commit: a commit is then
     // a write and a flush, on disk before the call returns, where deleting the journal would be
     // durable only once the folder is flushed too.
-    if (!Exec("PRAGMA journal_mode = PERSIST; PRAGMA synchronous = FULL; PRAGMA cache_size = -16384")) return false;
+    // Cut down to its zeroed header after each commit, the journal holds no disk space, and a
+    // reader does not look into it (store/companion_vfs.cpp).
+    if (!Exec("PRAGMA journal_mode = PERSIST; PRAGMA journal_size_limit = 28; PRAGMA synchronous = FULL;"
+              " PRAGMA cache_size = -16384"))
+      return false;
   }
   if (empty) {
     if (!Exec("BEGIN IMMEDIATE")) return false;
@@ -239,6 +243,7 @@ bool Store::CheckSchema(bool empty) {
       Prepare(&list_, (select + " WHERE kind = ?1 AND key >= ?2 ORDER BY key LIMIT ?3").c_str()) &&
       Prepare(&keys_, "SELECT key FROM entries WHERE kind = ?1 ORDER BY key") &&
       Prepare(&count_, "SELECT count(*) FROM entries WHERE kind = ?1") &&
+      Prepare(&any_, "SELECT 1 FROM entries WHERE kind = ?1 LIMIT 1") &&
       Prepare(&insert_, (std::string("INSERT OR IGNORE INTO entries(") + kColumns +
                          ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)").c_str()) &&
       Prepare(&remove_, "DELETE FROM entries WHERE kind = ?1 AND key = ?2") &&
@@ -255,6 +260,14 @@ bool Store::StillThere() {
   struct stat info{};
   return ::lstat(path_.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == device_ &&
          info.st_ino == inode_;
+}
+
+void Store::BeginRead() {
+  if (db_ && sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "BEGIN DEFERRED", nullptr, nullptr, nullptr);
+}
+
+void Store::EndRead() {
+  if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
 }
 
 bool Store::Get(Kind kind, std::string_view key, Row* row) {
@@ -312,6 +325,15 @@ bool Store::Keys(Kind kind, std::vector<std::string>* keys) {
   }
 }
 
+bool Store::Any(Kind kind) {
+  error_.clear();
+  if (!db_) return false;
+  ResetOnExit reset{any_};
+  sqlite3_bind_int(any_, 1, static_cast<int>(kind));
+  bool row = false;
+  return Step(any_, &row) && row;
+}
+
 std::int64_t Store::Count(Kind kind) {
   error_.clear();
   if (!db_) return -1;
@@ -346,15 +368,16 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     error_ = "it was removed or replaced while the catalogue was open";
     return false;
   }
+  EndRead();
   if (!Exec("BEGIN IMMEDIATE")) return false;
   std::vector<bool> attempted(change.insert.size(), false);
-  auto fail = [&] {
+  auto fail = [&](bool at_commit = false) {
     const std::string why = error_;
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     // A commit that failed at its very end (its last flush) may have landed all the same; a read
     // now decides, rolling back from the journal what did not. Either way the answer is what
-    // every later reader sees.
-    if (Landed(change, attempted)) {
+    // every later reader sees. Before the commit, nothing can have landed.
+    if (at_commit && Landed(change, attempted)) {
       if (inserted) *inserted = attempted;
       error_.clear();
       return true;
@@ -406,7 +429,7 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     sqlite3_bind_int(set_state_, 2, *change.unconfirmed ? 1 : 0);
     if (!Step(set_state_, nullptr)) return fail();
   }
-  if (!Exec("COMMIT")) return fail();
+  if (!Exec("COMMIT")) return fail(true);
   if (inserted) *inserted = attempted;
   return true;
 }

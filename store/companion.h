@@ -73,6 +73,12 @@ class Store {
   // Whether the file at the path is still the one that was opened (not removed or replaced).
   bool StillThere();
 
+  // Holds one read transaction across the calls that follow, until EndRead or a change: they then
+  // take the lock and look at the file once, not each on its own. Meanwhile other programs wait
+  // to write (up to busyMs). Does nothing when a transaction is open already.
+  void BeginRead();
+  void EndRead();
+
   // The row of (kind, key): true with *row filled, false when absent or on failure (Error() then
   // not empty; it is cleared at every call).
   bool Get(Kind kind, std::string_view key, Row* row);
@@ -82,6 +88,8 @@ class Store {
   bool ListFrom(Kind kind, std::string_view start, int limit, std::vector<Row>* rows);
   // Every key of kind, in key order.
   bool Keys(Kind kind, std::vector<std::string>* keys);
+  // Whether any row of kind is kept (false also on failure, with Error() set).
+  bool Any(Kind kind);
   // The number of rows of kind; -1 on failure.
   std::int64_t Count(Kind kind);
 
@@ -121,6 +129,7 @@ class Store {
   sqlite3_stmt* list_ = nullptr;
   sqlite3_stmt* keys_ = nullptr;
   sqlite3_stmt* count_ = nullptr;
+  sqlite3_stmt* any_ = nullptr;
   sqlite3_stmt* insert_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
   sqlite3_stmt* get_state_ = nullptr;

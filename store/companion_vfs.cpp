@@ -1,6 +1,7 @@
 #include "store/companion_vfs.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "platform/kernel/fileio.h"
+#include "platform/kernel/hostfiles.h"
 
 // The companion store's files are reached through the kernel's file calls (fileio.h), as the
 // store's own files are: they then go through the replaceable HostFiles table and count towards
@@ -28,12 +30,14 @@
 namespace {
 
 constexpr char kVfsName[] = "tavrolin-host";
+static_assert(sizeof(off_t) == 8);
 
 struct HostFile {
   sqlite3_file base;
   HFILE handle;
   int lock;          // SQLITE_LOCK_NONE ... SQLITE_LOCK_EXCLUSIVE
   bool folder_sync;  // the file was created: its folder is flushed with its first flush
+  bool journal;      // the rollback journal
   char* path;        // for the folder's flush (sqlite3_malloc'd)
 };
 
@@ -85,8 +89,13 @@ int Write(sqlite3_file* base, const void* buffer, int amount, sqlite3_int64 offs
 }
 
 int Truncate(sqlite3_file* base, sqlite3_int64 size) {
+  HostFile* file = Of(base);
   if (size < 0 || size > INT32_MAX) return SQLITE_IOERR_TRUNCATE;
-  return _ltruncate(Of(base)->handle, static_cast<LONG>(size)) == 0 ? SQLITE_OK : SQLITE_IOERR_TRUNCATE;
+  if (_ltruncate(file->handle, static_cast<LONG>(size)) == 0) return SQLITE_OK;
+  // The journal is cut down only after a commit, its header zeroed and flushed: the commit is
+  // done, and a journal left longer holds nothing that would be played back. Failing here would
+  // report a commit that landed as failed.
+  return file->journal ? SQLITE_OK : SQLITE_IOERR_TRUNCATE;
 }
 
 int Sync(sqlite3_file* base, int /*flags*/) {
@@ -101,9 +110,9 @@ int Sync(sqlite3_file* base, int /*flags*/) {
 }
 
 int FileSize(sqlite3_file* base, sqlite3_int64* size) {
-  const LONG end = _llseek(Of(base)->handle, 0, 2);
-  if (end == HFILE_ERROR) return SQLITE_IOERR_FSTAT;
-  *size = end;
+  FileFacts facts;
+  if (_lfactsof(Of(base)->handle, &facts) != 0) return SQLITE_IOERR_FSTAT;
+  *size = facts.size;
   return SQLITE_OK;
 }
 
@@ -196,6 +205,7 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* base, int flags, int
   file->handle = handle;
   file->lock = SQLITE_LOCK_NONE;
   file->folder_sync = made;
+  file->journal = (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0;
   file->base.pMethods = &kMethods;
   if (outFlags) *outFlags = write ? (flags & ~SQLITE_OPEN_READONLY) : ((flags & ~SQLITE_OPEN_READWRITE) | SQLITE_OPEN_READONLY);
   return SQLITE_OK;
@@ -207,13 +217,22 @@ int Delete(sqlite3_vfs*, const char* name, int syncFolder) {
   return SQLITE_OK;
 }
 
+// A journal no longer than its header's 28 bytes is less than the sector that SQLite reads a
+// header from, and so holds nothing that it would play back: one that a commit cut down to its
+// zeroed header (journal_size_limit) counts as none, so that a reader does not open and read it
+// before each of its transactions.
+constexpr off_t kNothingToPlayBack = 28;
+
 int Access(sqlite3_vfs*, const char* name, int flags, int* result) {
   *result = 0;
   if (flags == SQLITE_ACCESS_EXISTS) {
-    FileFacts facts;
-    if (_lfacts(name, &facts, false) != 0) return SQLITE_IOERR_ACCESS;
-    // An empty plain file is as good as none (a journal left empty); anything else is there.
-    *result = facts.exists && (!facts.regular || facts.size > 0);
+    // A host path as SQLite gives it: looked at as it is, without the drive map's lookups.
+    struct stat info{};
+    if (CurrentHostFiles().StatPath(name, &info, false) != 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return SQLITE_OK;
+      return SQLITE_IOERR_ACCESS;
+    }
+    *result = !S_ISREG(info.st_mode) || info.st_size > kNothingToPlayBack;
     return SQLITE_OK;
   }
   *result = ::access(name, flags == SQLITE_ACCESS_READWRITE ? R_OK | W_OK : R_OK) == 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <unordered_set>
 #include <utility>
 
 #include "names/case_fold.h"
@@ -195,9 +196,44 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
   return answer;
 }
 
+// One read transaction of the companion store for the lookups of one call.
+class ReadTogether {
+ public:
+  ReadTogether() { layer.store.BeginRead(); }
+  ~ReadTogether() { layer.store.EndRead(); }
+  ReadTogether(const ReadTogether&) = delete;
+  ReadTogether& operator=(const ReadTogether&) = delete;
+};
+
+// The picids of the catalogue, listed in one call when a batch looks up enough names that one
+// listing costs less than a lookup of each (a lookup is an operation of its own on the store).
+class KnownPicids {
+ public:
+  KnownPicids(HWND hwnd, std::size_t lookups) {
+    const std::int64_t count = Fcpcount();
+    if (lookups == 0 || static_cast<std::int64_t>(lookups) * 1000 < count) return;
+    // Room to spare for what other programs added since this one last looked.
+    std::vector<tabform> slots(static_cast<std::size_t>(count) + 4096);
+    const int got = Fcplist(hwnd, "", slots.data(), static_cast<int>(slots.size()));
+    if (got < 0 || got >= static_cast<int>(slots.size())) return;  // perhaps not all of them
+    picids_.reserve(static_cast<std::size_t>(got));
+    for (int i = 0; i < got; ++i) picids_.push_back(Terminated(slots[i].picid, sizeof slots[i].picid));
+    listed_ = true;  // in the table's order, which is the order of std::string's comparison
+  }
+  // Whether picid may be catalogued: false only when the listing says that it is not.
+  bool MayHave(const std::string& picid) const {
+    return !listed_ || std::binary_search(picids_.begin(), picids_.end(), picid);
+  }
+
+ private:
+  bool listed_ = false;
+  std::vector<std::string> picids_;
+};
+
 // Drops the fingerprints that a crash between their commit and their batch's end may have left
 // without records, when the mark says that one may have.
 void RepairOrphans() {
+  const ReadTogether reading;
   bool unconfirmed = false;
   if (!layer.store.Writable() || !layer.store.Unconfirmed(&unconfirmed) || !unconfirmed) return;
   std::vector<std::string> keys, orphans;
@@ -258,59 +294,75 @@ bool IsOpen() { return layer.opened; }
 
 std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   std::vector<AddResult> results(entries.size(), AddResult::Failed);
-  std::set<std::string> seen;  // identities of this batch: "8" + picid, "F" + key
+  std::vector<CatalogueName> splits;
+  splits.reserve(entries.size());
+  std::size_t eight_three_count = 0;
+  for (const NewEntry& entry : entries) {
+    splits.push_back(names::SplitFileName(entry.name));
+    if (splits.back().kind == NameKind::EightThree) ++eight_three_count;
+  }
+  std::unordered_set<std::string> seen;  // identities of this batch: "8" + picid, "F" + key
+  seen.reserve(entries.size());
   std::vector<std::size_t> new_eight_three, new_full;
   std::vector<std::string> stale;
   bool showed_problem = false;
 
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const NewEntry& entry = entries[i];
-    const CatalogueName split = names::SplitFileName(entry.name);
-    if (split.problem != names::NameProblem::None) {
-      results[i] = AddResult::Invalid;
-      continue;
-    }
-    const bool eight_three = split.kind == NameKind::EightThree;
-    if (!seen.insert((eight_three ? "8" : "F") + (eight_three ? split.base : split.key)).second) {
-      results[i] = AddResult::Duplicate;
-      continue;
-    }
-    if (!eight_three && !Usable()) {
-      if (!showed_problem) ShowProblem(hwnd, layer.refused ? layer.problem : "it may only be read");
-      showed_problem = true;
-      results[i] = AddResult::Failed;
-      continue;
-    }
-    std::optional<Fingerprint> catalogued;
-    bool found = false, failed = false;
-    if (eight_three) {
-      if (std::optional<recform> rec = StoredRecord(hwnd, split.base)) {
-        found = true;
-        catalogued = RecordFingerprint(hwnd, *rec, &stale, &failed);
-      } else if (HasFingerprintRow(split.base)) {
-        stale.push_back(split.base);  // an orphan: this add replaces it, or drops it
+  {
+    const KnownPicids known(hwnd, eight_three_count);
+    const ReadTogether reading;
+    // Without any fingerprint of an 8.3 record there is no orphan to look for.
+    const bool eight_three_prints = Usable() && layer.store.Any(Kind::EightThreeFingerprint);
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      const NewEntry& entry = entries[i];
+      const CatalogueName& split = splits[i];
+      if (split.problem != names::NameProblem::None) {
+        results[i] = AddResult::Invalid;
+        continue;
       }
-    } else {
-      Row row;
-      if (layer.store.Get(Kind::FullName, split.key, &row)) {
-        found = true;
-        catalogued = row.fingerprint;
-      } else if (!layer.store.Error().empty()) {
-        ShowProblem(hwnd, layer.store.Error());
-        failed = true;
-      } else if (LegacyRecord(hwnd, entry.name)) {
-        found = true;
+      const bool eight_three = split.kind == NameKind::EightThree;
+      if (!seen.insert((eight_three ? "8" : "F") + (eight_three ? split.base : split.key)).second) {
+        results[i] = AddResult::Duplicate;
+        continue;
       }
-    }
-    if (failed) {
-      results[i] = AddResult::Failed;
-      showed_problem = true;
-    } else if (found) {
-      results[i] = catalogued && entry.fingerprint && !SameContent(*catalogued, *entry.fingerprint)
-                       ? AddResult::Conflict
-                       : AddResult::Duplicate;
-    } else {
-      (eight_three ? new_eight_three : new_full).push_back(i);
+      if (!eight_three && !Usable()) {
+        if (!showed_problem) ShowProblem(hwnd, layer.refused ? layer.problem : "it may only be read");
+        showed_problem = true;
+        results[i] = AddResult::Failed;
+        continue;
+      }
+      std::optional<Fingerprint> catalogued;
+      bool found = false, failed = false;
+      if (eight_three) {
+        std::optional<recform> rec;
+        if (known.MayHave(split.base)) rec = StoredRecord(hwnd, split.base);
+        if (rec) {
+          found = true;
+          catalogued = RecordFingerprint(hwnd, *rec, &stale, &failed);
+        } else if (eight_three_prints && HasFingerprintRow(split.base)) {
+          stale.push_back(split.base);  // an orphan: this add replaces it, or drops it
+        }
+      } else {
+        Row row;
+        if (layer.store.Get(Kind::FullName, split.key, &row)) {
+          found = true;
+          catalogued = row.fingerprint;
+        } else if (!layer.store.Error().empty()) {
+          ShowProblem(hwnd, layer.store.Error());
+          failed = true;
+        } else if (LegacyRecord(hwnd, entry.name)) {
+          found = true;
+        }
+      }
+      if (failed) {
+        results[i] = AddResult::Failed;
+        showed_problem = true;
+      } else if (found) {
+        results[i] = catalogued && entry.fingerprint && !SameContent(*catalogued, *entry.fingerprint)
+                         ? AddResult::Conflict
+                         : AddResult::Duplicate;
+      } else {
+        (eight_three ? new_eight_three : new_full).push_back(i);
+      }
     }
   }
 
@@ -318,9 +370,9 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   // 8.3 records still to come, with the mark that they are not yet confirmed by their records.
   std::vector<Row> rows;
   std::vector<std::size_t> row_entry;  // the entry of each row
+  rows.reserve(new_full.size());
   for (std::size_t i : new_full) {
-    const CatalogueName split = names::SplitFileName(entries[i].name);
-    rows.push_back(Row{Kind::FullName, split.key, entries[i].name, "", entries[i].date.substr(0, 8),
+    rows.push_back(Row{Kind::FullName, splits[i].key, entries[i].name, "", entries[i].date.substr(0, 8),
                        entries[i].fingerprint});
     row_entry.push_back(i);
   }
@@ -328,8 +380,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   if (Usable() && layer.store.Writable()) {
     for (std::size_t i : new_eight_three) {
       if (!entries[i].fingerprint) continue;
-      const CatalogueName split = names::SplitFileName(entries[i].name);
-      rows.push_back(Row{Kind::EightThreeFingerprint, split.base, entries[i].name, split.extension,
+      rows.push_back(Row{Kind::EightThreeFingerprint, splits[i].base, entries[i].name, splits[i].extension,
                          entries[i].date.substr(0, 8), entries[i].fingerprint});
       row_entry.push_back(i);
       fingerprints_pending = true;
@@ -363,26 +414,26 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
       fingerprint_inserted[i] = inserted[r];
     }
   }
+  rows = {};
 
   // Then the 8.3 records, as one batch; a fingerprint whose record did not come to be goes again.
   std::vector<std::string> undo;
   std::int32_t zeros = 0;
   for (std::size_t n = 0; n < new_eight_three.size(); ++n) {
     const std::size_t i = new_eight_three[n];
-    const CatalogueName split = names::SplitFileName(entries[i].name);
-    const recform rec = MakeRecord(split.base, split.extension, entries[i].date);
+    const recform rec = MakeRecord(splits[i].base, splits[i].extension, entries[i].date);
     const int more = static_cast<int>(new_eight_three.size() - 1 - n);
     const int result = Fcpadd(hwnd, &rec, more);
     results[i] = result == 0 ? AddResult::Added : result == 1 ? AddResult::Duplicate : AddResult::Failed;
     if (result == 0) ++zeros;
-    if (result != 0 && fingerprint_inserted[i]) undo.push_back(split.base);
+    if (result != 0 && fingerprint_inserted[i]) undo.push_back(splits[i].base);
   }
   if (!new_eight_three.empty() && FcpBatchAdded() != zeros) {
     // The batch was undone as a whole: none of its records is counted.
     for (std::size_t i : new_eight_three) {
       if (results[i] == AddResult::Added) {
         results[i] = AddResult::Failed;
-        if (fingerprint_inserted[i]) undo.push_back(names::SplitFileName(entries[i].name).base);
+        if (fingerprint_inserted[i]) undo.push_back(splits[i].base);
       }
     }
   }
@@ -399,6 +450,7 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerpr
   CheckAnswer answer;
   const CatalogueName split = names::SplitFileName(name);
   if (split.problem != names::NameProblem::None) return answer;
+  const ReadTogether reading;
   const Lookup found = LookUp(hwnd, name, split);
   if (found.failed) {
     answer.result = CheckResult::Failed;
@@ -493,6 +545,7 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
     }
   }
   // An 8.3 entry shows its fingerprint as Find does.
+  const ReadTogether reading;
   std::vector<std::string> stale;
   for (Entry& entry : entries) {
     if (entry.full || !Usable()) continue;
@@ -510,6 +563,8 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
   std::vector<std::string> picids, full_keys;
   std::vector<std::size_t> picid_entry, full_entry;
   std::set<std::string> seen_full;
+  std::optional<ReadTogether> reading;
+  reading.emplace();
   for (std::size_t i = 0; i < names.size(); ++i) {
     const CatalogueName split = names::SplitFileName(names[i]);
     if (split.problem != names::NameProblem::None) continue;
@@ -541,6 +596,7 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
       results[i] = 2;
     }
   }
+  reading.reset();
 
   if (!full_keys.empty()) {
     companion::Store::Change change;
