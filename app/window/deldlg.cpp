@@ -58,7 +58,13 @@ void PickFromList(HWND hDlg) {
 
 // Takes the name away: 0 when it was deleted, nonzero otherwise (the store has shown any failure).
 int DeleteEntry(const TypedLookup& lookup) {
-  if (!lookup.whole) return Fcpdel(hwnd, lookup.name.c_str());
+  if (!lookup.whole) {
+    const int result = Fcpdel(hwnd, lookup.name.c_str());
+    // The file's fingerprint goes after its record: the whole catalogue drops one whose record is
+    // gone when it meets it, before a later record of the same name could take it for its own.
+    if (result == 0 && fullcat::IsOpen()) fullcat::Find(hwnd, lookup.name);
+    return result;
+  }
   const std::string_view name = lookup.name;
   const std::vector<int> results = fullcat::Delete(hwnd, std::span<const std::string_view>(&name, 1));
   return results.empty() ? 1 : results.front();

@@ -8,6 +8,7 @@
 
 #include "app/TAVROLIN.h"
 #include "app/window/dialogs.h"
+#include "platform/kernel/lstr.h"
 #include "platform/user/dialog.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
@@ -171,6 +172,26 @@ TEST_F(FullNameDialogTest, DeleteTakesALongNameWholeAndLeavesTheShortOne) {
   EXPECT_FALSE(fullcat::Find(hwnd, "beach day 15.png"));
   EXPECT_EQ(fullcat::Count(), 4);  // the three 8.3 names and IMG_20230103_215292.jpg
   EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(FullNameDialogTest, AFingerprintGoesWithTheRecordThatDeleteTakesAway) {
+  names::Fingerprint print;
+  print.size = 10;
+  MakeWholeCatalogue({}, {{"PIC00001.JPG", "12/22/26", print}});
+  OpenDelete();
+  Type("pic00001");
+  uitest::Click(hDlg, kActionButtonId);
+  ASSERT_EQ(ResultBox(), kDeleted);
+
+  // The same name again, by a program that knows only the 8.3 files: not the file read before.
+  recform again{};
+  lstrcpyn(again.picid, "PIC00001");
+  lstrcpyn(again.ext, "JPG");
+  lstrcpyn(again.date, "12/22/26");
+  ASSERT_EQ(Fcpadd(hwnd, &again, 0), 0);
+  const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, "PIC00001.JPG");
+  ASSERT_TRUE(entry);
+  EXPECT_FALSE(entry->fingerprint);
 }
 
 }  // namespace
