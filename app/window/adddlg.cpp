@@ -252,6 +252,9 @@ void AddTypedName(HWND hDlg) {
     recform fcprec{};
     PatternToRecord(dfault, fcprec);
     StampRecord(fcprec);
+    // A fingerprint left behind by a record that another program deleted is dropped when the whole
+    // catalogue meets it: the new record, typed, has none.
+    if (fullcat::IsOpen()) fullcat::Find(hwnd, fcprec.picid);
     // A failed add (2) has shown the store's message and counts as neither added nor present.
     const int result = Fcpadd(hwnd, &fcprec, 0);
     if (result == 0) Adds = 1;

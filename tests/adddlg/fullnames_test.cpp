@@ -197,6 +197,22 @@ TEST_F(WholeCatalogueAddTest, ATypedFullNameIsCataloguedWhole) {
   EXPECT_TRUE(boxes.calls().empty());
 }
 
+TEST_F(WholeCatalogueAddTest, ATypedNameNeverTakesTheFingerprintOfADeletedRecord) {
+  names::Fingerprint print;
+  print.size = 10;
+  const fullcat::NewEntry entry{"PIC00001.JPG", TodayDate(), print};
+  ASSERT_EQ(fullcat::Add(hwnd, std::span(&entry, 1)).front(), fullcat::AddResult::Added);
+  ASSERT_EQ(Fcpdel(hwnd, "PIC00001"), 0);  // as a program that knows only the 8.3 files deletes
+
+  HWND hDlg = Open("\\tavro\\");
+  Enter(hDlg, "PIC00001.JPG");
+  ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+  EXPECT_EQ(Text(hDlg, kAddedLineId), "Added: 1");
+  const std::optional<fullcat::Entry> found = fullcat::Find(hwnd, "PIC00001.JPG");
+  ASSERT_TRUE(found);
+  EXPECT_FALSE(found->fingerprint);
+}
+
 // Lets Qt run (the progress box's timer among it) until done() or a minute has passed.
 template <typename Done>
 bool PumpUntil(Done done) {
