@@ -25,6 +25,9 @@ constexpr char kSchema[] =
     "PRAGMA user_version = 1;";             // kSchemaVersion
 static_assert(kApplicationId == 1414943299 && kSchemaVersion == 1);
 
+constexpr char kCacheSize[] = "PRAGMA cache_size = -16384";  // KiB: 16 MiB
+constexpr std::size_t kLargeBatchRows = 65536;
+
 constexpr char kColumns[] = "kind, key, name, ext, date, size, mtime_ns, hash_high, hash_low";
 
 std::string_view Blob(sqlite3_stmt* statement, int column) {
@@ -220,8 +223,8 @@ bool Store::CheckSchema(bool empty) {
     // durable only once the folder is flushed too.
     // Cut down to its zeroed header after each commit, the journal holds no disk space, and a
     // reader does not look into it (store/companion_vfs.cpp).
-    if (!Exec("PRAGMA journal_mode = PERSIST; PRAGMA journal_size_limit = 28; PRAGMA synchronous = FULL;"
-              " PRAGMA cache_size = -16384"))
+    if (!Exec("PRAGMA journal_mode = PERSIST; PRAGMA journal_size_limit = 28; PRAGMA synchronous = FULL;") ||
+        !Exec(kCacheSize))
       return false;
   }
   if (empty) {
@@ -369,6 +372,20 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     return false;
   }
   EndRead();
+  // A large batch gets the page cache to hold the index by content, which it fills in no order:
+  // otherwise nearly every row would write out a page and read back another.
+  const bool large = change.insert.size() > kLargeBatchRows;
+  if (large) {
+    const std::size_t kib = std::min<std::size_t>(change.insert.size() / 4, 256 * 1024);
+    Exec(("PRAGMA cache_size = -" + std::to_string(std::max<std::size_t>(kib, 16384))).c_str());
+  }
+  struct CacheBack {
+    Store* store;
+    bool large;
+    ~CacheBack() {
+      if (large) sqlite3_exec(store->db_, kCacheSize, nullptr, nullptr, nullptr);
+    }
+  } cache_back{this, large};
   if (!Exec("BEGIN IMMEDIATE")) return false;
   std::vector<bool> attempted(change.insert.size(), false);
   auto fail = [&](bool at_commit = false) {

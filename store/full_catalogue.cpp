@@ -22,7 +22,6 @@ using names::Fingerprint;
 using names::NameKind;
 
 struct Layer {
-  bool attached = false;    // Open was called and Close not yet
   bool opened = false;      // Open returned 0
   bool write = false;
   bool refused = false;     // the companion store exists but cannot be used: problem says why
@@ -151,11 +150,11 @@ std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name) {
   return rec;
 }
 
-// What a name is in the catalogue: its entry, or nothing; failed after a failure's message.
+// What a name is in the catalogue: its entry, or nothing; failed after a failure's message (an
+// 8.3 record is then still given, without the fingerprint that could not be read).
 struct Lookup {
   std::optional<Entry> entry;
   bool failed = false;
-  std::string legacy_picid;  // a full name found as an earlier version's record
 };
 
 Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
@@ -169,8 +168,7 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
       stale.push_back(split.base);
     }
     DropQuietly(stale);
-    if (answer.failed) answer.entry.reset();
-    return answer;
+    return answer;  // after a failure, the record without its fingerprint
   }
   if (Usable()) {
     Row row;
@@ -186,7 +184,6 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
   }
   if (std::optional<recform> rec = LegacyRecord(hwnd, name)) {
     answer.entry = EntryOfRecord(*rec, std::nullopt);
-    answer.legacy_picid = RecordPicid(*rec);
     return answer;
   }
   if (layer.refused) {
@@ -256,7 +253,6 @@ void RepairOrphans() {
 
 int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
   Close();
-  layer.attached = true;
   layer.write = access == FcpAccess::Write;
   const std::string folder = homedir && *homedir ? homedir : "";
   layer.path = folder.empty() ? std::string("compfile.db") : folder + "\\compfile.db";
@@ -285,7 +281,7 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
 
 void Close() {
   layer.store.Close();
-  layer.attached = layer.opened = layer.write = layer.refused = false;
+  layer.opened = layer.write = layer.refused = false;
   layer.problem.clear();
   layer.path.clear();
 }
@@ -311,7 +307,11 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
     const KnownPicids known(hwnd, eight_three_count);
     const ReadTogether reading;
     // Without any fingerprint of an 8.3 record there is no orphan to look for.
-    const bool eight_three_prints = Usable() && layer.store.Any(Kind::EightThreeFingerprint);
+    // (A failure to tell counts as some: the lookups then report it.)
+    auto any = [](Kind kind) { return Usable() && (layer.store.Any(kind) || !layer.store.Error().empty()); };
+    const bool eight_three_prints = any(Kind::EightThreeFingerprint);
+    // Nor, without any full name, one to find (a first import into a new catalogue).
+    const bool any_full = any(Kind::FullName);
     for (std::size_t i = 0; i < entries.size(); ++i) {
       const NewEntry& entry = entries[i];
       const CatalogueName& split = splits[i];
@@ -343,7 +343,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
         }
       } else {
         Row row;
-        if (layer.store.Get(Kind::FullName, split.key, &row)) {
+        if (any_full && layer.store.Get(Kind::FullName, split.key, &row)) {
           found = true;
           catalogued = row.fingerprint;
         } else if (!layer.store.Error().empty()) {
@@ -490,6 +490,7 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerpr
 }
 
 std::optional<Entry> Find(HWND hwnd, std::string_view name) {
+  const ReadTogether reading;
   return LookUp(hwnd, name, names::SplitFileName(name)).entry;
 }
 

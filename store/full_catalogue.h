@@ -85,11 +85,15 @@ enum class CheckResult {
 };
 struct CheckAnswer {
   CheckResult result = CheckResult::Absent;
-  std::string other;  // Copy: the catalogued name of the same content
+  std::string other;  // Copy: the catalogued name of the same content (the first by key, when
+                      // several hold it, 8.3 names before full names)
 };
+// Same content is the same size and hash; the modification time is kept but not compared, since
+// a copy gets a time of its own. A name that no file can have is Absent.
 CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<names::Fingerprint>& fingerprint);
 
-// The entry of a name, or nothing when it is not catalogued (or after a failure's message).
+// The entry of a name, or nothing when it is not catalogued (or after a failure's message; an
+// 8.3 name's record is still given then, without the fingerprint that could not be read).
 // The name is taken whole, never cut: "ABCDEFGHIJ" finds nothing when only "ABCDEFGH" is catalogued.
 std::optional<Entry> Find(HWND hwnd, std::string_view name);
 

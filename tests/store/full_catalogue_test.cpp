@@ -316,3 +316,50 @@ TEST_F(FullCatalogueTest, AnUnusableCompanionStoreIsNamedAndCostsNoEightThreeRec
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FullCatalogueTest, AnOldCatalogueReadWithoutACompanionStoreAnswersForItsEightThreeNames) {
+  WriteFiles(Record("PHOTO", "JPG") + Record("DSC00001", "PNG"), CountBytes(2));
+  OpenBoth(FcpAccess::Read);
+  EXPECT_FALSE(home.exists("tavro/compfile.db")) << "a reader creates nothing";
+  EXPECT_EQ(fullcat::Find(kOwner, "photo.jpg")->name, "PHOTO.JPG");
+  EXPECT_EQ(CheckName("DSC00001.PNG", 1).result, CheckResult::Present);
+  EXPECT_EQ(CheckName("Beach day.png", 1).result, CheckResult::Absent);
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"DSC00001.PNG", "PHOTO.JPG"}));
+  EXPECT_EQ(fullcat::Count(), 2);
+  EXPECT_TRUE(messages.calls().empty());
+}
+
+TEST_F(FullCatalogueTest, ACompanionStoreTakenAwayOrALinkInPlaceOfItsJournalIsNamedAndNotWrittenThrough) {
+  for (const bool link : {false, true}) {
+    SCOPED_TRACE(link ? "a link in place of the journal" : "the companion store removed");
+    std::filesystem::remove_all(home.host("tavro"));
+    home.mkdir("tavro");
+    messages.clear();
+    OpenBoth();
+    ASSERT_EQ(AddAll({Named("PHOTO.JPG", 1), Named("Beach day.png", 2)}), std::vector<AddResult>(2, AddResult::Added));
+    const std::string journal = home.host("tavro/compfile.db-journal");
+    if (link) {
+      std::filesystem::remove(journal);
+      home.write("outside.txt", "keep");
+      std::filesystem::create_symlink(home.host("outside.txt"), journal);
+    } else {
+      std::filesystem::remove(home.host("tavro/compfile.db"));
+    }
+    EXPECT_EQ(AddOne(Named("new long name.jpg", 3)), AddResult::Failed);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_NE(messages.texts()[0].find(home.host("tavro/compfile.db")), std::string::npos) << messages.texts()[0];
+    EXPECT_NE(messages.texts()[0].find(link ? "cannot be opened" : "removed or replaced"), std::string::npos)
+        << messages.texts()[0];
+    EXPECT_TRUE(fullcat::Find(kOwner, "PHOTO.JPG")) << "the 8.3 record is still there";
+    EXPECT_EQ(Fcpcount(), 1);
+    if (link) {
+      EXPECT_EQ(home.read("outside.txt"), "keep");
+    }
+    fullcat::Close();
+    Fcpquit();
+  }
+}
+
+}  // namespace
