@@ -13,6 +13,7 @@ if(TAVROLIN_GUI)
       adddlg/navigate_test.cpp
       adddlg/selectdlg_test.cpp
       adddlg/command_test.cpp
+      adddlg/fullnames_test.cpp
       window/window_fixture.cpp
     LIBS tavrolin_window tavrolin_uitest)
 endif()

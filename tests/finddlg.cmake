@@ -1,7 +1,7 @@
 # The Search and Delete dialogs: the key rule on its own (no Qt), and the dialogs offscreen on
 # catalogues made for each test.
 tavrolin_add_test(keyrule_tests
-  SOURCES finddlg/keyrule_test.cpp
+  SOURCES finddlg/keyrule_test.cpp finddlg/typedname_test.cpp
   LIBS tavrolin_shell)
 
 if(TAVROLIN_GUI)
@@ -12,6 +12,7 @@ if(TAVROLIN_GUI)
       finddlg/deldlg_test.cpp
       finddlg/result_box_test.cpp
       finddlg/command_test.cpp
+      finddlg/fullnames_test.cpp
       window/window_fixture.cpp
     LIBS tavrolin_window tavrolin_uitest)
 endif()

@@ -1,12 +1,15 @@
 // SELECTDLGPROC, the Add Files dialog: walks drives and folders, narrows the file list with a typed
 // file specification, and adds the selected files (or one typed plain name) to the catalogue,
-// dated today. Files already catalogued are counted as duplicates and stay selected.
+// dated today. Files already catalogued are counted as duplicates and stay selected; so do
+// conflicts, files whose name is catalogued for a different file, which a box names afterwards.
 
 #include "app/window/adddlg.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -14,9 +17,12 @@
 #include "app/fcprec.h"
 #include "app/fnsplit.h"
 #include "app/upcase.h"
+#include "app/window/addbatch.h"
 #include "app/window/dialogs.h"
 #include "app/window/localtable.h"
 #include "app/window/navigate.h"
+#include "names/catalogue_name.h"
+#include "platform/kernel/dospath.h"
 #include "platform/kernel/lstr.h"
 #include "platform/kernel/msgbox.h"
 #include "platform/user/controls.h"
@@ -28,6 +34,7 @@
 #include "platform/user/winhelp.h"
 #include "resources/ui/selectbox.h"
 #include "store/FCP.h"
+#include "store/full_catalogue.h"
 
 namespace {
 
@@ -38,9 +45,6 @@ constexpr UINT kNoLocalMemory = 34;  // "INF034 error on local memory allocate"
 // so only a text longer than any path is refused.
 constexpr std::size_t kFileSpecLongest = kPathWidth - 1;
 
-// The names of files that were not taken are listed up to this many in one box.
-constexpr std::size_t kNotTakenListed = 10;
-
 // The counters live for the whole run, as wide as any folder: a folder can hold 100,000 files.
 int Sels = 0;
 int Adds = 0;
@@ -50,6 +54,9 @@ int Dupes = 0;
 // long for a catalogue name (dfault.name then holds its first 8 characters, as a pattern only).
 std::string typed_name;
 bool typed_name_too_long = false;
+// The file part of the same text whole, extension and all: the full name that a long typed name
+// is added as when the whole catalogue is open.
+std::string typed_file;
 
 LPARAM Text(const char* text) { return reinterpret_cast<LPARAM>(text); }
 
@@ -62,19 +69,6 @@ void ShowSelected(HWND hDlg) {
   char szLine[32];
   std::snprintf(szLine, sizeof szLine, "Selected: %d", Sels);
   SetDlgItemText(hDlg, kSelectedLineId, szLine);
-}
-
-// One box after the add that names the files that were not taken, and why. A catalogue name is
-// never a file's name cut short: it would be another file's name, a false duplicate.
-void ReportNotTaken(const std::vector<std::string>& names) {
-  if (names.empty()) return;
-  std::string text = names.size() == 1 ? "This file was not added" : "These files were not added";
-  text += ": a catalogue name has 1 to 8 characters before the first dot.";
-  for (std::size_t i = 0; i < names.size() && i < kNotTakenListed; ++i) text += "\n" + names[i];
-  if (names.size() > kNotTakenListed) {
-    text += "\n... and " + std::to_string(names.size() - kNotTakenListed) + " more.";
-  }
-  MessageBox(hwnd, text.c_str(), szAppName, MB_OK | MB_ICONINFORMATION);
 }
 
 // A typed text longer than any path: nothing of it is taken, so no fragment becomes a folder or a name.
@@ -131,6 +125,9 @@ void ApplyFileSpec(HWND hDlg) {
     // Kept whole for the message, should this name be added while too long for a catalogue name.
     typed_name = fullName;
     typed_name_too_long = fullName.size() >= sizeof dfault.name;
+    const std::size_t from = static_cast<std::size_t>(fullName.data() - szSpec.data());
+    const std::size_t to = szSpec.find_last_not_of(' ') + 1;
+    typed_file = szSpec.substr(from, to > from ? to - from : 0);
     if (lstrcmp(parts.name, dfault.name) != 0) {
       lstrcpyn(dfault.name, parts.name);
       action_switch = true;
@@ -172,6 +169,13 @@ void SelectAllFiles(HWND hDlg) {
   }
 }
 
+// The host folder that the file list shows, with its separator at the end.
+std::string ListedFolder() {
+  std::string folder = HostPath(std::string(dfault.drive) + dfault.dir).value_or("");
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  return folder;
+}
+
 // The selected rows of the file list, n of them, in one batch.
 void AddBatch(HWND hDlg, int n) {
   const HWND hFiles = GetDlgItem(hDlg, kFileListId);
@@ -194,47 +198,13 @@ void AddBatch(HWND hDlg, int n) {
   const HCURSOR hOldCursor = SetCursor(LoadCursor(0, IDC_WAIT));
   Adds = 0;
   Dupes = 0;
-
-  // The files whose names fit a catalogue name stay in the table, in their order; the others are
-  // named to the user afterwards. Knowing the count first keeps `more` right to the last add, so
-  // the store always ends its batch.
-  std::vector<std::string> notTaken;
-  int taken = 0;
-  for (int i = 0; i < selected; ++i) {
-    const std::string name = ListBoxRowText(hFiles, Idxtab[static_cast<std::size_t>(i)]);
-    std::string upper = name;
-    recform probe{};
-    if (FileNameToRecord(UpperCase(upper.data()), probe)) {
-      Idxtab[static_cast<std::size_t>(taken++)] = Idxtab[static_cast<std::size_t>(i)];
-    } else {
-      notTaken.push_back(name);  // as the list shows it
-    }
-  }
-
-  for (int i = 0; i < taken; ++i) {
-    const int index = Idxtab[static_cast<std::size_t>(i)];
-    std::string name = ListBoxRowText(hFiles, index);
-    recform fcprec{};
-    FileNameToRecord(UpperCase(name.data()), fcprec);
-    StampRecord(fcprec);
-    const int more = taken - 1 - i;
-    switch (Fcpadd(hwnd, &fcprec, more)) {
-      case 0:
-        ++Adds;
-        break;
-      case 1:
-        Dxtab[static_cast<std::size_t>(Dupes++)] = index;
-        break;
-      default:
-        // The store has shown its message; the file is neither added nor a duplicate.
-        break;
-    }
+  BatchNotes notes;
+  if (fullcat::IsOpen()) {
+    AddToWholeCatalogue(hDlg, ListedFolder(), Idxtab, selected, Dxtab, Adds, Dupes, notes);
+  } else {
+    AddToEightThreeCatalogue(hFiles, Idxtab, selected, Dxtab, Adds, Dupes, notes);
   }
   SetCursor(hOldCursor);
-  // The store undoes a batch as a whole when its end cannot be made durable (after its message):
-  // what was added is what the batch made durable, not what each add answered along the way (nor
-  // what the count grew by: another program may have added before the batch began).
-  if (taken > 0) Adds = static_cast<int>(FcpBatchAdded());
 
   ShowStats(hDlg, Sels, Adds, Dupes);
   SendDlgItemMessage(hDlg, kFileListId, LB_SETSEL, FALSE, -1);
@@ -247,7 +217,7 @@ void AddBatch(HWND hDlg, int n) {
   // next Enter would end the dialog. The file list, which shows the duplicates, takes it instead.
   EnableWindow(GetDlgItem(hDlg, kAddButtonId), FALSE);
   SetFocus(hFiles);
-  ReportNotTaken(notTaken);
+  ReportBatch(notes);
 }
 
 // No file selected: the typed plain name, whether or not such a file exists.
@@ -257,13 +227,34 @@ void AddTypedName(HWND hDlg) {
   Sels = 1;
   Adds = 0;
   Dupes = 0;
-  if (typed_name_too_long) {
+  const names::CatalogueName split = names::SplitFileName(typed_file);
+  const bool fullName = split.problem == names::NameProblem::None && split.kind == names::NameKind::Full;
+  if (fullName && fullcat::IsOpen()) {
+    // Not a name for a record (too long, blanks, several dots, letters outside ASCII): the whole
+    // typed name is a full name, catalogued without a fingerprint as every typed name is.
+    const fullcat::NewEntry entry{typed_file, TodayDate(), std::nullopt};
+    const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, std::span(&entry, 1));
+    const fullcat::AddResult result = results.empty() ? fullcat::AddResult::Failed : results.front();
+    if (result == fullcat::AddResult::Added) Adds = 1;
+    if (result == fullcat::AddResult::Duplicate || result == fullcat::AddResult::Conflict) Dupes = 1;
     ShowStats(hDlg, Sels, Adds, Dupes);
-    ReportNotTaken({typed_name});
+    if (result == fullcat::AddResult::Invalid) {
+      BatchNotes notes;
+      notes.invalid.push_back(typed_file);
+      ReportBatch(notes);
+    }
+  } else if (typed_name_too_long) {
+    ShowStats(hDlg, Sels, Adds, Dupes);
+    BatchNotes notes;
+    notes.tooLong.push_back(typed_name);
+    ReportBatch(notes);
   } else {
     recform fcprec{};
     PatternToRecord(dfault, fcprec);
     StampRecord(fcprec);
+    // A fingerprint left behind by a record that another program deleted is dropped when the whole
+    // catalogue meets it: the new record, typed, has none.
+    if (fullcat::IsOpen()) fullcat::Find(hwnd, fcprec.picid);
     // A failed add (2) has shown the store's message and counts as neither added nor present.
     const int result = Fcpadd(hwnd, &fcprec, 0);
     if (result == 0) Adds = 1;
@@ -313,7 +304,9 @@ void ShowStats(HWND hDlg, int sels, int adds, int dupes) {
   SetDlgItemText(hDlg, kAddedLineId, szLine);
   std::snprintf(szLine, sizeof szLine, "Duplicates: %d", dupes);
   SetDlgItemText(hDlg, kDuplicatesLineId, szLine);
-  std::snprintf(szLine, sizeof szLine, "Total Entries: %ld", static_cast<long>(Fcpcount()));
+  // Both kinds of entry, when the store of full names is open.
+  const long total = static_cast<long>(fullcat::IsOpen() ? fullcat::Count() : Fcpcount());
+  std::snprintf(szLine, sizeof szLine, "Total Entries: %ld", total);
   SetDlgItemText(hDlg, kTotalLineId, szLine);
 }
 
@@ -326,6 +319,7 @@ BOOL SELECTDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
       lstrcpyn(dfault.ext, ".*");
       typed_name.clear();
       typed_name_too_long = false;
+      typed_file.clear();
       DoDlg(hDlg);
       Reduce(hDlg);
       ShowStats(hDlg, 0, 0, 0);

@@ -13,5 +13,6 @@ void SetAddBut(HWND hDlg);
 void Reduce(HWND hDlg);
 
 // Writes "Selected: n", "Added: n", "Duplicates: n" and "Total Entries: " with the store's count
-// (Fcpcount, in full) into the four counter lines.
+// (both kinds when the store of full names is open, else Fcpcount; in full) into the four counter
+// lines.
 void ShowStats(HWND hDlg, int Sels, int Adds, int Dupes);

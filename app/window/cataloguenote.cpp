@@ -6,6 +6,7 @@
 #include "platform/kernel/dospath.h"
 #include "platform/user/window.h"
 #include "store/FCP.h"
+#include "store/full_catalogue.h"
 
 std::string CatalogueNoteText(const char* homedir, long count) {
   const std::optional<std::string> host = HostPath(homedir);
@@ -16,5 +17,7 @@ std::string CatalogueNoteText(const char* homedir, long count) {
 
 void ShowCatalogueNote(HWND hWnd) {
   if (!IsWindow(hWnd)) return;  // a failed reopening after a resequence has closed it
-  SetWindowNote(hWnd, CatalogueNoteText(Homedir, static_cast<long>(Fcpcount())).c_str());
+  // Both kinds of entry, when the store of full names is open.
+  const long count = static_cast<long>(fullcat::IsOpen() ? fullcat::Count() : Fcpcount());
+  SetWindowNote(hWnd, CatalogueNoteText(Homedir, count).c_str());
 }

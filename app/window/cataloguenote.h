@@ -11,5 +11,6 @@
 // "Catalogue: /home/ann/tavro\n22 entries".
 std::string CatalogueNoteText(const char* homedir, long count);
 
-// Shows the note for the open catalogue (Homedir, Fcpcount) on the main window hWnd.
+// Shows the note for the open catalogue (Homedir, and its entries of both kinds) on the main window
+// hWnd.
 void ShowCatalogueNote(HWND hWnd);

@@ -1,7 +1,10 @@
 // FINDDLGPROC, the Search dialog: looks a typed name up, browses the names that follow it 16 at a
-// time, and shows the extension and date stored for a listed name.
+// time, and shows what is stored for a listed name. A name of 8.3 goes by the key rule; a full name
+// is looked for whole (app/typedname.h).
 
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "app/TAVROLIN.h"
 #include "app/window/dialogs.h"
@@ -14,21 +17,24 @@
 #include "platform/user/window.h"
 #include "platform/user/winhelp.h"
 #include "resources/ui/findbox.h"
+#include "store/full_catalogue.h"
 
 namespace {
-
-constexpr UINT kNoLocalMemory = 34;  // "INF034 error on local memory allocate"
 
 // The width of the buffer a row is read into.
 constexpr int kRowBuffer = 80;
 
-// Info, or a double-click on a row: the stored extension and date of the selected name.
-void ShowInfo(HWND hDlg, HWND hSender) {
-  const int row = static_cast<int>(SendDlgItemMessage(hDlg, kMatchListId, LB_GETCURSEL, 0, 0));
-  if (row == LB_ERR) return;
+// The lines that a fingerprint adds to Info: the size and the content hash.
+std::string FingerprintLines(const std::optional<names::Fingerprint>& fingerprint) {
+  if (!fingerprint) return "";
+  return "\n Size " + std::to_string(fingerprint->size) + " bytes\n Hash " + fingerprint->hash.Hex();
+}
 
-  char szRow[kRowBuffer];
-  ListBoxGetTextN(GetDlgItem(hDlg, kMatchListId), row, szRow, sizeof szRow);
+void ShowInfoText(const std::string& text) { MessageBox(hwnd, text.c_str(), szAppName, MB_OK | MB_ICONINFORMATION); }
+
+// Info of an 8.3 name: its stored extension and date as they always were, and the fingerprint
+// when the file was added with one.
+void ShowEightThreeInfo(HWND hDlg, const char* szRow) {
   recform key{};
   lstrcpyn(key.picid, szRow);
 
@@ -39,46 +45,67 @@ void ShowInfo(HWND hDlg, HWND hSender) {
     std::snprintf(szInfo, sizeof szInfo, "Name %.*s .%.*s\n Date %.*s", static_cast<int>(sizeof key.picid),
                   key.picid, static_cast<int>(sizeof key.ext), key.ext, static_cast<int>(sizeof key.date),
                   key.date);
-    MessageBox(hwnd, szInfo, szAppName, MB_OK | MB_ICONINFORMATION);
+    std::string text = szInfo;
+    if (fullcat::IsOpen()) {
+      const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, szRow);
+      if (entry) text += FingerprintLines(entry->fingerprint);
+    }
+    ShowInfoText(text);
   } else {
     // Every row came from the store and nothing else changes the catalogue while the dialog is
     // open, so a miss means the record could not be read (the store has said so). There is no
     // record to describe; the result box tells that the name was not found.
     ShowResult(hDlg, kNotFoundColour, kNotFoundText);
   }
+}
 
-  SendDlgItemMessage(hDlg, kMatchListId, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+// Info of a full name: the name whole, its extension, date, and the fingerprint when known.
+void ShowFullInfo(HWND hDlg, const std::string& name) {
+  const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name);
+  if (!entry) {
+    ShowResult(hDlg, kNotFoundColour, kNotFoundText);
+    return;
+  }
+  ShowInfoText("Name " + entry->name + "\n Extension " + entry->extension + "\n Date " + entry->date +
+               FingerprintLines(entry->fingerprint));
+}
+
+// Info, or a double-click on a row: what is stored for the selected name.
+void ShowInfo(HWND hDlg, HWND hSender) {
+  const HWND hList = GetDlgItem(hDlg, kMatchListId);
+  const int row = static_cast<int>(SendMessage(hList, LB_GETCURSEL, 0, 0));
+  if (row == LB_ERR) return;
+
+  const std::string fullName = RowFullName(hList, row);
+  if (fullName.empty()) {
+    char szRow[kRowBuffer];
+    ListBoxGetTextN(hList, row, szRow, sizeof szRow);
+    ShowEightThreeInfo(hDlg, szRow);
+  } else {
+    ShowFullInfo(hDlg, fullName);
+  }
+
+  SendMessage(hList, LB_SETCURSEL, static_cast<WPARAM>(-1), 0);
   SetFocus(hSender);
 }
 
-// More: up to 15 names after the last row. The store lists from the last row itself, which is
-// skipped.
-void ShowMore(HWND hDlg) {
-  const HWND hList = GetDlgItem(hDlg, kMatchListId);
-  const int count = static_cast<int>(SendMessage(hList, LB_GETCOUNT, 0, 0));
-  if (count <= 0) return;
+// Search: green "was found" or red "not found", and the list from what was looked for.
+void Search(HWND hDlg) {
+  // With EmptyText::Blank there is always a lookup.
+  std::optional<TypedLookup> lookup = ReadLookup(hDlg, EmptyText::Blank);
+  if (!lookup) return;
 
-  char szRow[kRowBuffer];
-  ListBoxGetTextN(hList, count - 1, szRow, sizeof szRow);
-  recform key{};
-  lstrcpyn(key.picid, szRow);
-
-  MatchBlock block;
-  if (!block) {
-    ErrMsg(hwnd, kNoLocalMemory);
+  if (lookup->whole) {
+    // A full name is looked for whole, never cut: all of it is selected, however long.
+    SendDlgItemMessage(hDlg, kNameEditId, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
+    const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, lookup->name);
+    ShowResult(hDlg, entry ? kFoundColour : kNotFoundColour, entry ? kFoundText : kNotFoundText);
+    ListFill(hDlg, *lookup, EmptyList::BeforeBlock);
     return;
   }
-  const auto matches = block.matches();
-  const int n = Fcplist(hwnd, key.picid, matches.data(), kMatchCount);
-  for (int i = 1; i < n; ++i) {
-    SendMessage(hList, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(matches[i].picid));
-  }
-}
 
-// Search: green "was found" or red "not found", and the list from the key as the store left it.
-void Search(HWND hDlg) {
   recform key{};
-  ReadKey(hDlg, EmptyText::Blank, key);
+  lstrcpyn(key.picid, lookup->name.c_str());
   SendDlgItemMessage(hDlg, kNameEditId, EM_SETSEL, 0, MAKELONG(10, 0));
 
   if (Fcpget(hwnd, &key) == 0) {
@@ -89,7 +116,10 @@ void Search(HWND hDlg) {
 
   // After a find the key holds the stored record: its name is the key itself, except for an entry
   // "BADREC", whose record bears the name that made it bad, and the list starts from that.
-  ListFill(hDlg, key, EmptyList::BeforeBlock);
+  char stored[sizeof key.picid];
+  lstrcpyn(stored, key.picid);
+  lookup->name = stored;
+  ListFill(hDlg, *lookup, EmptyList::BeforeBlock);
 }
 
 }  // namespace
@@ -116,7 +146,7 @@ BOOL FINDDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
       } else if (id == kNameEditId) {
         if (notification == EN_CHANGE) EditFill(hDlg);
       } else if (id == kMoreButtonId) {
-        ShowMore(hDlg);
+        ListMore(hDlg);
       } else if (id == kActionButtonId) {
         Search(hDlg);
       } else if (id == kExitButtonId) {

@@ -1,15 +1,22 @@
 #include "app/window/matchlist.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "app/TAVROLIN.h"
+#include "names/case_fold.h"
+#include "names/catalogue_name.h"
 #include "platform/kernel/lstr.h"
 #include "platform/kernel/memory.h"
 #include "platform/user/dialog.h"
 #include "platform/user/gdi.h"
 #include "platform/user/messages.h"
+#include "platform/user/controls.h"
 #include "platform/user/window.h"
 #include "resources/ui/findbox.h"
+#include "store/full_catalogue.h"
 
 namespace {
 
@@ -29,13 +36,118 @@ MatchBlock::~MatchBlock() {
   LocalFree(hMem_);
 }
 
-bool ReadKey(HWND hDlg, EmptyText empty, recform& key) {
-  char text[kKeyTextBuffer];
-  const UINT length = GetDlgItemText(hDlg, kNameEditId, text, sizeof text);
-  return KeyRule(std::string_view(text, length), empty, key.picid);
+std::string NameEditText(HWND hDlg) {
+  const HWND hEdit = GetDlgItem(hDlg, kNameEditId);
+  std::string text(static_cast<std::size_t>(std::max(0, GetWindowTextLength(hEdit))), '\0');
+  text.resize(static_cast<std::size_t>(GetWindowText(hEdit, text.data(), static_cast<int>(text.size()) + 1)));
+  return text;
 }
 
-BOOL ListFill(HWND hDlg, const recform& key, EmptyList when) {
+std::optional<TypedLookup> ReadLookup(HWND hDlg, EmptyText empty) {
+  return LookupOfTypedText(NameEditText(hDlg), empty);
+}
+
+namespace {
+
+// One row of the match list: the text shown, the key it sorts by, and for a full name the name
+// as catalogued.
+struct MatchRow {
+  std::string text;
+  std::string key;
+  bool full = false;
+};
+
+std::string KeyOf(std::string_view name) {
+  const names::CatalogueName split = names::SplitFileName(name);
+  return split.problem == names::NameProblem::None ? split.key : names::FoldKey(name);
+}
+
+// The 8.3 names from start on, at most count, through the block. A key goes to Fcplist as it is.
+// A full name's key sorts among the picids by its bytes: the store is asked from its first 8
+// characters on, and the picids before the key are passed over, asking again from the last one
+// when a whole block of them went.
+std::vector<MatchRow> EightThreeRows(const MatchBlock& block, const TypedLookup& start, int count) {
+  std::vector<MatchRow> rows;
+  const auto matches = block.matches();
+  if (!start.whole) {
+    // After a find the key is the stored record, whose picid the store may have entered as
+    // "BADREC" because it is empty or fills all 9 bytes; the store is given at most 8 characters.
+    char from[9];
+    lstrcpyn(from, start.name.c_str());
+    const int n = Fcplist(hwnd, from, matches.data(), std::min(count, kMatchCount));
+    for (int i = 0; i < n; ++i) rows.push_back({matches[i].picid, matches[i].picid, false});
+    return rows;
+  }
+  const std::string key = KeyOf(start.name);
+  std::string from = key.substr(0, std::min<std::size_t>(key.find('\0'), 8));
+  for (bool first = true; static_cast<int>(rows.size()) < count; first = false) {
+    const int n = Fcplist(hwnd, from.c_str(), matches.data(), kMatchCount);
+    // A later round starts at the last picid of the one before, which is passed over.
+    for (int i = first ? 0 : 1; i < n && static_cast<int>(rows.size()) < count; ++i) {
+      const std::string picid = matches[i].picid;
+      if (picid >= key) rows.push_back({picid, picid, false});
+    }
+    if (n < kMatchCount || from == matches[n - 1].picid) break;
+    from = matches[n - 1].picid;
+  }
+  return rows;
+}
+
+// The full names from start on, at most count, from the whole catalogue. Nothing when it holds
+// none, so that a catalogue of 8.3 names is only ever asked what it always was.
+std::vector<MatchRow> FullRows(const TypedLookup& start, int count) {
+  std::vector<MatchRow> rows;
+  if (!fullcat::IsOpen() || fullcat::Count() <= Fcpcount()) return rows;
+  for (fullcat::Entry& entry : fullcat::ListFrom(hwnd, start.name, count)) {
+    if (!entry.full) continue;
+    std::string key = KeyOf(entry.name);
+    rows.push_back({std::move(entry.name), std::move(key), true});
+  }
+  return rows;
+}
+
+// Both kinds merged in catalogue order, at most count.
+std::vector<MatchRow> Matches(const MatchBlock& block, const TypedLookup& start, int count) {
+  std::vector<MatchRow> eightThree = EightThreeRows(block, start, count);
+  std::vector<MatchRow> full = FullRows(start, count);
+  if (full.empty()) return eightThree;
+  std::vector<MatchRow> merged;
+  std::merge(std::make_move_iterator(eightThree.begin()), std::make_move_iterator(eightThree.end()),
+             std::make_move_iterator(full.begin()), std::make_move_iterator(full.end()), std::back_inserter(merged),
+             [](const MatchRow& a, const MatchRow& b) { return a.key < b.key; });
+  if (static_cast<int>(merged.size()) > count) merged.resize(static_cast<std::size_t>(count));
+  return merged;
+}
+
+bool ListHoldsFullNames(HWND hList) {
+  const int count = static_cast<int>(SendMessage(hList, LB_GETCOUNT, 0, 0));
+  for (int row = 0; row < count; ++row) {
+    if (SendMessage(hList, LB_GETTARGETLEN, static_cast<WPARAM>(row), 0) > 0) return true;
+  }
+  return false;
+}
+
+// Adds rows to the list: sorted by the list itself while it shows only 8.3 names, as it always
+// has; appended in the order given once a full name is among them.
+void AddRows(HWND hList, const std::vector<MatchRow>& rows) {
+  const bool inOrder =
+      std::any_of(rows.begin(), rows.end(), [](const MatchRow& row) { return row.full; }) || ListHoldsFullNames(hList);
+  for (const MatchRow& row : rows) {
+    const LPARAM text = reinterpret_cast<LPARAM>(row.text.c_str());
+    if (!inOrder) {
+      SendMessage(hList, LB_ADDSTRING, 0, text);
+      continue;
+    }
+    const LRESULT at = SendMessage(hList, LB_INSERTSTRING, static_cast<WPARAM>(-1), text);
+    if (row.full && at >= 0) SendMessage(hList, LB_SETTARGET, static_cast<WPARAM>(at), text);
+  }
+}
+
+}  // namespace
+
+std::string RowFullName(HWND hList, int row) { return ListBoxRowTarget(hList, row); }
+
+BOOL ListFill(HWND hDlg, const TypedLookup& start, EmptyList when) {
   if (when == EmptyList::BeforeBlock) SendDlgItemMessage(hDlg, kMatchListId, LB_RESETCONTENT, 0, 0);
 
   MatchBlock block;
@@ -44,17 +156,35 @@ BOOL ListFill(HWND hDlg, const recform& key, EmptyList when) {
     return FALSE;
   }
   if (when == EmptyList::OnceLocked) SendDlgItemMessage(hDlg, kMatchListId, LB_RESETCONTENT, 0, 0);
+  AddRows(GetDlgItem(hDlg, kMatchListId), Matches(block, start, kMatchCount));
+  return TRUE;
+}
 
-  // After a find the key is the stored record, whose picid the store may have entered as "BADREC"
-  // because it is empty or fills all 9 bytes; the store is given at most its first 8 characters.
-  char start[sizeof key.picid];
-  lstrcpyn(start, key.picid);
+BOOL ListMore(HWND hDlg) {
+  const HWND hList = GetDlgItem(hDlg, kMatchListId);
+  const int count = static_cast<int>(SendMessage(hList, LB_GETCOUNT, 0, 0));
+  if (count <= 0) return TRUE;
 
-  const auto matches = block.matches();
-  const int n = Fcplist(hwnd, start, matches.data(), kMatchCount);
-  for (int i = 0; i < n; ++i) {
-    SendDlgItemMessage(hDlg, kMatchListId, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(matches[i].picid));
+  // The list goes on from its last row, which the store lists first again and which is skipped.
+  TypedLookup last;
+  last.name = RowFullName(hList, count - 1);
+  last.whole = !last.name.empty();
+  if (!last.whole) {
+    char szRow[80];
+    ListBoxGetTextN(hList, count - 1, szRow, sizeof szRow);
+    char picid[9];
+    lstrcpyn(picid, szRow);
+    last.name = picid;
   }
+
+  MatchBlock block;
+  if (!block) {
+    ErrMsg(hwnd, kNoLocalMemory);
+    return FALSE;
+  }
+  std::vector<MatchRow> rows = Matches(block, last, kMatchCount);
+  if (!rows.empty()) rows.erase(rows.begin());
+  AddRows(hList, rows);
   return TRUE;
 }
 
@@ -80,8 +210,8 @@ void ShowResult(HWND hDlg, COLORREF colour, const char (&text)[10]) {
 }
 
 void EditFill(HWND hDlg) {
-  recform key{};
-  ReadKey(hDlg, EmptyText::Blank, key);
-  if (!ListFill(hDlg, key, EmptyList::OnceLocked)) return;
+  // With EmptyText::Blank there is always a lookup.
+  const std::optional<TypedLookup> start = ReadLookup(hDlg, EmptyText::Blank);
+  if (!start || !ListFill(hDlg, *start, EmptyList::OnceLocked)) return;
   ShowResult(hDlg, kClearedColour, kClearedText);
 }

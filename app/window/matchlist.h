@@ -6,9 +6,12 @@
 // never by the dialog. The list is filled through a match block of 16 tabform slots that is taken
 // from the local heap for one step and freed before the step ends.
 
+#include <optional>
 #include <span>
+#include <string>
 
 #include "app/keyrule.h"
+#include "app/typedname.h"
 #include "platform/kernel/wintypes.h"
 #include "platform/user/usertypes.h"
 #include "store/FCP.h"
@@ -46,18 +49,32 @@ class MatchBlock {
   tabform* slots_ = nullptr;
 };
 
-// Reads at most the first 8 characters of edit 104 and applies the key rule (app/keyrule.h) into
-// key.picid. Returns false, with key untouched, when the edit is empty and empty is Refuse.
-bool ReadKey(HWND hDlg, EmptyText empty, recform& key);
+// The whole text of edit 104.
+std::string NameEditText(HWND hDlg);
+
+// The lookup for the text of edit 104 (app/typedname.h): the key rule's key, or a full name whole.
+// Nothing when the edit is empty and empty is Refuse.
+std::optional<TypedLookup> ReadLookup(HWND hDlg, EmptyText empty);
 
 // When ListFill empties list 105: once its block is granted (EditFill: a refused block leaves the
 // rows that were there), or before it asks for one (Search and Delete: the list stays empty).
 enum class EmptyList { OnceLocked, BeforeBlock };
 
-// Fills list 105 with the names that the store lists from key.picid on, at most 16, one
-// LB_ADDSTRING each. The key is read as at most 8 characters even when a stored record left its
-// picid unterminated. Returns FALSE after message 34 when the local heap refused the block.
-BOOL ListFill(HWND hDlg, const recform& key, EmptyList when);
+// Fills list 105 with the names that the catalogue lists from start on, at most 16, in catalogue
+// order. The 8.3 names come from Fcplist as they always have, one LB_ADDSTRING each; full names
+// (only a catalogue that holds some has them to show) are merged in by their keys, and then every
+// row of the list is appended in that order instead, since the list's own sorting does not know
+// how full names sort. A full name's row shows the name as catalogued and has it as its target.
+// A key is read as at most 8 characters even when a stored record left its picid unterminated.
+// Returns FALSE after message 34 when the local heap refused the block.
+BOOL ListFill(HWND hDlg, const TypedLookup& start, EmptyList when);
+
+// More: appends the up to 15 names that follow the list's last row. Returns FALSE after message 34
+// when the local heap refused the block.
+BOOL ListMore(HWND hDlg);
+
+// The full name that a row of list 105 stands for, or "" for a row of an 8.3 name.
+std::string RowFullName(HWND hList, int row);
 
 // Paints result box 114: the whole client rectangle filled with colour and outlined one pixel
 // black, and the nine characters of text centred across its top in black, drawn transparently.

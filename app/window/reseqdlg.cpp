@@ -2,6 +2,7 @@
 #include "app/window/dialogs.h"
 #include "platform/user/user.h"
 #include "store/FCP.h"
+#include "store/full_catalogue.h"
 
 BOOL RESEQDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
   (void)lParam;
@@ -22,6 +23,7 @@ BOOL RESEQDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
           // the reopened table names the new slots. A failed rewrite has shown its message and
           // left the data file as it was, so the store reopens on the old file.
           FcpSeq(hwnd, Homedir);
+          fullcat::Close();
           Fcpquit();
           if (StartUp() != 0) {
             // The store could not be reopened and has said why. The program cannot go on without
@@ -30,6 +32,8 @@ BOOL RESEQDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
             MessageBox(hwnd, "Init Failed - review the help Resequence topic", szAppName,
                        MB_OK | MB_ICONINFORMATION);
             SendMessage(hwnd, WM_CLOSE, 0, 0);
+          } else {
+            fullcat::Open(hwnd, Homedir);
           }
           SetCursor(hcursave);
           return TRUE;  // the dialog stays open: "Proceed" may be run again, "Exit" ends it

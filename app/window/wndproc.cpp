@@ -4,6 +4,7 @@
 #include "platform/user/user.h"
 #include "resources/ui/zekmenu.h"
 #include "store/FCP.h"
+#include "store/full_catalogue.h"
 
 LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
   // The instance the dialog templates come from, and the dialog procedures bound to it once at
@@ -33,6 +34,9 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SendMessage(hWnd, WM_CLOSE, 0, 0);
         return 0;
       }
+      // Beside the 8.3 files, the store of full names and fingerprints. When it cannot be used it
+      // has said why, and the 8.3 catalogue still serves on its own.
+      fullcat::Open(hWnd, Homedir);
       ShowCatalogueNote(hWnd);
       return 0;
 
@@ -80,6 +84,7 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       // Every way out ends here: Exit, Ctrl+X, Close, Alt+F4, a failed start-up and a failed
       // reopening after a resequence. Fcpquit releases only what is still open.
       WinHelp(hWnd, hlp_filename, HELP_QUIT, 0);
+      fullcat::Close();
       Fcpquit();
       PostQuitMessage(0);
       return 0;

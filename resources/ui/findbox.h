@@ -18,8 +18,8 @@ inline constexpr int kHelpButtonId = 109;
 // The styles of the controls that both templates have.
 namespace matchbox {
 inline constexpr DWORD kShown = WS_VISIBLE | WS_CHILD;
-// The edit does not scroll: typing stops at its visible width, so the text cannot grow out of view.
-inline constexpr DWORD kNameEdit = kShown | WS_BORDER | WS_TABSTOP | ES_UPPERCASE;
+// The edit scrolls, so that a full name longer than its narrow box can be typed whole.
+inline constexpr DWORD kNameEdit = kShown | WS_BORDER | WS_TABSTOP | ES_UPPERCASE | ES_AUTOHSCROLL;
 // Sorted, and tells the dialog of double-clicks.
 inline constexpr DWORD kMatchList =
     kShown | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_DISABLENOSCROLL | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY;

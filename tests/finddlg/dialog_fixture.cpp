@@ -14,6 +14,7 @@
 #include "resources/ui/deletbox.h"
 #include "resources/ui/findbox.h"
 #include "store/FCP.h"
+#include "store/full_catalogue.h"
 
 namespace {
 
@@ -42,6 +43,7 @@ void MatchDialogTest::SetUp() {
 }
 
 void MatchDialogTest::TearDown() {
+  fullcat::Close();
   Fcpquit();
   hwnd = 0;
   hlp_filename[0] = '\0';
@@ -69,6 +71,7 @@ void MatchDialogTest::MakeCatalogue(const std::vector<std::string>& names) {
     ASSERT_EQ(Fcpadd(hwnd, &rec, count - 1 - i), 0) << names[i];
   }
   ASSERT_EQ(Fcpcount(), count);
+  OpenWholeCatalogue(folder);
 }
 
 void MatchDialogTest::MakeCatalogueFromRecords(const std::vector<std::string>& records) {
@@ -83,6 +86,12 @@ void MatchDialogTest::MakeCatalogueFromRecords(const std::vector<std::string>& r
   home.write("tavro/compfile.dat", data);
   home.write("tavro/compfile.idx", std::string(index, 4));
   ASSERT_EQ(Fcpopen(hwnd, home.host("tavro").c_str()), 0);
+  OpenWholeCatalogue(home.host("tavro"));
+}
+
+void MatchDialogTest::OpenWholeCatalogue(const std::string& folder) {
+  // As the window opens it: the dialogs then meet the catalogue as they do in the program.
+  ASSERT_EQ(fullcat::Open(hwnd, folder.c_str()), 0);
 }
 
 HWND MatchDialogTest::OpenFind() {

@@ -1,7 +1,8 @@
 #pragma once
 // A catalogue made for the test in a fresh home, a stand-in main window as the owner of every box
 // and store call, and the Search and Delete templates registered, with message boxes and help
-// calls recorded. The store is closed again after every test.
+// calls recorded. The whole catalogue is opened over the store, as the window opens it, and both
+// are closed again after every test.
 
 #include <gtest/gtest.h>
 
@@ -40,10 +41,14 @@ class MatchDialogTest : public ::testing::Test {
   // n names "PIC00000", "PIC00001", ..., which sort in that order.
   static std::vector<std::string> Names(int n);
 
-  // Opens the store on a new catalogue of these names (extension "GIF", date "03/06/96").
+  // Opens the store on a new catalogue of these names (extension "GIF", date "03/06/96"), and the
+  // whole catalogue over it.
   void MakeCatalogue(const std::vector<std::string>& names);
-  // Opens the store on a catalogue written byte by byte: each record is 30 bytes.
+  // Opens the store on a catalogue written byte by byte: each record is 30 bytes; and the whole
+  // catalogue over it.
   void MakeCatalogueFromRecords(const std::vector<std::string>& records);
+  // Opens the whole catalogue (8.3 names and full names) of the store opened in folder.
+  void OpenWholeCatalogue(const std::string& folder);
 
   // Opens FINDBOX with FINDDLGPROC, or DELETBOX with DELDLGPROC, owned by the main window.
   HWND OpenFind();

@@ -54,7 +54,7 @@ TEST_F(SearchDialogTest, EveryChangeOfTheEditListsFromTheKeySoFar) {
     const char* firstRow;  // "" for an empty list
   } cases[] = {
       {"sunset.gif", "SUNSET.GIF", "SUNSET"},  // cut at the "." of the first 8 characters
-      {"abcdefghij", "ABCDEFGHIJ", "ABCDEFGH"},  // only the first 8 characters count
+      {"abcdefghij", "ABCDEFGHIJ", "ABCDEFGI"},  // a longer text is a full name, taken whole
       {".gif", ".GIF", "ABCDEFGH"},             // the empty key lists from the first name
       {"sunr", "SUNR", "SUNRISE"},
       {"zz", "ZZ", ""},
@@ -84,7 +84,8 @@ TEST_F(SearchDialogTest, SearchTellsFoundOrNotFoundAndListsFromTheKey) {
   } cases[] = {
       {"sunset", kWasFound, {"SUNSET", "SUNSET2", "TREE"}},
       {"sunset.gif", kWasFound, {"SUNSET", "SUNSET2", "TREE"}},
-      {"abcdefghij", kWasFound, {"ABCDEFGH", "ABCDEFGI", "BEACH", "SUNRISE", "SUNSET", "SUNSET2", "TREE"}},
+      // Never cut to its first 8: ABCDEFGH is another name.
+      {"abcdefghij", kNotFound, {"ABCDEFGI", "BEACH", "SUNRISE", "SUNSET", "SUNSET2", "TREE"}},
       {"sun", kNotFound, {"SUNRISE", "SUNSET", "SUNSET2", "TREE"}},
       {"zebra", kNotFound, {}},
       {".gif", kNotFound, kSunsetCatalogue},

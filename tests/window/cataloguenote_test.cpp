@@ -9,6 +9,7 @@
 #include "resources/ui/findbox.h"
 #include "resources/ui/selectbox.h"
 #include "resources/ui/zekmenu.h"
+#include "store/full_catalogue.h"
 #include "tests/window/window_fixture.h"
 
 namespace {
@@ -60,6 +61,38 @@ TEST_F(WindowTest, TheNoteFollowsEveryChangeMadeThroughTheDialogs) {
   }});
   ExpectQuitByItself();
   EXPECT_EQ(DataFileNames(), (std::vector<std::string>{"BEACH", "SUNSET", "MEADOW"}));
+}
+
+TEST_F(WindowTest, TheWindowOpensTheWholeCatalogueAndTheNoteCountsBothKinds) {
+  MakeCatalogue({"BEACH"});
+  const std::string folder = "Catalogue: " + home.path().string() + "/tavro\n";
+  RunProgram({[&] {
+    EXPECT_TRUE(fullcat::IsOpen());
+    uitest::ExpectDialog("SelectBox", [](HWND hDlg) {
+      SetDlgItemText(hDlg, kFileSpecEditId, "HOLIDAY2024.JPEG");
+      uitest::PressKey(GetDlgItem(hDlg, kFileSpecEditId), uitest::Key::Enter);
+      uitest::Click(hDlg, kAddButtonId);
+      EXPECT_EQ(uitest::Text(GetDlgItem(hDlg, kTotalLineId)), "Total Entries: 2");
+      uitest::Click(hDlg, kAddExitButtonId);
+    });
+    ASSERT_TRUE(uitest::ChooseMenuCommand(hwnd, IDM_ADD));
+    uitest::PumpUntilIdle();
+    EXPECT_EQ(Note(), folder + "2 entries");
+
+    uitest::ExpectDialog("DeletBox", [](HWND hDlg) {
+      uitest::TypeText(GetDlgItem(hDlg, kNameEditId), "holiday2024.jpeg");
+      uitest::PressKey(hDlg, uitest::Key::Enter);
+      uitest::Click(hDlg, kExitButtonId);
+    });
+    ASSERT_TRUE(uitest::ChooseMenuCommand(hwnd, IDM_DELETE));
+    uitest::PumpUntilIdle();
+    EXPECT_EQ(Note(), folder + "1 entry");
+    SendMessage(hwnd, WM_CLOSE, 0, 0);
+  }});
+  ExpectQuitByItself();
+  EXPECT_FALSE(fullcat::IsOpen());  // closed before the 8.3 files
+  EXPECT_EQ(DataFileNames(), (std::vector<std::string>{"BEACH"}));
+  EXPECT_TRUE(boxes.calls().empty());
 }
 
 }  // namespace

@@ -1,0 +1,197 @@
+// Search and Delete on a catalogue that holds full names beside 8.3 names: a name of up to 8
+// letters goes by the key rule, a longer one (or one no 8.3 name can be) is looked up and deleted
+// whole, and the list shows both kinds in catalogue order.
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/TAVROLIN.h"
+#include "app/window/dialogs.h"
+#include "platform/kernel/lstr.h"
+#include "platform/user/dialog.h"
+#include "platform/user/messages.h"
+#include "platform/user/window.h"
+#include "resources/ui/findbox.h"
+#include "store/FCP.h"
+#include "store/full_catalogue.h"
+#include "tests/finddlg/dialog_fixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+
+class FullNameDialogTest : public MatchDialogTest {
+ protected:
+  // The 8.3 names as MakeCatalogue makes them, then the full names added to the whole catalogue,
+  // each with the fingerprint given (none where it is nullopt).
+  void MakeWholeCatalogue(const Strings& eightThree, const std::vector<fullcat::NewEntry>& full) {
+    MakeCatalogue(eightThree);
+    for (const fullcat::AddResult result : fullcat::Add(hwnd, full)) ASSERT_EQ(result, fullcat::AddResult::Added);
+  }
+
+  // Types text into the name edit; a text with letters outside ASCII, which the harness cannot
+  // type, is put there as it is.
+  void Type(const std::string& text) {
+    SetDlgItemText(hDlg, kNameEditId, "");
+    if (Ascii(text)) {
+      uitest::TypeText(Item(kNameEditId), text);
+    } else {
+      SetDlgItemText(hDlg, kNameEditId, text.c_str());
+    }
+  }
+
+  static bool Ascii(const std::string& text) {
+    for (char c : text) {
+      if (static_cast<unsigned char>(c) >= 0x80) return false;
+    }
+    return true;
+  }
+};
+
+fullcat::NewEntry Full(const char* name) { return {name, "12/22/26", std::nullopt}; }
+
+const Strings kEightThree = {"ABCDEFGH", "BEACH", "SUNSET"};
+const std::vector<fullcat::NewEntry> kFull = {Full("ABCDEFGHIJ"), Full("Beach day 15.png"), Full("caf\xC3\xA9.jpg"),
+                                              Full("IMG_20230103_215292.jpg"), Full("a.b.c")};
+// Catalogue order: by key, the two kinds merged.
+const Strings kAll = {"a.b.c", "ABCDEFGH", "ABCDEFGHIJ", "BEACH", "Beach day 15.png", "caf\xC3\xA9.jpg",
+                      "IMG_20230103_215292.jpg", "SUNSET"};
+
+TEST_F(FullNameDialogTest, SearchTakesALongNameWholeAndAShortOneByTheKeyRule) {
+  struct Case {
+    const char* typed;
+    bool whole;
+    BoxShown result;
+    const char* firstRow;
+  } cases[] = {
+      {"abcdefghij", true, kWasFound, "ABCDEFGHIJ"},  // never cut to ABCDEFGH
+      {"abcdefghik", true, kNotFound, "BEACH"},
+      {"abcdefgh", false, kWasFound, "ABCDEFGH"},      // the key rule, as ever
+      {"abcdefgh.jpeg", false, kWasFound, "ABCDEFGH"},  // an 8.3 file name: the key rule cuts at the dot
+      {"beach day 15.png", true, kWasFound, "Beach day 15.png"},
+      {"CAF\xC3\x89.JPG", true, kWasFound, "caf\xC3\xA9.jpg"},  // case folded beyond ASCII too
+      {"img_20230103_215292.jpg", true, kWasFound, "IMG_20230103_215292.jpg"},
+      // A full name's extension is part of it.
+      {"img_20230103_215292", true, kNotFound, "IMG_20230103_215292.jpg"},
+      {"a.b.c", true, kWasFound, "a.b.c"},  // several dots: not the 8.3 name A
+  };
+  MakeWholeCatalogue(kEightThree, kFull);
+  OpenFind();
+  EXPECT_EQ(Rows(), kAll);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(c.typed);
+    uitest::Click(hDlg, kActionButtonId);
+    EXPECT_EQ(ResultBox(), c.result);
+    const Strings rows = Rows();
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(rows.front(), c.firstRow);
+    // The whole text is selected, however long, so that the next name typed replaces it; the key
+    // rule selects its 10 characters, as ever.
+    const int length = static_cast<int>(EditText().size());
+    if (Ascii(c.typed)) {
+      EXPECT_EQ(uitest::EditSelection(Item(kNameEditId)).second, c.whole ? length : std::min(length, 10));
+    }
+  }
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(FullNameDialogTest, TheListAndMoreGoInCatalogueOrderAcrossBothKinds) {
+  const Strings eightThree = Names(20);
+  std::vector<fullcat::NewEntry> full = {Full("PIC00004 (copy).jpg"), Full("PIC00010 edited.png"),
+                                         Full("pic00019 \xC3\xA9t\xC3\xA9.jpg"), Full("ZZ top.png")};
+  MakeWholeCatalogue(eightThree, full);
+  Strings all = eightThree;
+  all.insert(all.begin() + 5, "PIC00004 (copy).jpg");
+  all.insert(all.begin() + 12, "PIC00010 edited.png");
+  all.insert(all.end(), {"pic00019 \xC3\xA9t\xC3\xA9.jpg", "ZZ top.png"});
+
+  OpenFind();
+  EXPECT_EQ(Rows(), Strings(all.begin(), all.begin() + 16));
+  uitest::Click(hDlg, kMoreButtonId);
+  EXPECT_EQ(Rows(), all);  // a full name as the last row goes on after itself, never twice
+  uitest::Click(hDlg, kMoreButtonId);
+  EXPECT_EQ(Rows(), all);
+
+  // Typed text lists from itself: a long text from where it would stand.
+  Type("pic00010 e");
+  EXPECT_EQ(Rows().front(), "PIC00010 edited.png");
+  Type("pic00010");
+  EXPECT_EQ(Rows().front(), "PIC00010");
+}
+
+TEST_F(FullNameDialogTest, InfoShowsTheNameWholeAndTheFingerprintWhereKnown) {
+  names::Fingerprint print;
+  print.size = 123456;
+  print.hash = {0x0123456789ABCDEFull, 0x1122334455667788ull};
+  std::vector<fullcat::NewEntry> full = {{"Beach day 15.png", "12/22/26", print}, Full("Beach day 16.png")};
+  MakeWholeCatalogue({"BEACH"}, full);
+  OpenFind();
+  ASSERT_EQ(Rows(), (Strings{"BEACH", "Beach day 15.png", "Beach day 16.png"}));
+
+  for (int row : {1, 2, 0}) {
+    uitest::DoubleClickRow(Item(kMatchListId), row);
+  }
+  EXPECT_EQ(boxes.texts(), (Strings{"Name Beach day 15.png\n Extension png\n Date 12/22/26\n Size 123456 bytes\n"
+                                    " Hash 0123456789abcdef1122334455667788",
+                                    "Name Beach day 16.png\n Extension png\n Date 12/22/26",
+                                    // An 8.3 name without a fingerprint: as it always was.
+                                    "Name BEACH .GIF\n Date 03/06/96"}));
+}
+
+TEST_F(FullNameDialogTest, DeleteTakesALongNameWholeAndLeavesTheShortOne) {
+  MakeWholeCatalogue(kEightThree, kFull);
+  OpenDelete();
+  struct Case {
+    const char* typed;
+    BoxShown result;
+  } cases[] = {
+      {"abcdefghij", kDeleted},
+      {"abcdefghij", kNotFound},  // gone; ABCDEFGH was never touched
+      {"a.b.c", kDeleted},
+      {"caf\xC3\xA9.jpg", kDeleted},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(c.typed);
+    uitest::Click(hDlg, kActionButtonId);
+    EXPECT_EQ(ResultBox(), c.result);
+  }
+  EXPECT_EQ(Catalogue(), kEightThree);
+
+  // A full name picked from the list goes into the edit whole, and Enter deletes it.
+  Type("beach");
+  ASSERT_EQ(Rows().at(1), "Beach day 15.png");
+  uitest::DoubleClickRow(Item(kMatchListId), 1);
+  EXPECT_EQ(EditText(), "Beach day 15.png");
+  EXPECT_EQ(Rows().front(), "Beach day 15.png");
+  EXPECT_EQ(uitest::FocusId(hDlg), kActionButtonId);
+  uitest::PressKey(hDlg, uitest::Key::Enter);
+  EXPECT_EQ(ResultBox(), kDeleted);
+  EXPECT_FALSE(fullcat::Find(hwnd, "beach day 15.png"));
+  EXPECT_EQ(fullcat::Count(), 4);  // the three 8.3 names and IMG_20230103_215292.jpg
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(FullNameDialogTest, AFingerprintGoesWithTheRecordThatDeleteTakesAway) {
+  names::Fingerprint print;
+  print.size = 10;
+  MakeWholeCatalogue({}, {{"PIC00001.JPG", "12/22/26", print}});
+  OpenDelete();
+  Type("pic00001");
+  uitest::Click(hDlg, kActionButtonId);
+  ASSERT_EQ(ResultBox(), kDeleted);
+
+  // The same name again, by a program that knows only the 8.3 files: not the file read before.
+  recform again{};
+  lstrcpyn(again.picid, "PIC00001");
+  lstrcpyn(again.ext, "JPG");
+  lstrcpyn(again.date, "12/22/26");
+  ASSERT_EQ(Fcpadd(hwnd, &again, 0), 0);
+  const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, "PIC00001.JPG");
+  ASSERT_TRUE(entry);
+  EXPECT_FALSE(entry->fingerprint);
+}
+
+}  // namespace
