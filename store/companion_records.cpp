@@ -1,6 +1,7 @@
 #include "store/companion_records.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -59,7 +60,8 @@ std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name) {
 
 KnownPicids::KnownPicids(HWND hwnd, std::size_t lookups) {
   const std::int64_t count = Fcpcount();
-  if (lookups == 0 || static_cast<std::int64_t>(lookups) * 1000 < count) return;
+  if (lookups == 0) return;
+  if (lookups != kAll && static_cast<std::int64_t>(std::min<std::size_t>(lookups, INT32_MAX)) * 1000 < count) return;
   // Room to spare for what other programs added since this one last looked.
   std::vector<tabform> slots(static_cast<std::size_t>(count) + 4096);
   const int got = Fcplist(hwnd, "", slots.data(), static_cast<int>(slots.size()));
@@ -67,6 +69,7 @@ KnownPicids::KnownPicids(HWND hwnd, std::size_t lookups) {
   picids_.reserve(static_cast<std::size_t>(got));
   for (int i = 0; i < got; ++i) picids_.push_back(Terminated(slots[i].picid, sizeof slots[i].picid));
   listed_ = true;  // in the table's order, which is the order of std::string's comparison
+  whole_ = got == Fcpcount();
 }
 
 }  // namespace fullcat

@@ -40,7 +40,11 @@ std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name);
 // listing costs less than a lookup of each (a lookup is an operation of its own on the store).
 class KnownPicids {
  public:
+  // Lists them when lookups are enough to pay for it, or always when lookups is kAll.
+  static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
   KnownPicids(HWND hwnd, std::size_t lookups);
+  // Whether every picid of the catalogue was listed: the listing agrees with the store's count.
+  bool Whole() const { return whole_; }
   // Whether picid may be catalogued: false only when the listing says that it is not.
   bool MayHave(const std::string& picid) const {
     return !listed_ || std::binary_search(picids_.begin(), picids_.end(), picid);
@@ -48,6 +52,7 @@ class KnownPicids {
 
  private:
   bool listed_ = false;
+  bool whole_ = false;
   std::vector<std::string> picids_;
 };
 

@@ -159,11 +159,21 @@ void RepairOrphans() {
   std::vector<std::string> keys, orphans;
   if (!layer.store.Keys(Kind::EightThreeFingerprint, &keys)) return;
   QuietMessages quiet;
+  // Every picid at once. A listing that cannot be had whole (another program holds the catalogue,
+  // a read fails) leaves the repair, and the mark, to the next opening: a record that could not
+  // be read must not cost its fingerprint.
+  const KnownPicids known(0, KnownPicids::kAll);
+  if (!known.Whole()) return;
   for (const std::string& picid : keys) {
+    if (!known.MayHave(picid)) {
+      orphans.push_back(picid);
+      continue;
+    }
+    // Another record of the same picid (an old program deleted the one it was taken of).
     std::optional<recform> rec = StoredRecord(0, picid);
     Row row;
-    if (!rec || !layer.store.Get(Kind::EightThreeFingerprint, picid, &row) || row.ext != RecordExt(*rec) ||
-        row.date != RecordDate(*rec))
+    if (rec && layer.store.Get(Kind::EightThreeFingerprint, picid, &row) &&
+        (row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)))
       orphans.push_back(picid);
   }
   companion::Store::Change change;
