@@ -41,6 +41,18 @@ std::optional<recform> StoredRecord(HWND hwnd, std::string_view picid) {
   return rec;
 }
 
+bool SurelyAbsent(HWND hwnd, std::string_view picid) {
+  if (picid.empty() || picid.size() > 8) return true;  // no record has such a picid
+  recform rec = MakeRecord(picid, "", "");
+  const int found = Fcpget(hwnd, &rec);
+  if (found == 2 || found == -1) return true;  // past every name, or none: the lookup was made
+  if (found != 1) return false;
+  // 1 is also what a failed lookup gives: the listing from picid must show another name first.
+  tabform slot{};
+  const std::string start(picid);
+  return Fcplist(hwnd, start.c_str(), &slot, 1) == 1 && Terminated(slot.picid, sizeof slot.picid) != picid;
+}
+
 std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name) {
   auto upper = [](std::string_view text) {
     std::string out(text);

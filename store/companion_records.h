@@ -30,6 +30,10 @@ recform MakeRecord(std::string_view picid, std::string_view ext, std::string_vie
 // The stored record of picid, when there is one.
 std::optional<recform> StoredRecord(HWND hwnd, std::string_view picid);
 
+// Whether picid is surely not catalogued. StoredRecord also finds nothing when the lookup failed
+// or another program held the catalogue too long; a fingerprint is dropped only on this word.
+bool SurelyAbsent(HWND hwnd, std::string_view picid);
+
 // The record that an earlier version made of a name with bytes outside ASCII: picid is the name
 // up to its first ".", ASCII letters upper-cased and other bytes kept, ext the first 3 bytes after
 // that dot, alike. Only a picid that no 8.3 name can have is looked for, so that a full name never

@@ -112,7 +112,7 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
     std::vector<std::string> stale;
     if (std::optional<recform> rec = StoredRecord(hwnd, split.base)) {
       answer.entry = EntryOfRecord(*rec, RecordFingerprint(hwnd, *rec, &stale, &answer.failed));
-    } else if (HasFingerprintRow(split.base)) {
+    } else if (HasFingerprintRow(split.base) && SurelyAbsent(hwnd, split.base)) {
       stale.push_back(split.base);
     }
     DropQuietly(stale);
@@ -271,7 +271,8 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
         if (rec) {
           found = true;
           catalogued = RecordFingerprint(hwnd, *rec, &stale, &failed);
-        } else if (eight_three_prints && HasFingerprintRow(split.base)) {
+        } else if (eight_three_prints && HasFingerprintRow(split.base) &&
+                   (!known.MayHave(split.base) || SurelyAbsent(hwnd, split.base))) {
           stale.push_back(split.base);  // an orphan: this add replaces it, or drops it
         }
       } else {
@@ -411,7 +412,8 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerpr
     }
     std::optional<recform> rec = StoredRecord(hwnd, row.key);
     if (!rec || row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)) {
-      stale.push_back(row.key);  // an orphan: never believed
+      // Never believed; dropped when it surely is an orphan, not a record that could not be read.
+      if (rec || SurelyAbsent(hwnd, row.key)) stale.push_back(row.key);
       continue;
     }
     answer.result = CheckResult::Copy;
