@@ -1,6 +1,7 @@
 #include "store/companion_records.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 
@@ -40,6 +41,18 @@ std::optional<recform> StoredRecord(HWND hwnd, std::string_view picid) {
   return rec;
 }
 
+bool SurelyAbsent(HWND hwnd, std::string_view picid) {
+  if (picid.empty() || picid.size() > 8) return true;  // no record has such a picid
+  recform rec = MakeRecord(picid, "", "");
+  const int found = Fcpget(hwnd, &rec);
+  if (found == 2 || found == -1) return true;  // past every name, or none: the lookup was made
+  if (found != 1) return false;
+  // 1 is also what a failed lookup gives: the listing from picid must show another name first.
+  tabform slot{};
+  const std::string start(picid);
+  return Fcplist(hwnd, start.c_str(), &slot, 1) == 1 && Terminated(slot.picid, sizeof slot.picid) != picid;
+}
+
 std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name) {
   auto upper = [](std::string_view text) {
     std::string out(text);
@@ -59,7 +72,8 @@ std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name) {
 
 KnownPicids::KnownPicids(HWND hwnd, std::size_t lookups) {
   const std::int64_t count = Fcpcount();
-  if (lookups == 0 || static_cast<std::int64_t>(lookups) * 1000 < count) return;
+  if (lookups == 0) return;
+  if (lookups != kAll && static_cast<std::int64_t>(std::min<std::size_t>(lookups, INT32_MAX)) * 1000 < count) return;
   // Room to spare for what other programs added since this one last looked.
   std::vector<tabform> slots(static_cast<std::size_t>(count) + 4096);
   const int got = Fcplist(hwnd, "", slots.data(), static_cast<int>(slots.size()));
@@ -67,6 +81,7 @@ KnownPicids::KnownPicids(HWND hwnd, std::size_t lookups) {
   picids_.reserve(static_cast<std::size_t>(got));
   for (int i = 0; i < got; ++i) picids_.push_back(Terminated(slots[i].picid, sizeof slots[i].picid));
   listed_ = true;  // in the table's order, which is the order of std::string's comparison
+  whole_ = got == Fcpcount();
 }
 
 }  // namespace fullcat

@@ -30,6 +30,10 @@ recform MakeRecord(std::string_view picid, std::string_view ext, std::string_vie
 // The stored record of picid, when there is one.
 std::optional<recform> StoredRecord(HWND hwnd, std::string_view picid);
 
+// Whether picid is surely not catalogued. StoredRecord also finds nothing when the lookup failed
+// or another program held the catalogue too long; a fingerprint is dropped only on this word.
+bool SurelyAbsent(HWND hwnd, std::string_view picid);
+
 // The record that an earlier version made of a name with bytes outside ASCII: picid is the name
 // up to its first ".", ASCII letters upper-cased and other bytes kept, ext the first 3 bytes after
 // that dot, alike. Only a picid that no 8.3 name can have is looked for, so that a full name never
@@ -40,7 +44,11 @@ std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name);
 // listing costs less than a lookup of each (a lookup is an operation of its own on the store).
 class KnownPicids {
  public:
+  // Lists them when lookups are enough to pay for it, or always when lookups is kAll.
+  static constexpr std::size_t kAll = static_cast<std::size_t>(-1);
   KnownPicids(HWND hwnd, std::size_t lookups);
+  // Whether every picid of the catalogue was listed: the listing agrees with the store's count.
+  bool Whole() const { return whole_; }
   // Whether picid may be catalogued: false only when the listing says that it is not.
   bool MayHave(const std::string& picid) const {
     return !listed_ || std::binary_search(picids_.begin(), picids_.end(), picid);
@@ -48,6 +56,7 @@ class KnownPicids {
 
  private:
   bool listed_ = false;
+  bool whole_ = false;
   std::vector<std::string> picids_;
 };
 

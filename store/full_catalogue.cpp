@@ -112,7 +112,7 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
     std::vector<std::string> stale;
     if (std::optional<recform> rec = StoredRecord(hwnd, split.base)) {
       answer.entry = EntryOfRecord(*rec, RecordFingerprint(hwnd, *rec, &stale, &answer.failed));
-    } else if (HasFingerprintRow(split.base)) {
+    } else if (HasFingerprintRow(split.base) && SurelyAbsent(hwnd, split.base)) {
       stale.push_back(split.base);
     }
     DropQuietly(stale);
@@ -159,11 +159,21 @@ void RepairOrphans() {
   std::vector<std::string> keys, orphans;
   if (!layer.store.Keys(Kind::EightThreeFingerprint, &keys)) return;
   QuietMessages quiet;
+  // Every picid at once. A listing that cannot be had whole (another program holds the catalogue,
+  // a read fails) leaves the repair, and the mark, to the next opening: a record that could not
+  // be read must not cost its fingerprint.
+  const KnownPicids known(0, KnownPicids::kAll);
+  if (!known.Whole()) return;
   for (const std::string& picid : keys) {
+    if (!known.MayHave(picid)) {
+      orphans.push_back(picid);
+      continue;
+    }
+    // Another record of the same picid (an old program deleted the one it was taken of).
     std::optional<recform> rec = StoredRecord(0, picid);
     Row row;
-    if (!rec || !layer.store.Get(Kind::EightThreeFingerprint, picid, &row) || row.ext != RecordExt(*rec) ||
-        row.date != RecordDate(*rec))
+    if (rec && layer.store.Get(Kind::EightThreeFingerprint, picid, &row) &&
+        (row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)))
       orphans.push_back(picid);
   }
   companion::Store::Change change;
@@ -261,7 +271,8 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
         if (rec) {
           found = true;
           catalogued = RecordFingerprint(hwnd, *rec, &stale, &failed);
-        } else if (eight_three_prints && HasFingerprintRow(split.base)) {
+        } else if (eight_three_prints && HasFingerprintRow(split.base) &&
+                   (!known.MayHave(split.base) || SurelyAbsent(hwnd, split.base))) {
           stale.push_back(split.base);  // an orphan: this add replaces it, or drops it
         }
       } else {
@@ -401,7 +412,8 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerpr
     }
     std::optional<recform> rec = StoredRecord(hwnd, row.key);
     if (!rec || row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)) {
-      stale.push_back(row.key);  // an orphan: never believed
+      // Never believed; dropped when it surely is an orphan, not a record that could not be read.
+      if (rec || SurelyAbsent(hwnd, row.key)) stale.push_back(row.key);
       continue;
     }
     answer.result = CheckResult::Copy;
