@@ -100,6 +100,7 @@ void Store::Close() {
 
 bool Store::Fail(const char* what) {
   const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_ERROR;
+  lastcode_ = code;
   switch (code & 0xff) {
     case SQLITE_NOTADB: error_ = "it is not a database"; break;
     case SQLITE_CORRUPT: error_ = "it is damaged"; break;
@@ -132,8 +133,24 @@ bool Store::Step(sqlite3_stmt* statement, bool* row) {
 }
 
 OpenStatus Store::Open(const std::string& hostPath, bool write, bool create, int busyMs) {
+  const OpenStatus status = OpenOnce(hostPath, write, create, busyMs);
+  if (status != OpenStatus::Refused || write || (lastcode_ & 0xff) != SQLITE_READONLY) return status;
+  // A writer that stopped in the middle of a commit left its journal hot, and only a program that
+  // may write can roll it back: a reader that may write the file does so, as a writer opening it
+  // would, and then reads as before. One that may not is refused, as it was.
+  const std::string refusal = error_;
+  if (OpenOnce(hostPath, true, false, busyMs, /*rollBackOnly=*/true) == OpenStatus::Opened) {
+    return OpenOnce(hostPath, false, false, busyMs);
+  }
+  Close();
+  error_ = refusal;
+  return OpenStatus::Refused;
+}
+
+OpenStatus Store::OpenOnce(const std::string& hostPath, bool write, bool create, int busyMs, bool rollBackOnly) {
   Close();
   error_.clear();
+  lastcode_ = SQLITE_OK;
   path_ = hostPath;
   struct stat info{};
   if (::lstat(hostPath.c_str(), &info) != 0) {
@@ -192,6 +209,11 @@ OpenStatus Store::Open(const std::string& hostPath, bool write, bool create, int
     Close();
     return OpenStatus::Refused;
   }
+  if (rollBackOnly) {
+    // The first read rolled a hot journal back; nothing else is written.
+    Close();
+    return OpenStatus::Opened;
+  }
 
   const bool empty = tables == 0 && application == 0 && version == 0;
   if (!empty && application != kApplicationId) {
@@ -247,7 +269,7 @@ bool Store::CheckSchema(bool empty) {
   const bool prepared =
       Prepare(&get_, (select + " WHERE kind = ?1 AND key = ?2").c_str()) &&
       Prepare(&by_content_,
-              (select + " WHERE hash_high = ?1 AND hash_low = ?2 AND size = ?3 ORDER BY kind, key").c_str()) &&
+              (select + " WHERE hash_high = ?1 AND hash_low = ?2 AND size = ?3 ORDER BY kind, key LIMIT ?4").c_str()) &&
       Prepare(&list_, (select + " WHERE kind = ?1 AND key >= ?2 ORDER BY key LIMIT ?3").c_str()) &&
       Prepare(&keys_, "SELECT key FROM entries WHERE kind = ?1 ORDER BY key") &&
       Prepare(&count_, "SELECT count(*) FROM entries WHERE kind = ?1") &&
@@ -290,7 +312,7 @@ bool Store::Get(Kind kind, std::string_view key, Row* row) {
   return true;
 }
 
-bool Store::ByContent(std::uint64_t size, const names::ContentHash& hash, std::vector<Row>* rows) {
+bool Store::ByContent(std::uint64_t size, const names::ContentHash& hash, std::vector<Row>* rows, int limit) {
   error_.clear();
   rows->clear();
   if (!db_) return false;
@@ -298,6 +320,7 @@ bool Store::ByContent(std::uint64_t size, const names::ContentHash& hash, std::v
   sqlite3_bind_int64(by_content_, 1, Signed(hash.high));
   sqlite3_bind_int64(by_content_, 2, Signed(hash.low));
   sqlite3_bind_int64(by_content_, 3, Signed(size));
+  sqlite3_bind_int(by_content_, 4, limit);
   for (bool row = true;;) {
     if (!Step(by_content_, &row)) return false;
     if (!row) return true;

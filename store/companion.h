@@ -88,8 +88,9 @@ class Store {
   // The row of (kind, key): true with *row filled, false when absent or on failure (Error() then
   // not empty; it is cleared at every call).
   bool Get(Kind kind, std::string_view key, Row* row);
-  // Rows whose fingerprint has this size and hash, in key order (kind first). False on failure.
-  bool ByContent(std::uint64_t size, const names::ContentHash& hash, std::vector<Row>* rows);
+  // Rows whose fingerprint has this size and hash, in key order (kind first), at most limit of
+  // them (-1: all). False on failure.
+  bool ByContent(std::uint64_t size, const names::ContentHash& hash, std::vector<Row>* rows, int limit = -1);
   // At most limit rows of kind from the first whose key is at or after start, in key order.
   bool ListFrom(Kind kind, std::string_view start, int limit, std::vector<Row>* rows);
   // Every key of kind, in key order.
@@ -126,7 +127,10 @@ class Store {
   bool Landed(const Change& change, const std::vector<bool>& attempted);
 
   sqlite3* db_ = nullptr;
+  OpenStatus OpenOnce(const std::string& hostPath, bool write, bool create, int busyMs, bool rollBackOnly = false);
+
   bool write_ = false;
+  int lastcode_ = 0;  // the extended code of the last failure
   std::string path_;
   std::uint64_t device_ = 0, inode_ = 0;
   std::string error_;

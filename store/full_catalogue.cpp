@@ -380,6 +380,27 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   return results;
 }
 
+// The first of rows (same content) that is a catalogued entry, as a Copy answer. Fingerprints
+// without their record are never believed, and go into stale when they surely are orphans.
+static bool FirstCopy(HWND hwnd, const std::vector<Row>& rows, CheckAnswer* answer, std::vector<std::string>* stale) {
+  for (const Row& row : rows) {
+    if (row.kind == Kind::FullName) {
+      answer->result = CheckResult::Copy;
+      answer->other = row.name;
+      return true;
+    }
+    std::optional<recform> rec = StoredRecord(hwnd, row.key);
+    if (!rec || row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)) {
+      if (rec || SurelyAbsent(hwnd, row.key)) stale->push_back(row.key);
+      continue;
+    }
+    answer->result = CheckResult::Copy;
+    answer->other = EntryOfRecord(*rec, std::nullopt).name;
+    return true;
+  }
+  return false;
+}
+
 CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerprint>& fingerprint) {
   CheckAnswer answer;
   const CatalogueName split = names::SplitFileName(name);
@@ -397,28 +418,20 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerpr
     return answer;
   }
   if (!fingerprint || !Usable()) return answer;
+  // Many files may share one content (empty files above all), and one catalogued copy is all the
+  // answer needs: the first few rows are read, and all of them only when those were all orphans.
+  constexpr int kFirstRows = 16;
   std::vector<Row> rows;
-  if (!layer.store.ByContent(fingerprint->size, fingerprint->hash, &rows)) {
-    ShowProblem(hwnd, layer.store.Error());
-    answer.result = CheckResult::Failed;
-    return answer;
-  }
   std::vector<std::string> stale;
-  for (const Row& row : rows) {
-    if (row.kind == Kind::FullName) {
-      answer.result = CheckResult::Copy;
-      answer.other = row.name;
-      break;
+  for (int limit = kFirstRows;; limit = -1) {
+    if (!layer.store.ByContent(fingerprint->size, fingerprint->hash, &rows, limit)) {
+      ShowProblem(hwnd, layer.store.Error());
+      answer.result = CheckResult::Failed;
+      return answer;
     }
-    std::optional<recform> rec = StoredRecord(hwnd, row.key);
-    if (!rec || row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)) {
-      // Never believed; dropped when it surely is an orphan, not a record that could not be read.
-      if (rec || SurelyAbsent(hwnd, row.key)) stale.push_back(row.key);
-      continue;
-    }
-    answer.result = CheckResult::Copy;
-    answer.other = EntryOfRecord(*rec, std::nullopt).name;
-    break;
+    stale.clear();
+    const bool found = FirstCopy(hwnd, rows, &answer, &stale);
+    if (found || limit < 0 || rows.size() < static_cast<std::size_t>(limit)) break;
   }
   DropQuietly(stale);
   return answer;
