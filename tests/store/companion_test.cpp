@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include "store/companion.h"
+#include "tests/support/crash_files.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -108,6 +109,39 @@ TEST(CompanionStore, AReaderChangesNothingAndAReplacedFileTakesNoWrites) {
   home.write("compfile.db", "");
   EXPECT_FALSE(store.Apply({.insert = one}));
   EXPECT_EQ(store.Error(), "it was removed or replaced while the catalogue was open");
+}
+
+TEST(CompanionStore, AReaderAfterAWriterStoppedInMidCommitRollsItsJournalBackAndReads) {
+  // The power goes at each change of a commit; the disk keeps what went to the journal and none
+  // of what went to the database, so that the journal is as hot as a stop can leave it. Only a
+  // program that may write can roll it back: a reader that may does so, and reads.
+  long cuts = 0;
+  for (long after = 0;; ++after) {
+    SCOPED_TRACE(testing::Message() << "power cut after change " << after);
+    TempHome home;
+    const std::string path = home.host("compfile.db");
+    {
+      companion::Store writer;
+      ASSERT_EQ(writer.Open(path, true, true, 0), OpenStatus::Opened);
+      ASSERT_TRUE(writer.Apply({.insert = std::vector<Row>{FullRow("a", 1)}}));
+    }
+    bool crashed = false;
+    {
+      CrashFiles disk(after);
+      companion::Store writer;
+      if (writer.Open(path, true, false, 0) == OpenStatus::Opened) writer.Apply({.insert = std::vector<Row>{FullRow("b", 2)}});
+      crashed = disk.crashed();
+      writer.Close();
+      disk.Reboot([](const CrashFiles::Pending& change) { return change.file != "compfile.db"; });
+    }
+    companion::Store reader;
+    ASSERT_EQ(reader.Open(path, false, false, 0), OpenStatus::Opened) << reader.Error();
+    Row row;
+    EXPECT_TRUE(reader.Get(Kind::FullName, "a", &row));
+    if (!crashed) break;
+    ++cuts;
+  }
+  EXPECT_GT(cuts, 2);
 }
 
 TEST(CompanionStore, ABatchLargerThanTheStoreLeavesItsIndexByContentWholeAndSound) {
