@@ -592,7 +592,9 @@ int LoadCatalogue(HWND hwnd) {
       DiscardTableDelta(opened_home);
     }
   }
-  if (!table.Prepare()) {
+  // A writer's adds go into a block of their own, taken now; a reader answers from the delta
+  // file's adds as they were read.
+  if (writing && !table.Prepare()) {
     table.Clear();
     ShowStoreMessage(hwnd, kMsgAllocate);
     return 1;

@@ -115,6 +115,33 @@ bool Store::Fail(const char* what) {
   return false;
 }
 
+namespace {
+
+std::string Select() { return std::string("SELECT ") + kColumns + " FROM entries"; }
+std::string GetSql() { return Select() + " WHERE kind = ?1 AND key = ?2"; }
+std::string ByContentSql() {
+  return Select() + " WHERE hash_high = ?1 AND hash_low = ?2 AND size = ?3 ORDER BY kind, key LIMIT ?4";
+}
+std::string ListSql() { return Select() + " WHERE kind = ?1 AND key >= ?2 ORDER BY key LIMIT ?3"; }
+std::string InsertSql() {
+  return std::string("INSERT OR IGNORE INTO entries(") + kColumns + ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+}
+constexpr char kKeysSql[] = "SELECT key FROM entries WHERE kind = ?1 ORDER BY key";
+constexpr char kCountSql[] = "SELECT count(*) FROM entries WHERE kind = ?1";
+constexpr char kAnySql[] = "SELECT 1 FROM entries WHERE kind = ?1 LIMIT 1";
+constexpr char kRemoveSql[] = "DELETE FROM entries WHERE kind = ?1 AND key = ?2";
+constexpr char kGetStateSql[] = "SELECT value FROM state WHERE name = ?1";
+constexpr char kSetStateSql[] = "INSERT OR REPLACE INTO state(name, value) VALUES(?1, ?2)";
+
+}  // namespace
+
+bool Store::Ready(sqlite3_stmt** statement, const std::string& sql) {
+  if (*statement) return true;
+  if (Prepare(statement, sql.c_str())) return true;
+  error_ = "it is damaged (" + error_ + ")";
+  return false;
+}
+
 bool Store::Prepare(sqlite3_stmt** statement, const char* sql) {
   if (sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, statement, nullptr) == SQLITE_OK) return true;
   *statement = nullptr;
@@ -265,24 +292,15 @@ bool Store::CheckSchema(bool empty) {
       return false;
     }
   }
-  const std::string select = std::string("SELECT ") + kColumns + " FROM entries";
-  const bool prepared =
-      Prepare(&get_, (select + " WHERE kind = ?1 AND key = ?2").c_str()) &&
-      Prepare(&by_content_,
-              (select + " WHERE hash_high = ?1 AND hash_low = ?2 AND size = ?3 ORDER BY kind, key LIMIT ?4").c_str()) &&
-      Prepare(&list_, (select + " WHERE kind = ?1 AND key >= ?2 ORDER BY key LIMIT ?3").c_str()) &&
-      Prepare(&keys_, "SELECT key FROM entries WHERE kind = ?1 ORDER BY key") &&
-      Prepare(&count_, "SELECT count(*) FROM entries WHERE kind = ?1") &&
-      Prepare(&any_, "SELECT 1 FROM entries WHERE kind = ?1 LIMIT 1") &&
-      Prepare(&insert_, (std::string("INSERT OR IGNORE INTO entries(") + kColumns +
-                         ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)").c_str()) &&
-      Prepare(&remove_, "DELETE FROM entries WHERE kind = ?1 AND key = ?2") &&
-      Prepare(&get_state_, "SELECT value FROM state WHERE name = ?1") &&
-      Prepare(&set_state_, "INSERT OR REPLACE INTO state(name, value) VALUES(?1, ?2)");
-  if (!prepared) {
-    error_ = "it is damaged (" + error_ + ")";
-    return false;
-  }
+  // The statements that prove the schema are prepared now, and a writer's all at once; a reader's
+  // others when first used, since a command that looks up one name needs one or two of them and
+  // each costs a parse.
+  const bool prepared = Ready(&get_, GetSql()) && Ready(&get_state_, kGetStateSql) &&
+                        (!write_ || (Ready(&by_content_, ByContentSql()) && Ready(&list_, ListSql()) &&
+                                     Ready(&keys_, kKeysSql) && Ready(&count_, kCountSql) && Ready(&any_, kAnySql) &&
+                                     Ready(&insert_, InsertSql()) && Ready(&remove_, kRemoveSql) &&
+                                     Ready(&set_state_, kSetStateSql)));
+  if (!prepared) return false;
   return true;
 }
 
@@ -316,6 +334,7 @@ bool Store::ByContent(std::uint64_t size, const names::ContentHash& hash, std::v
   error_.clear();
   rows->clear();
   if (!db_) return false;
+  if (!Ready(&by_content_, ByContentSql())) return false;
   ResetOnExit reset{by_content_};
   sqlite3_bind_int64(by_content_, 1, Signed(hash.high));
   sqlite3_bind_int64(by_content_, 2, Signed(hash.low));
@@ -332,6 +351,7 @@ bool Store::ListFrom(Kind kind, std::string_view start, int limit, std::vector<R
   error_.clear();
   rows->clear();
   if (!db_) return false;
+  if (!Ready(&list_, ListSql())) return false;
   ResetOnExit reset{list_};
   sqlite3_bind_int(list_, 1, static_cast<int>(kind));
   BindBlob(list_, 2, start);
@@ -347,6 +367,7 @@ bool Store::Keys(Kind kind, std::vector<std::string>* keys) {
   error_.clear();
   keys->clear();
   if (!db_) return false;
+  if (!Ready(&keys_, kKeysSql)) return false;
   ResetOnExit reset{keys_};
   sqlite3_bind_int(keys_, 1, static_cast<int>(kind));
   for (bool row = true;;) {
@@ -359,6 +380,7 @@ bool Store::Keys(Kind kind, std::vector<std::string>* keys) {
 bool Store::Any(Kind kind) {
   error_.clear();
   if (!db_) return false;
+  if (!Ready(&any_, kAnySql)) return false;
   ResetOnExit reset{any_};
   sqlite3_bind_int(any_, 1, static_cast<int>(kind));
   bool row = false;
@@ -368,6 +390,7 @@ bool Store::Any(Kind kind) {
 std::int64_t Store::Count(Kind kind) {
   error_.clear();
   if (!db_) return -1;
+  if (!Ready(&count_, kCountSql)) return -1;
   ResetOnExit reset{count_};
   sqlite3_bind_int(count_, 1, static_cast<int>(kind));
   bool row = false;

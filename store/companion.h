@@ -127,6 +127,8 @@ class Store {
   bool Landed(const Change& change, const std::vector<bool>& attempted);
 
   sqlite3* db_ = nullptr;
+  // Prepares *statement from sql unless it is prepared already; a failure says the file is damaged.
+  bool Ready(sqlite3_stmt** statement, const std::string& sql);
   OpenStatus OpenOnce(const std::string& hostPath, bool write, bool create, int busyMs, bool rollBackOnly = false);
 
   bool write_ = false;

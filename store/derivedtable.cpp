@@ -331,6 +331,22 @@ void WriteTableDelta(const std::string& homedir, const TableStamp& stamp, std::u
   PutInPlace(NewDeltaFilePath(homedir), DeltaFilePath(homedir), {BytesOf(head), BytesOf(added), BytesOf(dead)});
 }
 
+TableDelta::~TableDelta() {
+  if (mapping) munmap(mapping, length);
+}
+
+TableDelta& TableDelta::operator=(TableDelta&& other) noexcept {
+  if (this != &other) {
+    if (mapping) munmap(mapping, length);
+    vcount = other.vcount;
+    added = std::exchange(other.added, {});
+    dead = std::move(other.dead);
+    mapping = std::exchange(other.mapping, nullptr);
+    length = std::exchange(other.length, 0);
+  }
+  return *this;
+}
+
 bool ReadTableDelta(const std::string& homedir, const TableStamp& stamp, std::uint64_t basehash, std::int32_t basecount,
                     TableDelta* delta) {
   DerivedFile file;
@@ -351,30 +367,21 @@ bool ReadTableDelta(const std::string& homedir, const TableStamp& stamp, std::ui
   if (file.size() != length) return false;
   TableDelta read;
   read.vcount = header.vcount;
-  read.added.resize(static_cast<std::size_t>(header.added));
+  read.length = static_cast<std::size_t>(length);
+  void* mapped = mmap(nullptr, read.length, PROT_READ, MAP_SHARED, file.fd(), 0);
+  if (mapped == MAP_FAILED) return false;
+  read.mapping = mapped;
+  const char* body = static_cast<const char*>(mapped) + sizeof header;
+  const std::size_t addedBytes = static_cast<std::size_t>(header.added) * sizeof(TableEntry);
+  const std::size_t deadBytes = static_cast<std::size_t>(header.dead) * sizeof(std::int32_t);
+  if (XXH3_64bits(body, addedBytes + deadBytes) != header.bodyhash) return false;
+  read.added = {reinterpret_cast<const TableEntry*>(body), static_cast<std::size_t>(header.added)};
   read.dead.resize(static_cast<std::size_t>(header.dead));
-  const std::span<TableEntry> added(read.added);
-  const std::span<std::int32_t> dead(read.dead);
-  if (!file.Read(added.data(), added.size_bytes()) || !file.Read(dead.data(), dead.size_bytes())) return false;
-  XXH3_state_t* state = XXH3_createState();
-  if (!state) return false;
-  XXH3_64bits_reset(state);
-  XXH3_64bits_update(state, added.data(), added.size_bytes());
-  XXH3_64bits_update(state, dead.data(), dead.size_bytes());
-  const bool whole = XXH3_64bits_digest(state) == header.bodyhash;
-  XXH3_freeState(state);
-  if (!whole) return false;
-  // What the store itself would never write is not believed either.
-  for (std::size_t i = 0; i < read.added.size(); ++i) {
-    const TableEntry& entry = read.added[i];
-    if (entry.key == 0 || entry.recnum < basecount || entry.recnum >= read.vcount) return false;
-    if (i > 0 && !EntryBefore(read.added[i - 1], entry)) return false;
-  }
+  if (deadBytes > 0) std::memcpy(read.dead.data(), body + addedBytes, deadBytes);
+  // What the store itself would never write is not believed either: the dead slots, on which
+  // every slot depends, here; each add where a lookup meets it (livetable.cpp).
   for (std::size_t i = 0; i < read.dead.size(); ++i) {
     if (read.dead[i] < 0 || read.dead[i] >= read.vcount || (i > 0 && read.dead[i - 1] >= read.dead[i])) return false;
-  }
-  for (const TableEntry& entry : read.added) {
-    if (std::binary_search(read.dead.begin(), read.dead.end(), entry.recnum)) return false;
   }
   *delta = std::move(read);
   return true;

@@ -70,10 +70,19 @@ class MappedTable {
 
 // What changed since a table file was made: the adds (in order, each with its virtual slot) and
 // the virtual slots deleted (in order), as livetable.h keeps them. vcount: the next virtual slot.
+// The adds are read where they lie in the mapped delta file, which the object holds.
 struct TableDelta {
+  TableDelta() = default;
+  ~TableDelta();
+  TableDelta(TableDelta&& other) noexcept { *this = std::move(other); }
+  TableDelta& operator=(TableDelta&& other) noexcept;
+
   std::int32_t vcount = 0;
-  std::vector<TableEntry> added;
+  std::span<const TableEntry> added;
   std::vector<std::int32_t> dead;
+
+  void* mapping = nullptr;
+  std::size_t length = 0;
 };
 
 // The delta file "compfile.tbd" beside the table file, written after a change that a new table

@@ -33,23 +33,22 @@ void LiveTable::SetMappedBase(MappedTable&& table, TableDelta&& delta) {
   basehash_ = mapped_.headerhash();
   vcount_ = delta.vcount > 0 ? delta.vcount : static_cast<std::int32_t>(basecount_);
   dead_ = std::move(delta.dead);
-  addedfromfile_ = std::move(delta.added);
+  delta_ = std::move(delta);
 }
 
 bool LiveTable::Prepare() {
   // The adds get their block at the first call; the adds a delta file brought come into it.
   if (addblock_) return true;
-  const std::size_t room = addedfromfile_.size() + kRoom;
+  const std::size_t room = delta_.added.size() + kRoom;
   addblock_ = GlobalAlloc(GMEM_MOVEABLE, static_cast<DWORD>(room * sizeof(TableEntry)));
   if (!addblock_) return false;
   addroom_ = room;
-  if (!addedfromfile_.empty()) {
+  if (!delta_.added.empty()) {
     BlockLock adds(addblock_);
-    std::memcpy(adds.get(), addedfromfile_.data(), addedfromfile_.size() * sizeof(TableEntry));
+    std::memcpy(adds.get(), delta_.added.data(), delta_.added.size_bytes());
   }
-  addcount_ = addsorted_ = addedfromfile_.size();
-  addedfromfile_.clear();
-  addedfromfile_.shrink_to_fit();
+  addcount_ = addsorted_ = delta_.added.size();
+  delta_ = TableDelta{};
   return true;
 }
 
@@ -60,7 +59,7 @@ void LiveTable::Clear() {
   baseblock_ = addblock_ = nullptr;
   basecount_ = addcount_ = addsorted_ = addroom_ = 0;
   dead_.clear();
-  addedfromfile_.clear();
+  delta_ = TableDelta{};
   vcount_ = 0;
   basehash_ = 0;
   tail_.Clear();
@@ -82,7 +81,9 @@ std::span<const TableEntry> LiveTable::Base(const TableEntry* block) const {
 LiveTable::Cursor::Cursor(const LiveTable& table, SearchKey from)
     : table_(table), baselock_(table.baseblock_), addlock_(table.addblock_) {
   base_entries_ = table.Base(baselock_.get());
-  add_entries_ = {addlock_.get(), table.addsorted_};
+  // A reader answers from a delta file's adds where they were read; a writer's are in the block.
+  if (table.addblock_) add_entries_ = {addlock_.get(), table.addsorted_};
+  else add_entries_ = table.delta_.added;
   std::size_t at = 0;
   if (!CheckedFindStart(base_entries_, from, table.vcount_, table.mapped_.open() ? &table.mapped_ : nullptr, &at)) {
     damaged_ = true;
@@ -104,12 +105,25 @@ void LiveTable::Cursor::Settle() {
     if (!table_.IsDead(base_entries_[base_].recnum)) break;
     ++base_;
   }
+  // The next add is checked as a base entry is: a delta file's are only read, never checked whole.
+  if (added_ < add_entries_.size() && !AddLooksSound()) {
+    damaged_ = true;
+    valid_ = false;
+    return;
+  }
   const bool haveBase = base_ < base_entries_.size();
   const bool haveAdd = added_ < add_entries_.size();
   valid_ = haveBase || haveAdd;
   if (!valid_) return;
   fromBase_ = haveBase && (!haveAdd || EntryBefore(base_entries_[base_], add_entries_[added_]));
   current_ = fromBase_ ? base_entries_[base_] : add_entries_[added_];
+}
+
+bool LiveTable::Cursor::AddLooksSound() const {
+  const TableEntry& entry = add_entries_[added_];
+  if (entry.key == 0 || entry.recnum < static_cast<std::int32_t>(table_.basecount_) || entry.recnum >= table_.vcount_) return false;
+  if (added_ > 0 && !EntryBefore(add_entries_[added_ - 1], entry)) return false;
+  return !table_.IsDead(entry.recnum);
 }
 
 void LiveTable::Cursor::Next() {
@@ -207,7 +221,7 @@ bool LiveTable::CopyInOrder(std::vector<TableEntry>& out) const {
 std::span<const TableEntry> LiveTable::adds() const {
   // Only read while no batch is open, with the block unlocked: a copy of its address is enough,
   // since nothing moves the block between the calls that use it.
-  if (!addblock_) return {addedfromfile_.data(), addedfromfile_.size()};
+  if (!addblock_) return delta_.added;
   auto* at = static_cast<const TableEntry*>(GlobalLock(addblock_));
   GlobalUnlock(addblock_);
   return {at, addcount_};

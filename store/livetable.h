@@ -78,6 +78,7 @@ class LiveTable {
 
    private:
     void Settle();
+    bool AddLooksSound() const;
     const LiveTable& table_;
     BlockLock baselock_, addlock_;
     std::span<const TableEntry> base_entries_, add_entries_;
@@ -134,7 +135,7 @@ class LiveTable {
   HGLOBAL addblock_ = nullptr;   // the adds
   const TableEntry* base_ = nullptr;
   std::size_t basecount_ = 0;
-  std::vector<TableEntry> addedfromfile_;  // a delta file's adds, until the block takes them
+  TableDelta delta_;  // a delta file's adds, where they lie, until the block takes them
   std::size_t addcount_ = 0, addsorted_ = 0, addroom_ = 0;
   std::vector<std::int32_t> dead_;  // in order
   std::int32_t vcount_ = 0;
