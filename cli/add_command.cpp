@@ -74,6 +74,8 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
       case fullcat::AddResult::Failed: file.word = "failed"; break;  // the store has shown why
     }
     if (result != fullcat::AddResult::Duplicate && result != fullcat::AddResult::Conflict) continue;
+    // An 8.3 name without a fingerprint has nothing to learn from its entry: its picid is its name.
+    if (file.name.split.kind != names::NameKind::Full && !entries[i].fingerprint) continue;
     std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, file.name.name);
     if (!entry) continue;
     // A full name already catalogued is written as it was catalogued ("CAFÉ.JPG" for café.jpg);

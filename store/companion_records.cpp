@@ -73,7 +73,9 @@ std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name) {
 KnownPicids::KnownPicids(HWND hwnd, std::size_t lookups) {
   const std::int64_t count = Fcpcount();
   if (lookups == 0) return;
-  if (lookups != kAll && static_cast<std::int64_t>(std::min<std::size_t>(lookups, INT32_MAX)) * 1000 < count) return;
+  // A lookup is an operation of the store (its lock, a look at the files, a read): about a
+  // hundred times what listing one name costs.
+  if (lookups != kAll && static_cast<std::int64_t>(std::min<std::size_t>(lookups, INT32_MAX)) * 100 < count) return;
   // Room to spare for what other programs added since this one last looked.
   std::vector<tabform> slots(static_cast<std::size_t>(count) + 4096);
   const int got = Fcplist(hwnd, "", slots.data(), static_cast<int>(slots.size()));

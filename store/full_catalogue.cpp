@@ -225,10 +225,10 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   std::vector<AddResult> results(entries.size(), AddResult::Failed);
   std::vector<CatalogueName> splits;
   splits.reserve(entries.size());
-  std::size_t eight_three_count = 0;
+  std::size_t eight_three_lookups = 0;
   for (const NewEntry& entry : entries) {
     splits.push_back(names::SplitFileName(entry.name));
-    if (splits.back().kind == NameKind::EightThree) ++eight_three_count;
+    if (splits.back().kind == NameKind::EightThree && entry.fingerprint) ++eight_three_lookups;
   }
   std::unordered_set<std::string> seen;  // identities of this batch: "8" + picid, "F" + key
   seen.reserve(entries.size());
@@ -237,7 +237,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   bool showed_problem = false;
 
   {
-    const KnownPicids known(hwnd, eight_three_count);
+    const KnownPicids known(hwnd, eight_three_lookups);
     const ReadTogether reading;
     // Without any fingerprint of an 8.3 record there is no orphan to look for.
     // (A failure to tell counts as some: the lookups then report it.)
@@ -266,8 +266,11 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
       std::optional<Fingerprint> catalogued;
       bool found = false, failed = false;
       if (eight_three) {
+        // Without a fingerprint to compare, and no fingerprint row of the name to settle, the add
+        // itself tells a duplicate: no lookup is needed.
+        const bool lookup = entry.fingerprint || (eight_three_prints && HasFingerprintRow(split.base));
         std::optional<recform> rec;
-        if (known.MayHave(split.base)) rec = StoredRecord(hwnd, split.base);
+        if (lookup && known.MayHave(split.base)) rec = StoredRecord(hwnd, split.base);
         if (rec) {
           found = true;
           catalogued = RecordFingerprint(hwnd, *rec, &stale, &failed);
