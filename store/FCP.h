@@ -1,7 +1,9 @@
 #pragma once
 // The catalogue store: one 30-byte record per catalogued file in "compfile.dat", their count in
-// "compfile.idx", and a sorted table of every name in memory that answers each question about the
-// catalogue without touching the disk, except to read or write the one record concerned.
+// "compfile.idx", and a sorted table of every name that answers each question about the catalogue
+// without reading the records, except the one record concerned. Writers keep the table on disk
+// beside the catalogue ("compfile.tbl" and "compfile.tbd"), so that an opening maps it instead of
+// building it; neither file is needed, and one that does not match the catalogue is passed over.
 //
 // One thread calls the store, one operation at a time. Every operation that can fail shows its own
 // coded message, owned by hwnd, and returns its failure result; callers show nothing more.
@@ -45,8 +47,8 @@ struct tabform {
 static_assert(sizeof(recform) == 30);
 static_assert(sizeof(tabform) == 16);
 
-// Opens the catalogue in homedir (a DOS or host path), creating missing files, and loads and sorts
-// the name table. A record whose picid is empty or unterminated is entered as "BADREC".
+// Opens the catalogue in homedir (a DOS or host path), creating missing files, and maps the name
+// table from its file, or loads and sorts it from the records. A record whose picid is empty or unterminated is entered as "BADREC".
 // Returns 0, or 1 when opening failed, after one message; a failed opening holds nothing.
 // Failures: the data file cannot be opened (5); the index file cannot be opened or read, or its
 // count cannot be trusted: missing or shorter than 4 bytes while the data file holds anything but

@@ -88,9 +88,6 @@ struct Stamp {
 };
 Stamp loadedstamp;
 
-constexpr std::int32_t kTableRoom = 50;  // spare entries given at opening, and at least at each enlargement
-
-
 // The most entries that the first add of a batch makes room for at once: a caller's more is a
 // promise, and one far beyond any real batch must not take the memory before the adds come.
 constexpr std::int32_t kMaxBatchRoom = 1 << 24;

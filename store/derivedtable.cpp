@@ -108,12 +108,7 @@ struct TableHeader {
   char magic[8];
   std::uint32_t entrybytes;
   std::uint32_t reserved;
-  std::int64_t count;
-  std::uint64_t data_inode;
-  std::int64_t data_size;
-  std::int64_t data_mtime_ns;
-  std::uint64_t changes;
-  std::uint64_t rewrites;
+  TableStamp stamp;           // the catalogue the table was made from
   std::uint64_t entrieshash;  // XXH3-64 of the pages' checksums
   std::uint64_t headerhash;   // XXH3-64 of every byte above
 };
@@ -128,12 +123,7 @@ TableHeader HeaderFor(const TableStamp& stamp, std::uint64_t entrieshash) {
   TableHeader header{};
   std::memcpy(header.magic, kMagic, sizeof kMagic);
   header.entrybytes = sizeof(TableEntry);
-  header.count = stamp.count;
-  header.data_inode = stamp.data_inode;
-  header.data_size = stamp.data_size;
-  header.data_mtime_ns = stamp.data_mtime_ns;
-  header.changes = stamp.changes;
-  header.rewrites = stamp.rewrites;
+  header.stamp = stamp;
   header.entrieshash = entrieshash;
   header.headerhash = HeaderHash(header);
   return header;
@@ -195,20 +185,15 @@ bool MappedTable::OpenAny(const std::string& homedir, TableStamp* stamp) {
   TableHeader header;
   if (!file.Read(&header, sizeof header)) return false;
   if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.entrybytes != sizeof(TableEntry) ||
-      header.headerhash != HeaderHash(header) || header.count < 0 || header.count > INT32_MAX) {
+      header.headerhash != HeaderHash(header) || header.stamp.count < 0 || header.stamp.count > INT32_MAX) {
     return false;
   }
-  const std::size_t count = static_cast<std::size_t>(header.count);
+  const std::size_t count = static_cast<std::size_t>(header.stamp.count);
   const std::size_t length = EntriesOffset(count) + count * sizeof(TableEntry);
   if (file.size() != static_cast<long long>(length)) return false;
-  stamp->count = header.count;
-  stamp->data_inode = header.data_inode;
-  stamp->data_size = header.data_size;
-  stamp->data_mtime_ns = header.data_mtime_ns;
-  stamp->changes = header.changes;
-  stamp->rewrites = header.rewrites;
+  *stamp = header.stamp;
   headerhash_ = header.headerhash;
-  if (header.count == 0) {
+  if (count == 0) {
     open_ = true;  // nothing to map: an empty table is had from the header alone
     return true;
   }
@@ -268,12 +253,7 @@ constexpr char kDeltaMagic[8] = {'T', 'V', 'R', 'D', 'E', 'L', 'T', '1'};
 // it: the adds (16 bytes each) and then the dead virtual slots (4 bytes each).
 struct DeltaHeader {
   char magic[8];
-  std::int64_t count;
-  std::uint64_t data_inode;
-  std::int64_t data_size;
-  std::int64_t data_mtime_ns;
-  std::uint64_t changes;
-  std::uint64_t rewrites;
+  TableStamp stamp;  // the catalogue it stands for
   std::uint64_t basehash;
   std::int32_t vcount;
   std::int32_t added;
@@ -309,12 +289,7 @@ void WriteTableDelta(const std::string& homedir, const TableStamp& stamp, std::u
                      std::span<const TableEntry> added, std::span<const std::int32_t> dead) {
   DeltaHeader header{};
   std::memcpy(header.magic, kDeltaMagic, sizeof kDeltaMagic);
-  header.count = stamp.count;
-  header.data_inode = stamp.data_inode;
-  header.data_size = stamp.data_size;
-  header.data_mtime_ns = stamp.data_mtime_ns;
-  header.changes = stamp.changes;
-  header.rewrites = stamp.rewrites;
+  header.stamp = stamp;
   header.basehash = basehash;
   header.vcount = vcount;
   header.added = static_cast<std::int32_t>(added.size());
@@ -356,9 +331,7 @@ bool ReadTableDelta(const std::string& homedir, const TableStamp& stamp, std::ui
       header.headerhash != XXH3_64bits(&header, offsetof(DeltaHeader, headerhash))) {
     return false;
   }
-  const TableStamp said{header.count, header.data_inode, header.data_size, header.data_mtime_ns, header.changes,
-                        header.rewrites};
-  if (!(said == stamp) || header.basehash != basehash || header.vcount < basecount || header.added < 0 ||
+  if (!(header.stamp == stamp) || header.basehash != basehash || header.vcount < basecount || header.added < 0 ||
       header.dead < 0 || std::int64_t{header.added} > std::int64_t{header.vcount} - basecount ||
       std::int64_t{header.vcount} - header.dead != stamp.count) {
     return false;
@@ -389,7 +362,6 @@ bool ReadTableDelta(const std::string& homedir, const TableStamp& stamp, std::ui
 
 void DiscardTableDelta(const std::string& homedir) { RemoveFile(DeltaFilePath(homedir)); }
 
-void DiscardTableFile(const std::string& homedir) { RemoveFile(TableFilePath(homedir)); }
 
 bool EntryLooksSound(std::span<const TableEntry> entries, std::size_t at, std::int64_t count, const MappedTable* pages) {
   if (pages && !pages->PageWhole(at)) return false;

@@ -33,6 +33,7 @@ struct TableStamp {
   std::uint64_t changes = 0, rewrites = 0;  // compfile.gen
   bool operator==(const TableStamp&) const = default;
 };
+static_assert(sizeof(TableStamp) == 48);  // written as it stands in both files' headers
 
 // The table file of the catalogue in homedir, mapped read-only.
 class MappedTable {
@@ -101,9 +102,6 @@ void DiscardTableDelta(const std::string& homedir);
 // Returns the new file's header hash, or 0 when no file was put in place.
 std::uint64_t WriteTableFile(const std::string& homedir, std::span<const TableEntry> entries, const TableStamp& stamp);
 
-// Removes the table file, so that no program believes it (when the catalogue changed in a way
-// the stamp might not show). Quiet.
-void DiscardTableFile(const std::string& homedir);
 
 // The path of the table file, and of the new one while it is written.
 std::string TableFilePath(const std::string& homedir);

@@ -47,7 +47,6 @@ class LiveTable {
   // Every virtual slot given is live or dead.
   std::int32_t count() const { return vcount_ - static_cast<std::int32_t>(dead_.size()); }
   std::int32_t vcount() const { return vcount_; }
-  std::int32_t basecount() const { return static_cast<std::int32_t>(basecount_); }
 
   // The slot of a live virtual slot.
   std::int32_t SlotOf(std::int32_t vslot) const;

@@ -18,6 +18,7 @@
 
 #include "fuzz/targets/fuzz_check.h"
 #include "platform/kernel/hostfiles.h"
+#include "tests/support/unflushed_files.h"
 #include "store/FCP.h"
 #include "store/blocksize.h"
 
@@ -135,28 +136,6 @@ void ExpectFound(const std::string& name, const Model& model) {
   FUZZ_CHECK(result == 0);
   FUZZ_CHECK(std::memcmp(&record, model.slots[static_cast<std::size_t>(at)].data(), sizeof record) == 0);
 }
-
-// The real files, without flushes to the disk: what a flush keeps is the crash tests' matter,
-// and waiting for the disk would make each run take milliseconds.
-class UnflushedFiles final : public HostFiles {
- public:
-  int Open(const std::string& path, int flags, mode_t mode) override { return real_.Open(path, flags, mode); }
-  ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override {
-    return real_.ReadAt(fd, buffer, count, offset);
-  }
-  ssize_t WriteAt(int fd, const void* buffer, size_t count, off_t offset) override {
-    return real_.WriteAt(fd, buffer, count, offset);
-  }
-  off_t Size(int fd) override { return real_.Size(fd); }
-  int Sync(int) override { return 0; }
-  int Lock(int fd) override { return real_.Lock(fd); }
-  int Close(int fd) override { return real_.Close(fd); }
-  int Rename(const std::string& from, const std::string& to) override { return real_.Rename(from, to); }
-  int SyncFolder(const std::string&) override { return 0; }
-
- private:
-  HostFiles& real_ = PosixHostFiles();
-};
 
 }  // namespace
 

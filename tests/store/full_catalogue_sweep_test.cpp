@@ -10,34 +10,13 @@
 #include <set>
 
 #include "store/companion.h"
+#include "tests/support/unflushed_files.h"
 #include "tests/store/full_catalogue_fixture.h"
 #include "tests/support/crash_files.h"
 
 namespace {
 
 using fullcat::AddResult;
-
-// Real flushes cost the sweep most of its time and prove nothing here: the fault hooks count and
-// fail the calls above this table.
-class NoFlushes final : public HostFiles {
- public:
-  int Open(const std::string& path, int flags, mode_t mode) override { return real_.Open(path, flags, mode); }
-  ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override {
-    return real_.ReadAt(fd, buffer, count, offset);
-  }
-  ssize_t WriteAt(int fd, const void* buffer, size_t count, off_t offset) override {
-    return real_.WriteAt(fd, buffer, count, offset);
-  }
-  off_t Size(int fd) override { return real_.Size(fd); }
-  int Sync(int) override { return 0; }
-  int Lock(int fd) override { return real_.Lock(fd); }
-  int Close(int fd) override { return real_.Close(fd); }
-  int Rename(const std::string& from, const std::string& to) override { return real_.Rename(from, to); }
-  int SyncFolder(const std::string&) override { return 0; }
-
- private:
-  HostFiles& real_ = PosixHostFiles();
-};
 
 // What the work was told, as it goes.
 struct Told {
@@ -146,7 +125,7 @@ class FullCatalogueSweep : public FullCatalogueTest {
 
 TEST_F(FullCatalogueSweep, EveryFailingCallKeepsThePromise) {
   FcpSetLockWait(0);
-  NoFlushes fast;
+  UnflushedFiles fast;
   ScopedHostFiles installed(fast);
   const FileCall kinds[] = {FileCall::Open, FileCall::Create, FileCall::Read, FileCall::Write,
                             FileCall::Seek, FileCall::Sync,   FileCall::Rename, FileCall::Lock};
