@@ -132,7 +132,6 @@ class LiveTable {
   MappedTable mapped_;
   HGLOBAL baseblock_ = nullptr;  // the base, when it is in memory
   HGLOBAL addblock_ = nullptr;   // the adds
-  const TableEntry* base_ = nullptr;
   std::size_t basecount_ = 0;
   TableDelta delta_;  // a delta file's adds, where they lie, until the block takes them
   std::size_t addcount_ = 0, addsorted_ = 0, addroom_ = 0;
