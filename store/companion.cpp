@@ -213,26 +213,8 @@ OpenStatus Store::OpenOnce(const std::string& hostPath, bool write, bool create,
   }
 
   // The first read of the file: a file that is not a database fails here.
-  sqlite3_stmt* probe = nullptr;
-  std::int64_t tables = 0, application = 0, version = 0;
-  std::int64_t pages = 0, page_size = 0;
-  if (!Prepare(&probe, "SELECT (SELECT count(*) FROM sqlite_schema), (SELECT application_id FROM "
-                       "pragma_application_id), (SELECT user_version FROM pragma_user_version), "
-                       "(SELECT page_count FROM pragma_page_count), (SELECT page_size FROM pragma_page_size)")) {
-    Close();
-    return OpenStatus::Refused;
-  }
-  bool row = false;
-  const bool read = Step(probe, &row) && row;
-  if (read) {
-    tables = sqlite3_column_int64(probe, 0);
-    application = sqlite3_column_int64(probe, 1);
-    version = sqlite3_column_int64(probe, 2);
-    pages = sqlite3_column_int64(probe, 3);
-    page_size = sqlite3_column_int64(probe, 4);
-  }
-  sqlite3_finalize(probe);
-  if (!read) {
+  Marks marks;
+  if (!ReadMarks(&marks)) {
     Close();
     return OpenStatus::Refused;
   }
@@ -242,19 +224,13 @@ OpenStatus Store::OpenOnce(const std::string& hostPath, bool write, bool create,
     return OpenStatus::Opened;
   }
 
-  const bool empty = tables == 0 && application == 0 && version == 0;
-  if (!empty && application != kApplicationId) {
-    error_ = "it is a database of another program";
-    Close();
-    return OpenStatus::Refused;
-  }
-  if (version > kSchemaVersion) {
-    error_ = "it was written by a newer version of this program (schema " + std::to_string(version) + ")";
+  const bool empty = marks.Empty();
+  if (!empty && !Ours(marks)) {
     Close();
     return OpenStatus::Refused;
   }
   // The header counts the pages; a file cut short of them lost its last pages (and rows).
-  if (::lstat(hostPath.c_str(), &info) == 0 && pages * page_size > info.st_size) {
+  if (::lstat(hostPath.c_str(), &info) == 0 && marks.pages * marks.page_size > info.st_size) {
     error_ = "it is damaged (cut short)";
     Close();
     return OpenStatus::Refused;
@@ -270,6 +246,37 @@ OpenStatus Store::OpenOnce(const std::string& hostPath, bool write, bool create,
   return OpenStatus::Opened;
 }
 
+bool Store::ReadMarks(Marks* marks) {
+  sqlite3_stmt* probe = nullptr;
+  if (!Prepare(&probe, "SELECT (SELECT count(*) FROM sqlite_schema), (SELECT application_id FROM "
+                       "pragma_application_id), (SELECT user_version FROM pragma_user_version), "
+                       "(SELECT page_count FROM pragma_page_count), (SELECT page_size FROM pragma_page_size)"))
+    return false;
+  bool row = false;
+  const bool read = Step(probe, &row) && row;
+  if (read) {
+    marks->tables = sqlite3_column_int64(probe, 0);
+    marks->application = sqlite3_column_int64(probe, 1);
+    marks->version = sqlite3_column_int64(probe, 2);
+    marks->pages = sqlite3_column_int64(probe, 3);
+    marks->page_size = sqlite3_column_int64(probe, 4);
+  }
+  sqlite3_finalize(probe);
+  return read;
+}
+
+bool Store::Ours(const Marks& marks) {
+  if (marks.application != kApplicationId) {
+    error_ = "it is a database of another program";
+    return false;
+  }
+  if (marks.version > kSchemaVersion) {
+    error_ = "it was written by a newer version of this program (schema " + std::to_string(marks.version) + ")";
+    return false;
+  }
+  return true;
+}
+
 bool Store::CheckSchema(bool empty) {
   if (write_) {
     // A rollback journal that stays, its header zeroed and flushed to commit: a commit is then
@@ -283,6 +290,20 @@ bool Store::CheckSchema(bool empty) {
   }
   if (empty) {
     if (!Exec("BEGIN IMMEDIATE")) return false;
+    // Another writer may have made the tables between the first read and this lock: what it made
+    // is then checked as any other file's schema is, and not made again.
+    Marks marks;
+    if (!ReadMarks(&marks)) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      return false;
+    }
+    if (!marks.Empty()) {
+      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+      if (!Ours(marks)) return false;
+      empty = false;
+    }
+  }
+  if (empty) {
     if (!Exec(kSchema)) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return false;

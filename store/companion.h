@@ -122,6 +122,14 @@ class Store {
   bool Prepare(sqlite3_stmt** statement, const char* sql);
   bool Exec(const char* sql);
   bool CheckSchema(bool empty);
+  // What the file says of itself before any table of it is read.
+  struct Marks {
+    std::int64_t tables = 0, application = 0, version = 0, pages = 0, page_size = 0;
+    bool Empty() const { return tables == 0 && application == 0 && version == 0; }
+  };
+  bool ReadMarks(Marks* marks);
+  // Whether marks name a schema this program can use; error_ says why not.
+  bool Ours(const Marks& marks);
   bool Step(sqlite3_stmt* statement, bool* row);
   // Whether a change whose commit failed is there all the same.
   bool Landed(const Change& change, const std::vector<bool>& attempted);

@@ -4,6 +4,12 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
 #include "store/companion.h"
 #include "tests/support/crash_files.h"
 #include "tests/support/temp_home.h"
@@ -109,6 +115,48 @@ TEST(CompanionStore, AReaderChangesNothingAndAReplacedFileTakesNoWrites) {
   home.write("compfile.db", "");
   EXPECT_FALSE(store.Apply({.insert = one}));
   EXPECT_EQ(store.Error(), "it was removed or replaced while the catalogue was open");
+}
+
+TEST(CompanionStore, WritersThatFindItMissingAtOnceMakeItOnceAndAllOpenIt) {
+  // Programs that each find no tables, then wait for the lock to make them: all but the first must
+  // find them made when their turn comes. They start together when the gate's pipe is closed.
+  constexpr int kWriters = 16;
+  for (int round = 0; round < 10; ++round) {
+    TempHome home;
+    const std::string path = home.host("compfile.db");
+    int gate[2];
+    ASSERT_EQ(pipe(gate), 0);
+    std::vector<pid_t> writers;
+    for (int i = 0; i < kWriters; ++i) {
+      const pid_t pid = fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        close(gate[1]);
+        char byte;
+        while (read(gate[0], &byte, 1) < 0 && errno == EINTR) {
+        }
+        companion::Store store;
+        if (store.Open(path, true, true, 5000) != OpenStatus::Opened) {
+          home.write("error" + std::to_string(i), store.Error());
+          _exit(1);
+        }
+        _exit(store.Apply({.insert = std::vector<Row>{FullRow(std::to_string(i), i)}}) ? 0 : 2);
+      }
+      writers.push_back(pid);
+    }
+    close(gate[0]);
+    close(gate[1]);
+    for (int i = 0; i < kWriters; ++i) {
+      int status = 0;
+      ASSERT_EQ(waitpid(writers[i], &status, 0), writers[i]);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+          << "round " << round << ", writer " << i << ": " << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << " "
+          << (std::filesystem::exists(home.host("error" + std::to_string(i))) ? home.read("error" + std::to_string(i)) : "");
+    }
+    companion::Store reader;
+    ASSERT_EQ(reader.Open(path, false, false, 0), OpenStatus::Opened);
+    EXPECT_EQ(reader.Count(Kind::FullName), kWriters);
+  }
 }
 
 TEST(CompanionStore, AReaderAfterAWriterStoppedInMidCommitRollsItsJournalBackAndReads) {
