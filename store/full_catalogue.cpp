@@ -11,6 +11,7 @@
 #include "platform/kernel/dospath.h"
 #include "store/companion.h"
 #include "store/companion_records.h"
+#include "store/pending_fingerprints.h"
 #include "store/storemsg.h"
 
 namespace fullcat {
@@ -29,6 +30,7 @@ struct Layer {
   std::string problem;
   std::string path;         // the companion store's path as the caller gave the folder (DOS or host)
   companion::Store store;
+  PendingFingerprintsLock pending;  // a writer's, opened with the store
 };
 Layer layer;
 
@@ -156,6 +158,11 @@ void RepairOrphans() {
   const ReadTogether reading;
   bool unconfirmed = false;
   if (!layer.store.Writable() || !layer.store.Unconfirmed(&unconfirmed) || !unconfirmed) return;
+  // Fingerprints that another program is still writing records for are no orphans.
+  if (!layer.pending.Exclude()) return;
+  struct EndExclude {
+    ~EndExclude() { layer.pending.EndExclude(); }
+  } end_exclude;
   std::vector<std::string> keys, orphans;
   if (!layer.store.Keys(Kind::EightThreeFingerprint, &keys)) return;
   QuietMessages quiet;
@@ -198,6 +205,7 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
   }
   switch (layer.store.Open(*host, layer.write, layer.write, FcpLockWait())) {
     case companion::OpenStatus::Opened:
+      if (layer.write) layer.pending.Open(*host);
       RepairOrphans();
       layer.opened = true;
       return 0;
@@ -213,6 +221,7 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
 }
 
 void Close() {
+  layer.pending.Close();
   layer.store.Close();
   layer.opened = layer.write = layer.refused = false;
   layer.problem.clear();
@@ -323,6 +332,12 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
       fingerprints_pending = true;
     }
   }
+  // Held until the records are written and the mark cleared, so that another program's opening
+  // does not take these fingerprints for orphans meanwhile.
+  struct EndShare {
+    ~EndShare() { layer.pending.EndShare(); }
+  } end_share;
+  if (fingerprints_pending) layer.pending.Share(FcpLockWait());
   // A mark that an earlier batch or delete left set stays set, for the next opening to look.
   bool mark_was_set = false;
   if (fingerprints_pending) layer.store.Unconfirmed(&mark_was_set);

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "store/companion.h"
+#include "store/pending_fingerprints.h"
 #include "tests/store/full_catalogue_fixture.h"
 
 namespace {
@@ -179,6 +180,51 @@ TEST_F(FullCatalogueTest, AFingerprintWhoseRecordIsGoneIsNeverBelievedAndIsDropp
   companion::Store store;
   ASSERT_EQ(store.Open(home.host("tavro/compfile.db"), false, false, 0), companion::OpenStatus::Opened);
   EXPECT_EQ(store.Count(companion::Kind::EightThreeFingerprint), 0) << "every orphan was dropped when met";
+  EXPECT_TRUE(messages.calls().empty());
+}
+
+TEST_F(FullCatalogueTest, AnOpeningLeavesTheFingerprintsOfAnotherProgramsBatchInProgressAlone) {
+  OpenBoth();
+  ASSERT_EQ(AddOne(Named("PIC00001.JPG", 1)), AddResult::Added);
+  fullcat::Close();
+  Fcpquit();
+
+  // Another program has committed the fingerprint of PIC00002, marked unconfirmed, and is about
+  // to write its record: it holds its share of the lock meanwhile.
+  const std::string db = home.host("tavro/compfile.db");
+  PendingFingerprintsLock other;
+  ASSERT_TRUE(other.Open(db));
+  ASSERT_TRUE(other.Share(0));
+  {
+    companion::Store store;
+    ASSERT_EQ(store.Open(db, true, false, 0), companion::OpenStatus::Opened);
+    const companion::Row row{companion::Kind::EightThreeFingerprint, "PIC00002", "PIC00002.JPG", "JPG", "12/22/26",
+                             Print(2)};
+    ASSERT_TRUE(store.Apply({.insert = std::vector<companion::Row>{row}, .unconfirmed = true}));
+  }
+  auto fingerprints = [&] {
+    companion::Store store;
+    EXPECT_EQ(store.Open(db, false, false, 0), companion::OpenStatus::Opened);
+    bool unconfirmed = false;
+    EXPECT_TRUE(store.Unconfirmed(&unconfirmed));
+    return std::pair(store.Count(companion::Kind::EightThreeFingerprint), unconfirmed);
+  };
+
+  OpenBoth();
+  EXPECT_EQ(fingerprints(), std::pair(std::int64_t{2}, true)) << "taken for an orphan while its record was coming";
+  ReopenBoth();
+  EXPECT_EQ(fingerprints(), std::pair(std::int64_t{2}, true));
+  // A batch of this program's own waits for no one but a repair, and shares the lock.
+  EXPECT_EQ(AddOne(Named("PIC00003.JPG", 3)), AddResult::Added);
+  EXPECT_EQ(fingerprints(), std::pair(std::int64_t{3}, true)) << "the other program's mark is not this one's to clear";
+
+  // The other program stopped before it wrote the record: the next opening drops the orphan.
+  other.Close();
+  ReopenBoth();
+  EXPECT_EQ(fingerprints(), std::pair(std::int64_t{2}, false));
+  EXPECT_FALSE(fullcat::Find(kOwner, "PIC00002.JPG"));
+  ASSERT_TRUE(fullcat::Find(kOwner, "PIC00003.JPG"));
+  EXPECT_TRUE(fullcat::Find(kOwner, "PIC00003.JPG")->fingerprint);
   EXPECT_TRUE(messages.calls().empty());
 }
 
