@@ -13,8 +13,8 @@ the last, neighbours and others spread over the file) under one outside fault:
   kill                 SIGKILL at a random moment of the run (seeded)
 
 After each run a fresh tool opens the catalogue (count, list, check) and the files are read
-slot by slot: every name printed "deleted" must be gone, and no other name asked for gone but the
-one in hand, every name the run was not asked to delete must be there once with its own
+slot by slot: every name printed "deleted" must be gone, the names asked for must be gone all
+together or not at all (one delete is one pass), every name the run was not asked to delete must be there once with its own
 extension and date, no name counted twice, and the count must be what list shows. Prints one line per damaged run and the figures at the end.
 
   python3 tests/reliability/outside_tries.py build/cli/tavrolin-cli /tmp/outside [kinds...]
@@ -93,9 +93,11 @@ def check(tool, home, printed_deleted, asked):
         present = [line for line in checked if line.startswith("present")]
         if present:
             damages.append(f"printed deleted but check finds: {present[:3]}")
-    silent = [n for n in asked if n not in seen and n not in printed_deleted]
-    if len(silent) > 1:  # the one being deleted at the moment of a kill may be gone unprinted
-        damages.append(f"{len(silent)} names gone but never printed deleted")
+    # The names of one delete go in one pass, all of them or none: a kill after the pass and
+    # before (or while) its lines are printed leaves names gone unprinted, but never some of them.
+    gone = [n for n in asked if n not in seen]
+    if 0 < len(gone) < len(asked):
+        damages.append(f"{len(gone)} of {len(asked)} names gone: a delete that was neither done nor undone")
     lost = [n for n in NAMES if n not in asked and n not in seen]
     if lost:
         damages.append(f"lost {len(lost)} names never asked to be deleted: {lost[:5]}")
