@@ -247,21 +247,22 @@ OpenStatus Store::OpenOnce(const std::string& hostPath, bool write, bool create,
 }
 
 bool Store::ReadMarks(Marks* marks) {
-  sqlite3_stmt* probe = nullptr;
-  if (!Prepare(&probe, "SELECT (SELECT count(*) FROM sqlite_schema), (SELECT application_id FROM "
-                       "pragma_application_id), (SELECT user_version FROM pragma_user_version), "
-                       "(SELECT page_count FROM pragma_page_count), (SELECT page_size FROM pragma_page_size)"))
-    return false;
-  bool row = false;
-  const bool read = Step(probe, &row) && row;
-  if (read) {
-    marks->tables = sqlite3_column_int64(probe, 0);
-    marks->application = sqlite3_column_int64(probe, 1);
-    marks->version = sqlite3_column_int64(probe, 2);
-    marks->pages = sqlite3_column_int64(probe, 3);
-    marks->page_size = sqlite3_column_int64(probe, 4);
+  // Plain pragmas rather than one query of their table-valued forms, whose virtual tables cost
+  // more to set up than the rest of an opening; in one transaction, so that they agree.
+  const bool began = sqlite3_get_autocommit(db_) != 0;
+  if (began && !Exec("BEGIN DEFERRED")) return false;
+  std::int64_t* fields[] = {&marks->tables, &marks->application, &marks->version, &marks->pages, &marks->page_size};
+  const char* queries[] = {"SELECT count(*) FROM sqlite_schema", "PRAGMA application_id", "PRAGMA user_version",
+                           "PRAGMA page_count", "PRAGMA page_size"};
+  bool read = true;
+  for (std::size_t i = 0; read && i < std::size(queries); ++i) {
+    sqlite3_stmt* probe = nullptr;
+    bool row = false;
+    read = Prepare(&probe, queries[i]) && Step(probe, &row) && row;
+    if (read) *fields[i] = sqlite3_column_int64(probe, 0);
+    sqlite3_finalize(probe);
   }
-  sqlite3_finalize(probe);
+  if (began) sqlite3_exec(db_, read ? "COMMIT" : "ROLLBACK", nullptr, nullptr, nullptr);
   return read;
 }
 
@@ -313,16 +314,9 @@ bool Store::CheckSchema(bool empty) {
       return false;
     }
   }
-  // The statements that prove the schema are prepared now, and a writer's all at once; a reader's
-  // others when first used, since a command that looks up one name needs one or two of them and
-  // each costs a parse.
-  const bool prepared = Ready(&get_, GetSql()) && Ready(&get_state_, kGetStateSql) &&
-                        (!write_ || (Ready(&by_content_, ByContentSql()) && Ready(&list_, ListSql()) &&
-                                     Ready(&keys_, kKeysSql) && Ready(&count_, kCountSql) && Ready(&any_, kAnySql) &&
-                                     Ready(&insert_, InsertSql()) && Ready(&remove_, kRemoveSql) &&
-                                     Ready(&set_state_, kSetStateSql)));
-  if (!prepared) return false;
-  return true;
+  // The statements that prove the schema are prepared now, the others when first used, since a
+  // command that looks up or changes one name needs a few of them and each costs a parse.
+  return Ready(&get_, GetSql()) && Ready(&get_state_, kGetStateSql);
 }
 
 bool Store::StillThere() {
@@ -443,6 +437,11 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     error_ = "it was removed or replaced while the catalogue was open";
     return false;
   }
+  // Prepared before the transaction, so that a schema that cannot take them changes nothing.
+  if ((!change.insert.empty() && !Ready(&insert_, InsertSql())) ||
+      ((!change.remove_eight_three.empty() || !change.remove_full.empty()) && !Ready(&remove_, kRemoveSql)) ||
+      (change.unconfirmed && !Ready(&set_state_, kSetStateSql)))
+    return false;
   EndRead();
   // A large batch gets the page cache to hold the index by content, which it fills in no order:
   // otherwise nearly every row would write out a page and read back another.
