@@ -36,6 +36,9 @@ row() { printf '| %-38s | %10s ms | %-28s | %10s ms | %5s |\n' "$1" "$2" "$3" "$
 
 first=$(median_ms 1 "$cli" --home "$cat" add --date 01/01/01 "$probe")
 echo "catalogue of $n names; the first writer's opening builds the table file: $first ms"
+# The copy and the table file are still being written out: flushed now, they do not fall on the
+# first flush timed below (on ext4 a file's flush can wait for blocks of others written before).
+sync
 echo
 echo "| job | tavrolin-cli | yardstick | | ratio |"
 echo "|---|---|---|---|---|"
@@ -51,6 +54,9 @@ late=$(for i in 5 4 3 2 1; do echo "$(median_ms 1 "$cli" --home "$cat" delete "R
 row "delete one name near the end" "$late" "(SQLite: about 3 ms)" "3"
 del200=$(median_ms 1 "$cli" --home "$cat" delete $(cat "$scratch/del200.txt"))
 row "delete 200 names" "$del200" "cp of the data file" "$(median_ms 3 cp "$cat/compfile.dat" "$scratch/copy.dat")"
+# A delete is on the disk when it returns; so is this copy.
+row "delete 200 names" "$del200" "the same copy, flushed" \
+  "$(median_ms 3 dd if="$cat/compfile.dat" of="$scratch/copy.dat" bs=4M conv=fsync status=none)"
 rm -f "$scratch/copy.dat"
 echo
 echo "peak memory of one check: $((peak / 1024)) MB"
