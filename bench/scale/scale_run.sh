@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Whole-process figures of tavrolin-cli on a catalogue of N names (default 10,000,000) beside the
 # yardsticks of the same jobs: `look` on a sorted text file of the names, `sort -m -u` merging new
-# names into it, and one copy of the data file. Each tool is timed as a process, median of runs.
-# Needs about 1 GB in the scratch folder at 10M names (default /tmp/tavrolin-scale).
+# names into it, one copy of the data file, and SQLite (build/bench/sqlite_job) on a database of the
+# names. Each tool is timed as a process, median of runs.
+# Needs about 1.3 GB in the scratch folder at 10M names (default /tmp/tavrolin-scale).
 #
 # Usage: bash bench/scale/scale_run.sh [N] [SCRATCH]
 set -euo pipefail
@@ -23,13 +24,23 @@ seq -f 'Q%07g' 1 50000 >"$scratch/new50k.txt"
 shuf -n 200 --random-source=<(yes) "$names" >"$scratch/del200.txt"
 probe=$(sed -n "$((n / 3 + 1))p" "$names")
 
-# The median of runs of a command, in milliseconds.
+# SQLite doing the same jobs, each a whole process too, on a database of the same names.
+job=${SQLITE_JOB:-build/bench/sqlite_job}
+[ -x "$job" ] || cmake --build build --target sqlite_job >/dev/null
+db=$scratch/names.db
+if [ ! -s "$db" ] || [ "$db" -ot "$names" ]; then
+  rm -f "$db" "$db-wal" "$db-shm"
+  "$job" "$db" make "$names"
+fi
+
+# The median of runs of a command, in milliseconds, read from the shell's own clock so that no
+# process started for the timing is counted.
 median_ms() {
   local runs=$1; shift
   for _ in $(seq "$runs"); do
-    local start=$(date +%s%N)
+    local start=${EPOCHREALTIME/./}
     "$@" >/dev/null 2>&1
-    echo $(( ($(date +%s%N) - start) / 1000 ))
+    echo $(( ${EPOCHREALTIME/./} - start ))
   done | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'
 }
 row() { printf '| %-38s | %10s ms | %-28s | %10s ms | %5s |\n' "$1" "$2" "$3" "$4" "$(awk -v a="$2" -v b="$4" 'BEGIN {printf "%.2f", a/b}')"; }
@@ -42,16 +53,23 @@ sync
 echo
 echo "| job | tavrolin-cli | yardstick | | ratio |"
 echo "|---|---|---|---|---|"
-row "check NAME" "$(median_ms 21 "$cli" --home "$cat" check "$probe")" "look NAME" "$(median_ms 21 look "$probe" "$names")"
+check=$(median_ms 21 "$cli" --home "$cat" check "$probe")
+row "check NAME" "$check" "look NAME" "$(median_ms 21 look "$probe" "$names")"
+row "check NAME" "$check" "SQLite" "$(median_ms 21 "$job" "$db" check "$probe")"
 key=${probe:0:6}
-row "list KEY -n 16" "$(median_ms 21 "$cli" --home "$cat" list "$key" -n 16)" "look KEY" "$(median_ms 21 look "$key" "$names")"
+list=$(median_ms 21 "$cli" --home "$cat" list "$key" -n 16)
+row "list KEY -n 16" "$list" "look KEY" "$(median_ms 21 look "$key" "$names")"
+row "list KEY -n 16" "$list" "SQLite" "$(median_ms 21 "$job" "$db" list "$key" 16)"
 peak=$(/usr/bin/time -f %M "$cli" --home "$cat" check "$probe" 2>&1 >/dev/null | tail -1)
 add50=$(median_ms 1 "$cli" --home "$cat" add --date 01/01/01 - <"$scratch/new50k.txt")
 row "add 50,000 new names" "$add50" "sort -m -u" "$(median_ms 3 sort -m -u -o "$scratch/merged.txt" "$names" "$scratch/new50k.txt")"
-single=$(for i in 1 2 3 4 5; do echo "$(median_ms 1 "$cli" --home "$cat" add --date 01/01/01 "R000000$i")"; done | sort -n | sed -n 3p)
-row "add one name" "$single" "(SQLite: about 15 ms)" "15"
-late=$(for i in 5 4 3 2 1; do echo "$(median_ms 1 "$cli" --home "$cat" delete "R000000$i")"; done | sort -n | sed -n 3p)
-row "delete one name near the end" "$late" "(SQLite: about 3 ms)" "3"
+# The median of five, each a new name.
+median5() { sort -n | sed -n 3p; }
+single=$(for i in 1 2 3 4 5; do median_ms 1 "$cli" --home "$cat" add --date 01/01/01 "R000000$i"; echo; done | median5)
+row "add one name" "$single" "SQLite" "$(for i in 1 2 3 4 5; do median_ms 1 "$job" "$db" add "R000000$i"; echo; done | median5)"
+# Each of the five is followed by those added after it, four down to none.
+late=$(for i in 1 2 3 4 5; do median_ms 1 "$cli" --home "$cat" delete "R000000$i"; echo; done | median5)
+row "delete one name near the end" "$late" "SQLite" "$(for i in 1 2 3 4 5; do median_ms 1 "$job" "$db" delete "R000000$i"; echo; done | median5)"
 del200=$(median_ms 1 "$cli" --home "$cat" delete $(cat "$scratch/del200.txt"))
 row "delete 200 names" "$del200" "cp of the data file" "$(median_ms 3 cp "$cat/compfile.dat" "$scratch/copy.dat")"
 # A delete is on the disk when it returns; so is this copy.
