@@ -43,6 +43,19 @@ median_ms() {
     echo $(( ${EPOCHREALTIME/./} - start ))
   done | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'
 }
+# The medians of two commands (each a string for eval) run by turns, so that the machine's drift
+# over the runs falls on both alike: prints "A B".
+by_turns_ms() {
+  local runs=$1 first=$2 second=$3 i start
+  local -a a=() b=()
+  for i in $(seq "$runs"); do
+    start=${EPOCHREALTIME/./}; eval "$first" >/dev/null 2>&1; a+=($(( ${EPOCHREALTIME/./} - start )))
+    start=${EPOCHREALTIME/./}; eval "$second" >/dev/null 2>&1; b+=($(( ${EPOCHREALTIME/./} - start )))
+  done
+  local mid=$(( (runs + 1) / 2 ))
+  printf '%s %s\n' "$(printf '%s\n' "${a[@]}" | sort -n | sed -n "${mid}p" | awk '{printf "%.1f", $1/1000}')" \
+    "$(printf '%s\n' "${b[@]}" | sort -n | sed -n "${mid}p" | awk '{printf "%.1f", $1/1000}')"
+}
 row() { printf '| %-38s | %10s ms | %-28s | %10s ms | %5s |\n' "$1" "$2" "$3" "$4" "$(awk -v a="$2" -v b="$4" 'BEGIN {printf "%.2f", a/b}')"; }
 
 first=$(median_ms 1 "$cli" --home "$cat" add --date 01/01/01 "$probe")
@@ -53,13 +66,15 @@ sync
 echo
 echo "| job | tavrolin-cli | yardstick | | ratio |"
 echo "|---|---|---|---|---|"
-check=$(median_ms 21 "$cli" --home "$cat" check "$probe")
-row "check NAME" "$check" "look NAME" "$(median_ms 21 look "$probe" "$names")"
-row "check NAME" "$check" "SQLite" "$(median_ms 21 "$job" "$db" check "$probe")"
 key=${probe:0:6}
-list=$(median_ms 21 "$cli" --home "$cat" list "$key" -n 16)
-row "list KEY -n 16" "$list" "look KEY" "$(median_ms 21 look "$key" "$names")"
-row "list KEY -n 16" "$list" "SQLite" "$(median_ms 21 "$job" "$db" list "$key" 16)"
+read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$cat" check "$probe"' 'look "$probe" "$names"')
+row "check NAME" "$ours" "look NAME" "$theirs"
+read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$cat" check "$probe"' '"$job" "$db" check "$probe"')
+row "check NAME" "$ours" "SQLite" "$theirs"
+read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$cat" list "$key" -n 16' 'look "$key" "$names"')
+row "list KEY -n 16" "$ours" "look KEY" "$theirs"
+read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$cat" list "$key" -n 16' '"$job" "$db" list "$key" 16')
+row "list KEY -n 16" "$ours" "SQLite" "$theirs"
 peak=$(/usr/bin/time -f %M "$cli" --home "$cat" check "$probe" 2>&1 >/dev/null | tail -1)
 add50=$(median_ms 1 "$cli" --home "$cat" add --date 01/01/01 - <"$scratch/new50k.txt")
 row "add 50,000 new names" "$add50" "sort -m -u" "$(median_ms 3 sort -m -u -o "$scratch/merged.txt" "$names" "$scratch/new50k.txt")"
