@@ -30,9 +30,16 @@ struct Layer {
   std::string problem;
   std::string path;         // the companion store's path as the caller gave the folder (DOS or host)
   companion::Store store;
-  PendingFingerprintsLock pending;  // a writer's, opened with the store
+  std::string host;                 // the companion store's host path, once opened
+  PendingFingerprintsLock pending;  // a writer's, on that file: opened when first needed
 };
 Layer layer;
+
+// The lock is wanted only around fingerprints not yet confirmed, so most commands never open it.
+PendingFingerprintsLock& Pending() {
+  if (!layer.pending.IsOpen()) layer.pending.Open(layer.host);
+  return layer.pending;
+}
 
 bool Usable() { return layer.store.IsOpen(); }
 
@@ -159,7 +166,7 @@ void RepairOrphans() {
   bool unconfirmed = false;
   if (!layer.store.Writable() || !layer.store.Unconfirmed(&unconfirmed) || !unconfirmed) return;
   // Fingerprints that another program is still writing records for are no orphans.
-  if (!layer.pending.Exclude()) return;
+  if (!Pending().Exclude()) return;
   struct EndExclude {
     ~EndExclude() { layer.pending.EndExclude(); }
   } end_exclude;
@@ -205,7 +212,7 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
   }
   switch (layer.store.Open(*host, layer.write, layer.write, FcpLockWait())) {
     case companion::OpenStatus::Opened:
-      if (layer.write) layer.pending.Open(*host);
+      layer.host = *host;
       RepairOrphans();
       layer.opened = true;
       return 0;
@@ -223,6 +230,7 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
 void Close() {
   layer.pending.Close();
   layer.store.Close();
+  layer.host.clear();
   layer.opened = layer.write = layer.refused = false;
   layer.problem.clear();
   layer.path.clear();
@@ -337,7 +345,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   struct EndShare {
     ~EndShare() { layer.pending.EndShare(); }
   } end_share;
-  if (fingerprints_pending) layer.pending.Share(FcpLockWait());
+  if (fingerprints_pending) Pending().Share(FcpLockWait());
   // A mark that an earlier batch or delete left set stays set, for the next opening to look.
   bool mark_was_set = false;
   if (fingerprints_pending) layer.store.Unconfirmed(&mark_was_set);

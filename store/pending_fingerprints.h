@@ -29,6 +29,7 @@ class PendingFingerprintsLock {
   // it cannot be opened: the lock then holds nothing, and a repair is never let run.
   bool Open(const std::string& hostPath);
   void Close();
+  bool IsOpen() const { return fd_ >= 0; }
 
   // Takes a share of the lock, waiting up to waitMs for a repair to finish. False when it could
   // not be had (the caller goes on; what it risks is a fingerprint lost, never a record).

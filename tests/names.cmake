@@ -8,6 +8,4 @@ tavrolin_add_test(names_tests
     names/catalogue_name_test.cpp
     names/fingerprint_test.cpp
   LIBS tavrolin_names tavrolin_shell ICU::uc)
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(XXHASH REQUIRED IMPORTED_TARGET libxxhash)
 target_link_libraries(names_tests PRIVATE PkgConfig::XXHASH)

@@ -4,10 +4,8 @@
 // through the whole catalogue over an empty compfile.dat: nothing may crash, a refusal always
 // says why, and the 8.3 side of the catalogue is never touched.
 
-#include <unistd.h>
 
 #include <cstdint>
-#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,13 +19,7 @@ namespace {
 
 std::string home;
 
-void Write(const std::string& name, const std::optional<std::string>& bytes) {
-  const std::string path = home + "/" + name;
-  unlink(path.c_str());
-  if (!bytes) return;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << *bytes;
-}
+void Write(const std::string& name, const std::optional<std::string>& bytes) { PlaceFile(home + "/" + name, bytes); }
 
 names::Fingerprint Print(std::uint64_t content) {
   return {content, 1, {content * 0x9E3779B97F4A7C15ull, ~content}};

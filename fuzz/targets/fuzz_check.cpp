@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "platform/kernel/msgbox.h"
@@ -32,4 +33,11 @@ std::string FuzzFolder(const char* name) {
   });
   folders.push_back(pattern);
   return pattern;
+}
+
+void PlaceFile(const std::string& path, const std::optional<std::string>& bytes) {
+  unlink(path.c_str());
+  if (!bytes) return;
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << *bytes;
 }

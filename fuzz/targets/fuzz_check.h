@@ -15,8 +15,12 @@
 
 // A new folder for a target's files: in memory (/dev/shm) where there is one, so that flushes to
 // disk cost nothing, else in /tmp.
+#include <optional>
 #include <string>
 std::string FuzzFolder(const char* name);
+
+// Puts bytes in the file at path in place of whatever was there; nullopt leaves no file.
+void PlaceFile(const std::string& path, const std::optional<std::string>& bytes);
 
 // Answers every message box with OK at once and counts them.
 long QuietMessageBoxes();

@@ -35,13 +35,7 @@ std::string Read(const std::string& name) {
 
 bool Exists(const std::string& name) { return access((home + "/" + name).c_str(), F_OK) == 0; }
 
-void Write(const std::string& name, const std::optional<std::string>& bytes) {
-  const std::string path = home + "/" + name;
-  unlink(path.c_str());
-  if (!bytes) return;
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << *bytes;
-}
+void Write(const std::string& name, const std::optional<std::string>& bytes) { PlaceFile(home + "/" + name, bytes); }
 
 std::string CountBytes(std::int32_t count) {
   std::string bytes(4, '\0');

@@ -144,7 +144,7 @@ TEST_F(StartUpTest, APathThatWouldNotFitItsFieldIsRefused) {
     std::function<void()> arrange;
   } cases[] = {
       {"Windows directory",
-       [this] { setenv("XDG_CONFIG_HOME", ("/" + std::string(kPathWidth, 'w')).c_str(), 1); }},
+       [] { setenv("XDG_CONFIG_HOME", ("/" + std::string(kPathWidth, 'w')).c_str(), 1); }},
       // Homedir itself fits; Homedir with "\TAVRO.INI" does not.
       {"home INI file",
        [this] { WriteProgramIni("[TavroLin]\nhomedir=/" + std::string(kPathWidth - 8, 'h') + "\n"); }},
