@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <optional>
 #include <new>
 #include <span>
@@ -242,30 +241,37 @@ UINT ReadCount(HFILE index, HFILE data, bool mayWrite, std::int32_t* count) {
   return 0;
 }
 
-// Whether a file of that name is there at all, whether or not it can be opened.
+// Whether anything of that name is there at all (a link too, whatever it names), whether or not
+// it can be opened.
 bool FileExists(const std::string& path) {
-  std::optional<std::string> host = HostPath(path);
-  std::error_code ignored;
-  return host && std::filesystem::exists(*host, ignored);
+  FileFacts facts;
+  return _lfacts(path.c_str(), &facts, false) != 0 || facts.exists;
 }
 
-// Creates path holding bytes and opens it for reading and writing. The creation and its write are
-// not checked: a creation that failed shows as the opening failing.
+// The data and index files are opened only as plain files, never through a link and never
+// waiting on a FIFO: a link would let a writer overwrite what it names, or make a catalogue
+// outside the home (a catalogue kept elsewhere is reached by pointing homedir there). Anything
+// but a plain file is refused with a message naming it; errno says what else went wrong.
+bool NotAPlainFile(int error) { return error == ELOOP || error == EISDIR || error == EINVAL; }
+FileHandle OpenCatalogueFile(const std::string& path, int mode) { return FileHandle(_lopenregular(path.c_str(), mode)); }
+
+// Creates path holding bytes, only where nothing of that name is, and opens it for reading and
+// writing at its start. The write is not checked: what it failed to write shows when it is read.
 FileHandle CreateAndOpen(const std::string& path, const void* bytes, UINT size) {
-  HFILE made = _lcreat(path.c_str(), 0);
-  if (made != HFILE_ERROR) {
-    _lwrite(made, bytes, size);
-    _lclose(made);
+  FileHandle made(_lcreatnew(path.c_str()));
+  if (made) {
+    _lwrite(made.get(), bytes, size);
+    _llseek(made.get(), 0, 0);
   }
-  return FileHandle(_lopen(path.c_str(), OF_READWRITE));
+  return made;
 }
 
 // Opens path for reading and writing; when that fails because there is no such file, creates it
-// holding bytes and opens it again. A file that is there but would not open is never created
-// anew, for creating empties it: a passing failure must not cost the catalogue.
+// holding bytes. A file that is there but would not open is never created anew, for creating
+// empties it: a passing failure must not cost the catalogue.
 FileHandle OpenOrCreate(const std::string& path, const void* bytes, UINT size) {
-  HFILE file = _lopen(path.c_str(), OF_READWRITE);
-  if (file != HFILE_ERROR || FileExists(path)) return FileHandle(file);
+  FileHandle file = OpenCatalogueFile(path, OF_READWRITE);
+  if (file || errno != ENOENT) return file;
   return CreateAndOpen(path, bytes, size);
 }
 
@@ -461,10 +467,13 @@ int LoadCatalogue(HWND hwnd) {
         busy = true;
         return 1;
       }
-      FileHandle data(_lopen(dat_filename.c_str(), OF_READWRITE));
-      FileHandle index(_lopen(idx_filename.c_str(), OF_READWRITE));
+      FileHandle data = OpenCatalogueFile(dat_filename, OF_READWRITE);
+      const int dataerror = errno;
+      FileHandle index = OpenCatalogueFile(idx_filename, OF_READWRITE);
       if (!data || !index) {
-        if (writing) ShowStoreMessage(hwnd, data ? kMsgReadIndex : kMsgReopenData);
+        const int error = data ? errno : dataerror;
+        if (NotAPlainFile(error)) ShowWorkFileRefused(hwnd, data ? idx_filename : dat_filename, error);
+        else if (writing) ShowStoreMessage(hwnd, data ? kMsgReadIndex : kMsgReopenData);
         else ShowNeedsRepair(hwnd, opened_home);
         return 1;
       }
@@ -479,8 +488,11 @@ int LoadCatalogue(HWND hwnd) {
   // ever count it, it reads as a "BADREC" entry, which the user can see and delete. A reader
   // creates nothing: a catalogue without files is an empty one.
   const recform blank{};
-  FileHandle data = writing ? OpenOrCreate(dat_filename, &blank, sizeof blank)
-                            : FileHandle(_lopen(dat_filename.c_str(), OF_READ));
+  FileHandle data = writing ? OpenOrCreate(dat_filename, &blank, sizeof blank) : OpenCatalogueFile(dat_filename, OF_READ);
+  if (!data && NotAPlainFile(errno)) {
+    ShowWorkFileRefused(hwnd, dat_filename, errno);
+    return 1;
+  }
   if (!data) {
     if (!writing && !FileExists(dat_filename) && !FileExists(idx_filename)) {
       loadedstamp = CurrentStamp();
@@ -495,7 +507,11 @@ int LoadCatalogue(HWND hwnd) {
   // catalogue: beside one that may hold records it could have lost any count, and a count of 0
   // would let the next add overwrite slot 0. Such a catalogue is refused and left as it is.
   const unsigned char zero[4] = {};
-  FileHandle index(_lopen(idx_filename.c_str(), writing ? OF_READWRITE : OF_READ));
+  FileHandle index = OpenCatalogueFile(idx_filename, writing ? OF_READWRITE : OF_READ);
+  if (!index && NotAPlainFile(errno)) {
+    ShowWorkFileRefused(hwnd, idx_filename, errno);
+    return 1;
+  }
   bool newcatalogue = false;
   if (!index && !FileExists(idx_filename)) {
     switch (DataFileIsNew(data.get())) {

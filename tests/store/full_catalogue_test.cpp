@@ -2,6 +2,7 @@
 // companion store, and the fingerprints of both kinds, found, checked, listed and deleted.
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 
@@ -285,7 +286,7 @@ void RunSql(const std::string& path, const char* sql) {
 }
 
 // A file that is not a sound companion store, planted or damaged where it belongs.
-enum class Plant { Link, Folder, Garbage, Truncated, Foreign, Newer };
+enum class Plant { Link, Folder, Fifo, Garbage, Truncated, Foreign, Newer };
 
 TEST_F(FullCatalogueTest, AnUnusableCompanionStoreIsNamedAndCostsNoEightThreeRecord) {
   struct Case {
@@ -295,6 +296,7 @@ TEST_F(FullCatalogueTest, AnUnusableCompanionStoreIsNamedAndCostsNoEightThreeRec
   const Case cases[] = {
       {Plant::Link, "it is a symbolic link"},
       {Plant::Folder, "it is a folder"},
+      {Plant::Fifo, "it is not a plain file"},
       {Plant::Garbage, "it is not a database"},
       {Plant::Truncated, "it is damaged"},
       {Plant::Foreign, "it is a database of another program"},
@@ -323,6 +325,10 @@ TEST_F(FullCatalogueTest, AnUnusableCompanionStoreIsNamedAndCostsNoEightThreeRec
       case Plant::Folder:
         std::filesystem::remove(db);
         std::filesystem::create_directory(db);
+        break;
+      case Plant::Fifo:
+        std::filesystem::remove(db);
+        ASSERT_EQ(::mkfifo(db.c_str(), 0600), 0);
         break;
       case Plant::Garbage: home.write("tavro/compfile.db", std::string(8192, 'x')); break;
       case Plant::Truncated: home.write("tavro/compfile.db", sound.substr(0, sound.size() / 3)); break;
@@ -378,8 +384,10 @@ TEST_F(FullCatalogueTest, AnOldCatalogueReadWithoutACompanionStoreAnswersForItsE
 }
 
 TEST_F(FullCatalogueTest, ACompanionStoreTakenAwayOrALinkInPlaceOfItsJournalIsNamedAndNotWrittenThrough) {
-  for (const bool link : {false, true}) {
-    SCOPED_TRACE(link ? "a link in place of the journal" : "the companion store removed");
+  enum class Plant { Removed, Link, Fifo };
+  for (const Plant plant : {Plant::Removed, Plant::Link, Plant::Fifo}) {
+    const bool link = plant != Plant::Removed;  // a FIFO fails as a link does, and nothing waits on it
+    SCOPED_TRACE(static_cast<int>(plant));
     std::filesystem::remove_all(home.host("tavro"));
     home.mkdir("tavro");
     messages.clear();
@@ -389,7 +397,8 @@ TEST_F(FullCatalogueTest, ACompanionStoreTakenAwayOrALinkInPlaceOfItsJournalIsNa
     if (link) {
       std::filesystem::remove(journal);
       home.write("outside.txt", "keep");
-      std::filesystem::create_symlink(home.host("outside.txt"), journal);
+      if (plant == Plant::Link) std::filesystem::create_symlink(home.host("outside.txt"), journal);
+      else ASSERT_EQ(::mkfifo(journal.c_str(), 0600), 0);
     } else {
       std::filesystem::remove(home.host("tavro/compfile.db"));
     }

@@ -80,18 +80,15 @@ TEST_F(PlantedFiles, PlainFilesLeftBehindAreTakenOver) {
   EXPECT_EQ(Work(), Record("A", "1") + Record("B", "2") + Record("C", "0"));
 }
 
-TEST_F(PlantedFiles, AResequenceKeepsTheDataFilesModeLinkAndTailAsTheyAre) {
+TEST_F(PlantedFiles, AResequenceKeepsTheDataFilesModeInodeAndTailAsTheyAre) {
   // The records are copied back in place: the data file stays the same file, private if it was
-  // private, a link if it was one, and a sparse tail behind the count is neither read nor copied.
-  home.mkdir("elsewhere");
-  const std::string target = home.host("elsewhere/data");
+  // private, and a sparse tail behind the count is neither read nor copied.
+  const std::string target = home.host("tavro/compfile.dat");
   {
     std::string bytes = Records({"C", "A", "B"});
-    home.write("elsewhere/data", bytes);
+    home.write("tavro/compfile.dat", bytes);
     ASSERT_EQ(::truncate(target.c_str(), 1 << 30), 0);  // a gigabyte of hole behind the records
   }
-  home.mkdir("tavro");
-  fs::create_symlink(target, home.host("tavro/compfile.dat"));
   home.write("tavro/compfile.idx", CountBytes(3));
   ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
   struct stat before {};
@@ -102,12 +99,85 @@ TEST_F(PlantedFiles, AResequenceKeepsTheDataFilesModeLinkAndTailAsTheyAre) {
   Fcpquit();
   struct stat after {};
   ASSERT_EQ(::stat(target.c_str(), &after), 0);
-  EXPECT_TRUE(fs::is_symlink(home.host("tavro/compfile.dat")));
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(after.st_mode & 07777, 0600u);
   EXPECT_EQ(after.st_size, 1 << 30);
   EXPECT_LE(after.st_blocks, before.st_blocks + 8) << "the tail was written";
-  EXPECT_EQ(home.read("elsewhere/data").substr(0, 90), Record("A", "1") + Record("B", "2") + Record("C", "0"));
+  EXPECT_EQ(Data().substr(0, 90), Record("A", "1") + Record("B", "2") + Record("C", "0"));
+}
+
+TEST_F(PlantedFiles, TheDataAndIndexFilesAreNeverOpenedOrMadeThroughALinkAndNothingWaitsOnAFifo) {
+  // A link there would let a writer overwrite whatever it names, or make a catalogue outside the
+  // home; a catalogue kept elsewhere is reached by pointing homedir there instead.
+  enum class Kind { Link, DanglingLink, Fifo, Folder };
+  struct Case {
+    const char* file;
+    const char* other;
+  } files[] = {{"compfile.dat", "compfile.idx"}, {"compfile.idx", "compfile.dat"}};
+  for (const Case& c : files) {
+    for (Kind kind : {Kind::Link, Kind::DanglingLink, Kind::Fifo, Kind::Folder}) {
+      for (FcpAccess access : {FcpAccess::Write, FcpAccess::Read}) {
+        SCOPED_TRACE(testing::Message() << c.file << " planted as kind " << static_cast<int>(kind)
+                                        << (access == FcpAccess::Write ? " for a writer" : " for a reader"));
+        fs::remove_all(home.host("tavro"));
+        fs::remove(home.host("absent.txt"));
+        home.write("outside.txt", "not the catalogue's");
+        WriteCatalogue({"C", "A", "B"});
+        const std::string path = home.host(std::string("tavro/") + c.file);
+        const std::string other = home.read(std::string("tavro/") + c.other);
+        fs::remove(path);
+        switch (kind) {
+          case Kind::Link: fs::create_symlink(home.host("outside.txt"), path); break;
+          case Kind::DanglingLink: fs::create_symlink(home.host("absent.txt"), path); break;
+          case Kind::Fifo: ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); break;
+          case Kind::Folder: fs::create_directory(path); break;
+        }
+        const char* why = kind == Kind::Folder ? "it is a folder"
+                          : kind == Kind::Fifo ? "it is not a plain file"
+                                               : "it is a symbolic link";
+        messages.clear();
+        EXPECT_EQ(Fcpopen(kOwner, kHome, access), 1);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"The catalogue is left as it is: " + path +
+                                                             " cannot be used (" + why + ")."});
+        Fcpquit();
+        EXPECT_EQ(home.read("outside.txt"), "not the catalogue's");
+        EXPECT_FALSE(fs::exists(home.host("absent.txt")));
+        EXPECT_EQ(home.read(std::string("tavro/") + c.other), other);
+      }
+    }
+  }
+}
+
+TEST_F(PlantedFiles, ALinkAtTheDataFileIsRefusedEvenWhenAJournalIsToBeSettledThroughIt) {
+  // A journal kept by failing the write that makes it void; the data file is then replaced by a
+  // link to a copy of its bytes elsewhere, which settling the journal through it would rewrite.
+  const std::vector<std::string> names = {"G", "B", "I", "A", "E"};
+  const std::string_view deletes[] = {"I", "B"};
+  std::string journal;
+  for (long nth = 1; journal.empty(); ++nth) {
+    ASSERT_LT(nth, 100) << "no write leaves the journal behind";
+    WriteCatalogue(names);
+    Open();
+    faults::FailFileCall(FileCall::Write, nth);
+    const int result = FcpdelMany(kOwner, deletes, nullptr);
+    faults::Reset();
+    messages.clear();
+    if (result == 0 && home.exists("tavro/compfile.jnl")) journal = home.read("tavro/compfile.jnl");
+    Fcpquit();
+  }
+  WriteCatalogue(names);
+  home.write("tavro/compfile.jnl", journal);
+  home.write("outside.dat", Data());
+  const std::string path = home.host("tavro/compfile.dat");
+  fs::remove(path);
+  fs::create_symlink(home.host("outside.dat"), path);
+  messages.clear();
+  EXPECT_EQ(Fcpopen(kOwner, kHome), 1);
+  EXPECT_EQ(messages.texts(), std::vector<std::string>{"The catalogue is left as it is: " + path +
+                                                       " cannot be used (it is a symbolic link)."});
+  Fcpquit();
+  EXPECT_EQ(home.read("outside.dat"), Records(names));
+  EXPECT_EQ(home.read("tavro/compfile.jnl"), journal);
 }
 
 }  // namespace
