@@ -13,6 +13,8 @@ ExitCode Resequence(Output& io) {
 }
 
 ExitCode ShowCount(Output& io) {
-  io.report.Write({Field::Number("count", fullcat::Count())});
+  const std::int64_t count = fullcat::Count();
+  if (count < 0) return ExitCode::Failure;  // the message is shown
+  io.report.Write({Field::Number("count", count)});
   return ExitCode::Ok;
 }

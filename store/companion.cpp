@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "store/companion_vfs.h"
+#include "store/page_checksum.h"
 
 namespace companion {
 namespace {
@@ -101,7 +102,7 @@ void Store::Close() {
 bool Store::Fail(const char* what) {
   const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_ERROR;
   lastcode_ = code;
-  switch (code & 0xff) {
+  switch (code == SQLITE_IOERR_DATA ? SQLITE_CORRUPT : code & 0xff) {  // a page failed its checksum
     case SQLITE_NOTADB: error_ = "it is not a database"; break;
     case SQLITE_CORRUPT: error_ = "it is damaged"; break;
     case SQLITE_FULL: error_ = "the disk is full"; break;
@@ -288,6 +289,7 @@ bool Store::CheckSchema(bool empty) {
     if (!Exec("PRAGMA journal_mode = PERSIST; PRAGMA journal_size_limit = 28; PRAGMA synchronous = FULL;") ||
         !Exec(kCacheSize))
       return false;
+    SealPages(empty);
   }
   if (empty) {
     if (!Exec("BEGIN IMMEDIATE")) return false;
@@ -317,6 +319,22 @@ bool Store::CheckSchema(bool empty) {
   // The statements that prove the schema are prepared now, the others when first used, since a
   // command that looks up or changes one name needs a few of them and each costs a parse.
   return Ready(&get_, GetSql()) && Ready(&get_state_, kGetStateSql);
+}
+
+void Store::SealPages(bool empty) {
+  // Each page keeps the checksum of the companion VFS in bytes reserved at its end. A new database
+  // is made so; one made before is rewritten so once, by the first writer that opens it (its
+  // readers read it unchecked until then). A conversion that fails (a busy or full disk) leaves
+  // the file as it was, and the next writer tries again.
+  int reserved = -1;  // only asks
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_RESERVE_BYTES, &reserved);
+  if (reserved == kPageChecksumBytes || (!empty && reserved != 0)) return;
+  int wanted = kPageChecksumBytes;
+  sqlite3_file_control(db_, "main", SQLITE_FCNTL_RESERVE_BYTES, &wanted);
+  if (empty) return;  // the first page written takes it
+  // The copy that VACUUM builds goes to a temporary file, not to memory: it is as large as the store.
+  sqlite3_exec(db_, "PRAGMA temp_store = FILE; VACUUM;", nullptr, nullptr, nullptr);
+  sqlite3_exec(db_, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
 }
 
 bool Store::StillThere() {

@@ -122,6 +122,7 @@ class Store {
   bool Prepare(sqlite3_stmt** statement, const char* sql);
   bool Exec(const char* sql);
   bool CheckSchema(bool empty);
+  void SealPages(bool empty);
   // What the file says of itself before any table of it is read.
   struct Marks {
     std::int64_t tables = 0, application = 0, version = 0, pages = 0, page_size = 0;

@@ -12,6 +12,7 @@
 
 #include "platform/kernel/fileio.h"
 #include "platform/kernel/hostfiles.h"
+#include "store/page_checksum.h"
 
 // The companion store's files are reached through the kernel's file calls (fileio.h), as the
 // store's own files are: they then go through the replaceable HostFiles table and count towards
@@ -19,6 +20,16 @@
 //
 // Files: never opened through a symbolic link, and only when they are plain files. Temporary
 // files, which have no name or go when closed, are left to SQLite's own VFS.
+//
+// Pages: each page of the database keeps a checksum in the bytes that its header reserves per page
+// (store/page_checksum.h), set here as the page is written and checked as it is read, so that
+// damage fails a read (SQLITE_IOERR_DATA) instead of answering. A database made before pages had
+// them (its header reserves nothing) is read unchecked until a writer converts it (companion.cpp).
+// Pages are sealed in the buffer SQLite writes from, its cache: the copies it puts into the
+// rollback journal then carry their sums too, and are written back as they are when a change is
+// undone, so that damage to the journal shows at the next read of the page. While the journal is
+// played back, a page is never sealed anew: the journal of a conversion holds pages of the old
+// layout, whose last bytes are data.
 //
 // Locks: one flock lock on each open file, taken exclusively for every level SQLite asks for
 // (shared, reserved, pending, exclusive). Readers then take turns rather than read at once; in
@@ -39,6 +50,10 @@ struct HostFile {
   bool folder_sync;  // the file was created: its folder is flushed with its first flush
   bool journal;      // the rollback journal
   char* path;        // for the folder's flush (sqlite3_malloc'd)
+  bool database;     // the main database, whose pages carry sums
+  bool sealed;       // its page 1, as last read or written, reserves the bytes of the sums
+  bool playback;     // its journal is being played back: pages are written as the journal has them
+  HostFile* owner;   // of the journal: the database it belongs to, when that is ours
 };
 
 sqlite3_vfs* Default() { return sqlite3_vfs_find(nullptr); }
@@ -56,8 +71,32 @@ bool Seek(HostFile* file, sqlite3_int64 offset) {
   return offset >= 0 && offset <= INT32_MAX && _llseek(file->handle, static_cast<LONG>(offset), 0) == offset;
 }
 
+// Played back, the journal's page images are read in whole pages; its own fields are a few bytes.
+bool IsJournalPage(int amount) { return amount >= 512 && (amount & (amount - 1)) == 0; }
+
+void EndPlayback(HostFile* file) {
+  if (file->journal && file->owner) file->owner->playback = false;
+}
+
+// Checks a page just read into page. Page 1 also says whether the pages carry sums; one that does
+// not say so, but holds the sum it would hold if it did, had that byte of its header damaged.
+int CheckPage(HostFile* file, unsigned char* page, int size, sqlite3_int64 offset) {
+  if (offset == 0) {
+    file->sealed = page[kReservedBytesAt] == kPageChecksumBytes;
+    if (!file->sealed) {
+      const unsigned char said = page[kReservedBytesAt];
+      page[kReservedBytesAt] = kPageChecksumBytes;
+      const bool damaged = PageIsSealed(page, size, 0);
+      page[kReservedBytesAt] = said;
+      if (damaged) return SQLITE_IOERR_DATA;
+    }
+  }
+  return file->sealed && !PageIsSealed(page, size, offset) ? SQLITE_IOERR_DATA : SQLITE_OK;
+}
+
 int Close(sqlite3_file* base) {
   HostFile* file = Of(base);
+  EndPlayback(file);
   if (file->handle != HFILE_ERROR) _lclose(file->handle);  // closing lets go of the lock
   file->handle = HFILE_ERROR;
   sqlite3_free(file->path);
@@ -75,6 +114,9 @@ int Read(sqlite3_file* base, void* buffer, int amount, sqlite3_int64 offset) {
     std::memset(static_cast<char*>(buffer) + got, 0, static_cast<std::size_t>(amount) - got);
     return SQLITE_IOERR_SHORT_READ;
   }
+  if (file->journal && file->owner && IsJournalPage(amount)) file->owner->playback = true;
+  if (file->database && IsWholePage(amount, offset))
+    return CheckPage(file, static_cast<unsigned char*>(buffer), amount, offset);
   return SQLITE_OK;
 }
 
@@ -82,6 +124,13 @@ int Write(sqlite3_file* base, const void* buffer, int amount, sqlite3_int64 offs
   HostFile* file = Of(base);
   if (amount < 0 || offset > INT32_MAX - static_cast<sqlite3_int64>(amount)) return SQLITE_FULL;
   if (!Seek(file, offset)) return SQLITE_IOERR_SEEK;
+  EndPlayback(file);  // the journal's header is zeroed once it has been played back, and written anew
+  if (file->database && IsWholePage(amount, offset)) {
+    // The buffer is SQLite's page, whose reserved bytes are ours (see above).
+    auto* page = const_cast<unsigned char*>(static_cast<const unsigned char*>(buffer));
+    if (offset == 0) file->sealed = page[kReservedBytesAt] == kPageChecksumBytes;
+    if (file->sealed && !file->playback) SealPage(page, amount, offset);
+  }
   errno = 0;
   if (_lwrite(file->handle, buffer, static_cast<UINT>(amount)) != static_cast<UINT>(amount))
     return errno == ENOSPC ? SQLITE_FULL : SQLITE_IOERR_WRITE;
@@ -90,6 +139,7 @@ int Write(sqlite3_file* base, const void* buffer, int amount, sqlite3_int64 offs
 
 int Truncate(sqlite3_file* base, sqlite3_int64 size) {
   HostFile* file = Of(base);
+  EndPlayback(file);
   if (size < 0 || size > INT32_MAX) return SQLITE_IOERR_TRUNCATE;
   if (_ltruncate(file->handle, static_cast<LONG>(size)) == 0) return SQLITE_OK;
   // The journal is cut down only after a commit, its header zeroed and flushed: the commit is
@@ -206,6 +256,12 @@ int Open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* base, int flags, int
   file->lock = SQLITE_LOCK_NONE;
   file->folder_sync = made;
   file->journal = (flags & SQLITE_OPEN_MAIN_JOURNAL) != 0;
+  file->database = (flags & SQLITE_OPEN_MAIN_DB) != 0;
+  if (file->journal) {
+    sqlite3_file* database = sqlite3_database_file_object(name);
+    // SQLite closes a journal before its database, so the pointer never outlives what it names.
+    if (database && database->pMethods == &kMethods) file->owner = Of(database);
+  }
   file->base.pMethods = &kMethods;
   if (outFlags) *outFlags = write ? (flags & ~SQLITE_OPEN_READONLY) : ((flags & ~SQLITE_OPEN_READWRITE) | SQLITE_OPEN_READONLY);
   return SQLITE_OK;

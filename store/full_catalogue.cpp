@@ -612,9 +612,15 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
 }
 
 std::int64_t Count() {
-  std::int64_t count = Fcpcount();
-  if (Usable()) count += std::max<std::int64_t>(0, layer.store.Count(Kind::FullName));
-  return count;
+  const std::int64_t count = Fcpcount();
+  if (!Usable()) return count;
+  const std::int64_t full = layer.store.Count(Kind::FullName);
+  if (full < 0) {
+    // Never the 8.3 names alone, as if there were no full names: the store is damaged or gone.
+    ShowProblem(0, layer.store.Error());
+    return -1;
+  }
+  return count + full;
 }
 
 }  // namespace fullcat

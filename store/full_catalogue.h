@@ -105,7 +105,7 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count);
 // catalogued, 2 failed (message shown).
 std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names);
 
-// Entries of both kinds.
+// Entries of both kinds; -1 after the message when the full names cannot be counted.
 std::int64_t Count();
 
 }  // namespace fullcat

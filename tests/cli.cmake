@@ -3,6 +3,7 @@ tavrolin_add_test(cli_tests
   SOURCES
     cli/cards_test.cpp
     cli/commands_test.cpp
+    cli/damaged_full_names_test.cpp
     cli/documentation_test.cpp
     cli/end_to_end_test.cpp
     cli/host_home_test.cpp

@@ -13,6 +13,7 @@ tavrolin_add_test(store_tests
     store/planted_files_test.cpp
     store/table_file_test.cpp
     store/companion_test.cpp
+    store/page_checksum_test.cpp
     store/full_catalogue_test.cpp
     store/full_catalogue_sweep_test.cpp
   LIBS tavrolin_store SQLite::SQLite3)

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "store/companion.h"
+#include "store/companion_vfs.h"
 #include "store/pending_fingerprints.h"
 #include "tests/store/full_catalogue_fixture.h"
 
@@ -278,9 +279,10 @@ TEST_F(FullCatalogueTest, EightThreeNamesChangeCompfileDatAndIdxByteForByteAsFcp
 }
 
 // Runs one statement on the database at path, as another program would.
+// Through the store's own VFS, which keeps the checksums of the pages that the statement changes.
 void RunSql(const std::string& path, const char* sql) {
   sqlite3* db = nullptr;
-  ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, CompanionVfsName()), SQLITE_OK);
   EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
   sqlite3_close(db);
 }
