@@ -1,7 +1,11 @@
 #include "names/case_fold.h"
 
+#include <utf8proc.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
+#include <optional>
 
 namespace names {
 namespace {
@@ -84,7 +88,44 @@ std::string Fold(std::string_view text) {
   return out;
 }
 
+// The valid UTF-8 text in NFC, or nothing when the library cannot make it (no memory).
+std::optional<std::string> ComposedRun(std::string_view run) {
+  utf8proc_uint8_t* made = nullptr;
+  const utf8proc_ssize_t size = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(run.data()),
+                                             static_cast<utf8proc_ssize_t>(run.size()), &made,
+                                             static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE));
+  std::optional<std::string> composed;
+  if (size >= 0 && made) composed.emplace(reinterpret_cast<const char*>(made), static_cast<std::size_t>(size));
+  std::free(made);
+  return composed;
+}
+
 }  // namespace
+
+std::string Composed(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // A run of valid letters is composed as a whole; a bad byte is copied and ends the run, so
+    // that no mark is ever joined to a letter across it.
+    std::size_t end = at;
+    while (end < text.size()) {
+      const Letter letter = ReadLetter(text, end);
+      if (!letter.valid) break;
+      end += letter.bytes;
+    }
+    const std::string_view run = text.substr(at, end - at);
+    if (const std::optional<std::string> composed = ComposedRun(run)) {
+      out += *composed;
+    } else {
+      out += run;
+    }
+    if (end < text.size()) out.push_back(text[end++]);
+    at = end;
+  }
+  return out;
+}
 
 Letter ReadLetter(std::string_view text, std::size_t at) {
   const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[at + i]); };
@@ -131,7 +172,11 @@ char32_t FoldCodePoint(char32_t code_point) {
 
 std::string FoldCase(std::string_view text) { return Fold<AsciiLower>(text); }
 
-std::string FoldKey(std::string_view text) { return Fold<AsciiUpper>(text); }
+std::string FoldKey(std::string_view text) {
+  // ASCII is composed already: only other text is composed before it is folded.
+  const bool ascii = std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  return ascii ? Fold<AsciiUpper>(text) : Fold<AsciiUpper>(Composed(text));
+}
 
 std::size_t LetterCount(std::string_view text) {
   std::size_t count = 0;

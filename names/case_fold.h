@@ -37,11 +37,17 @@ char32_t FoldCodePoint(char32_t code_point);
 // text with every letter folded; bad bytes copied as they are.
 std::string FoldCase(std::string_view text);
 
-// The key by which names compare and sort: FoldCase, and then the ASCII letters a to z as A to
-// Z. For text that is upper-case ASCII already (every name in an old catalogue's records) the key
-// is the text itself, so keys sort exactly as those records always have (byte by byte); two texts
-// have equal keys exactly when they fold alike.
+// The key by which names compare and sort: Composed, FoldCase, and then the ASCII letters a to z
+// as A to Z. For text that is upper-case ASCII already (every name in an old catalogue's records)
+// the key is the text itself, so keys sort exactly as those records always have (byte by byte);
+// two texts have equal keys exactly when their composed forms fold alike, so that a name spelt
+// with "é" and the same name spelt "e" and a combining acute accent (as some systems write file
+// names) are one name. Text composed already keeps the key it had before keys were composed.
 std::string FoldKey(std::string_view text);
+
+// text in Unicode's composed normal form (NFC), each run of valid UTF-8 on its own; bad bytes are
+// copied as they are and join nothing. ASCII is its own composed form.
+std::string Composed(std::string_view text);
 
 // The number of letters (code points, each bad byte counted as one) in text.
 std::size_t LetterCount(std::string_view text);

@@ -11,6 +11,7 @@ packages=(
   libcli11-dev                                        # tavrolin-cli's argument parser
   libxxhash-dev                                       # checksums of the store's journal
   unicode-data                                        # CaseFolding.txt, made into the names' case-fold table
+  libutf8proc-dev                                     # the composed form (NFC) of names, before they are folded
   libicu-dev                                          # the tests' check of that table against ICU's folding
   qt6-base-dev libgl-dev qt6-svg-dev                  # the window program; its icons drawn from SVG
   appstream desktop-file-utils groff-base             # checks of the installed metainfo, desktop entry and man pages

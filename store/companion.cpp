@@ -431,12 +431,15 @@ std::int64_t Store::Count(Kind kind) {
   return sqlite3_column_int64(count_, 0);
 }
 
-bool Store::Unconfirmed(bool* set) {
+bool Store::Unconfirmed(bool* set) { return ReadMark("unconfirmed", set); }
+bool Store::KeysComposed(bool* set) { return ReadMark("keys_composed", set); }
+
+bool Store::ReadMark(const char* name, bool* set) {
   error_.clear();
   *set = false;
   if (!db_) return false;
   ResetOnExit reset{get_state_};
-  sqlite3_bind_text(get_state_, 1, "unconfirmed", -1, SQLITE_STATIC);
+  sqlite3_bind_text(get_state_, 1, name, -1, SQLITE_STATIC);
   bool row = false;
   if (!Step(get_state_, &row)) return false;
   *set = row && sqlite3_column_int64(get_state_, 0) != 0;
@@ -458,7 +461,7 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
   // Prepared before the transaction, so that a schema that cannot take them changes nothing.
   if ((!change.insert.empty() && !Ready(&insert_, InsertSql())) ||
       ((!change.remove_eight_three.empty() || !change.remove_full.empty()) && !Ready(&remove_, kRemoveSql)) ||
-      (change.unconfirmed && !Ready(&set_state_, kSetStateSql)))
+      ((change.unconfirmed || change.keys_composed) && !Ready(&set_state_, kSetStateSql)))
     return false;
   EndRead();
   // A large batch gets the page cache to hold the index by content, which it fills in no order:
@@ -544,10 +547,11 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     attempted[index] = sqlite3_changes(db_) > 0;
   }
   if (rebuild && !Exec(kIndex)) return fail();
-  if (change.unconfirmed) {
+  for (const auto& [name, mark] : {std::pair{"unconfirmed", change.unconfirmed}, std::pair{"keys_composed", change.keys_composed}}) {
+    if (!mark) continue;
     ResetOnExit reset{set_state_};
-    sqlite3_bind_text(set_state_, 1, "unconfirmed", -1, SQLITE_STATIC);
-    sqlite3_bind_int(set_state_, 2, *change.unconfirmed ? 1 : 0);
+    sqlite3_bind_text(set_state_, 1, name, -1, SQLITE_STATIC);
+    sqlite3_bind_int(set_state_, 2, *mark ? 1 : 0);
     if (!Step(set_state_, nullptr)) return fail();
   }
   if (!Exec("COMMIT")) return fail(true);

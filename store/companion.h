@@ -109,6 +109,7 @@ class Store {
     std::span<const std::string> remove_full = {};         // keys of full names to delete first
     std::span<const Row> insert = {};
     std::optional<bool> unconfirmed = std::nullopt;  // sets or clears the mark below when given
+    std::optional<bool> keys_composed = std::nullopt;  // likewise the mark of KeysComposed
   };
   bool Apply(const Change& change, std::vector<bool>* inserted = nullptr);
 
@@ -116,9 +117,12 @@ class Store {
   // end: set before such a batch, cleared after it. Found set at an opening, it says that a crash
   // may have left fingerprints without records.
   bool Unconfirmed(bool* set);
+  // The mark that the keys of full names are those of their composed spellings (store/composed_keys.h).
+  bool KeysComposed(bool* set);
 
  private:
   bool Fail(const char* what);
+  bool ReadMark(const char* name, bool* set);
   bool Prepare(sqlite3_stmt** statement, const char* sql);
   bool Exec(const char* sql);
   bool CheckSchema(bool empty);

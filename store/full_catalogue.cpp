@@ -11,6 +11,7 @@
 #include "platform/kernel/dospath.h"
 #include "store/companion.h"
 #include "store/companion_records.h"
+#include "store/composed_keys.h"
 #include "store/pending_fingerprints.h"
 #include "store/storemsg.h"
 
@@ -214,6 +215,7 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
     case companion::OpenStatus::Opened:
       layer.host = *host;
       RepairOrphans();
+      if (layer.write) ComposeOldKeys(layer.store);
       layer.opened = true;
       return 0;
     case companion::OpenStatus::Missing:  // read only, and nothing was ever kept beside the 8.3 names

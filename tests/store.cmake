@@ -15,5 +15,6 @@ tavrolin_add_test(store_tests
     store/companion_test.cpp
     store/page_checksum_test.cpp
     store/full_catalogue_test.cpp
+    store/composed_names_test.cpp
     store/full_catalogue_sweep_test.cpp
   LIBS tavrolin_store SQLite::SQLite3)

@@ -160,10 +160,21 @@ TEST(CatalogueName, KeysJoinOnlyNamesThatAreOne) {
       {"IMG\xC3.jpg", "IMGÃ.jpg", false},  // a bad byte is not the letter it starts
       {"DSC01513.PNG", "DSC01513.JPG", false},
       {"\u0130.jpg", "i.jpg", false},
+      // One name spelt composed and decomposed, as some systems write file names, is one name.
+      {"caf\u00E9.jpg", "cafe\u0301.jpg", true},
+      {"CAFE\u0301.JPG", "caf\u00E9.jpg", true},
+      {"\uD55C\uAE00.png", "\u1112\u1161\u11AB\u1100\u1173\u11AF.png", true},  // Hangul by jamo
+      {"A\u030A.jpg", "\u212B.jpg", true},      // A and a ring, the angstrom sign: both are \u00C5
+      {"cafe\xFF\u0301.jpg", "caf\u00E9\xFF.jpg", false},  // a mark never joins a letter across a bad byte
   };
   for (const auto& p : pairs) {
     EXPECT_EQ(SplitFileName(p.a).key == SplitFileName(p.b).key, p.one) << p.a << " / " << p.b;
   }
+  // A name spelt composed keeps the key it always had, so that catalogues made before find it.
+  const std::string key = "CAF\u00E9 DE FLORE" + std::string("\0JPG", 4);
+  EXPECT_EQ(SplitFileName("Caf\u00E9 de Flore.jpg").key, key);
+  EXPECT_EQ(SplitFileName("Cafe\u0301 de Flore.jpg").key, key);
+  EXPECT_EQ(SplitFileName("e\xFF\u0301.jpg").key, "E\xFF\u0301" + std::string("\0JPG", 4)) << "bad bytes as they are";
 }
 
 // Over many names made at random from letters that fold to each other, to ASCII, and not at all:
