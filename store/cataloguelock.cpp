@@ -22,6 +22,14 @@ constexpr auto kMaxCourtesy = std::chrono::milliseconds(100);
 
 using Clock = std::chrono::steady_clock;
 
+// What a program that holds the lock is called when the system does not say; how many times one
+// that cannot wait looks for the holder before it says so.
+constexpr char kSomeProgram[] = "another program";
+constexpr int kNamings = 3;
+
+// The holder of the writers' lock on folder (see LockHolder), or nothing when none holds it.
+std::string FindHolder(HFILE folder);
+
 }  // namespace
 
 bool CatalogueLock::Open(const std::string& homedir) {
@@ -50,7 +58,8 @@ CatalogueLock::Result CatalogueLock::TakeToWrite(int waitMs, std::string* holder
   while (_lmarked(folder_, kKnocking) && Clock::now() < start + kMaxCourtesy) std::this_thread::sleep_for(kPoll);
   bool knocking = false;
   Result result = Result::Busy;
-  for (;;) {
+  std::string named;
+  for (int namings = 0;;) {
     if (_llockmode(folder_, LockMode::Exclusive) == 0) {
       writing_ = true;
       result = Result::Taken;
@@ -60,20 +69,29 @@ CatalogueLock::Result CatalogueLock::TakeToWrite(int waitMs, std::string* holder
       result = Result::Failed;
       break;
     }
-    if (Clock::now() >= deadline) break;
+    if (Clock::now() >= deadline) {
+      // The holder is named while it holds the lock, and then the lock is tried once more: a
+      // holder that let go before it was named is out of the way, unless another came meanwhile,
+      // which is named in turn.
+      if (!named.empty() || namings == kNamings) break;
+      named = FindHolder(folder_);
+      ++namings;
+      continue;
+    }
     if (!knocking) knocking = _lmark(folder_, kKnocking, true) == 0;
     std::this_thread::sleep_for(kPoll);
   }
   const int saved = errno;
   if (knocking) _lmark(folder_, kKnocking, false);
-  if (result == Result::Busy && holder) *holder = LockHolder(folder_);
+  if (result == Result::Busy && holder) *holder = named.empty() ? kSomeProgram : named;
   errno = result == Result::Busy ? EWOULDBLOCK : saved;
   return result;
 }
 
 CatalogueLock::Result CatalogueLock::TakeToRead(int waitMs, std::string* holder) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
-  for (;;) {
+  std::string named;
+  for (int namings = 0;;) {
     // The reader's mark goes up first and the rewriter's is looked for after; a rewriter does the
     // same the other way round. So one of the two always sees the other.
     if (_lmark(folder_, kReading, true) != 0) return Result::Failed;
@@ -82,10 +100,16 @@ CatalogueLock::Result CatalogueLock::TakeToRead(int waitMs, std::string* holder)
       return Result::Taken;
     }
     _lmark(folder_, kReading, false);
-    if (Clock::now() >= deadline) break;
+    if (Clock::now() >= deadline) {
+      // As for a writer: the rewriter, which holds the writers' lock, is named, and looked for again.
+      if (!named.empty() || namings == kNamings) break;
+      named = FindHolder(folder_);
+      ++namings;
+      continue;
+    }
     std::this_thread::sleep_for(kPoll);
   }
-  if (holder) *holder = LockHolder(folder_);
+  if (holder) *holder = named.empty() ? kSomeProgram : named;
   errno = EWOULDBLOCK;
   return Result::Busy;
 }
@@ -119,8 +143,15 @@ void CatalogueLock::Give() {
 }
 
 std::string LockHolder(HFILE folder) {
+  std::string name = FindHolder(folder);
+  return name.empty() ? kSomeProgram : name;
+}
+
+namespace {
+
+std::string FindHolder(HFILE folder) {
   FileFacts facts;
-  if (_lfactsof(folder, &facts) != 0) return "another program";
+  if (_lfactsof(folder, &facts) != 0) return "";
   char device[64];
   std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(facts.device), minor(facts.device), facts.inode);
   // Lines read "1: FLOCK  ADVISORY  WRITE 4242 fe:00:10952941 0 EOF"; a waiting lock is marked "->".
@@ -139,5 +170,7 @@ std::string LockHolder(HFILE folder) {
     if (name.empty()) name = "a program";
     return name + " (process " + std::to_string(pid) + ")";
   }
-  return "another program";
+  return "";
 }
+
+}  // namespace

@@ -11,6 +11,7 @@ tavrolin_add_test(store_tests
     store/resequence_test.cpp
     store/crash_test.cpp
     store/planted_files_test.cpp
+    store/lock_holder_test.cpp
     store/table_file_test.cpp
     store/companion_test.cpp
     store/page_checksum_test.cpp

@@ -1,0 +1,55 @@
+// The program named when the catalogue is in use: a writer that holds the lock and rewrites
+// records in place is named to a reader or writer that cannot wait for it, even when it lets go
+// just as it would be named (then the lock is taken instead).
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "store/cataloguelock.h"
+#include "tests/support/temp_home.h"
+
+namespace {
+
+TEST(LockHolder, AWriterRewritingInTurnsIsAlwaysNamedOrOutOfTheWay) {
+  TempHome home;
+  home.mkdir("cat");
+  const std::string folder = home.host("cat");
+  std::string self;
+  std::getline(std::ifstream("/proc/self/comm"), self);
+
+  // Short turns of a writer that rewrites, as deletes one after another make them.
+  std::atomic<bool> stop{false};
+  std::thread writer([&] {
+    CatalogueLock lock;
+    ASSERT_TRUE(lock.Open(folder));
+    while (!stop) {
+      std::string holder;
+      if (lock.Take(LockMode::Exclusive, 1000, &holder) != CatalogueLock::Result::Taken) continue;
+      lock.BeginRewrite(1000);
+      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      lock.Give();
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+  });
+  int busy = 0;
+  for (int attempt = 0; attempt < 20000 && busy < 300; ++attempt) {
+    for (LockMode mode : {LockMode::Shared, LockMode::Exclusive}) {
+      CatalogueLock lock;
+      ASSERT_TRUE(lock.Open(folder));
+      std::string holder;
+      if (lock.Take(mode, 0, &holder) != CatalogueLock::Result::Busy) continue;
+      ++busy;
+      EXPECT_EQ(holder.rfind(self + " (process ", 0), 0u) << holder;
+    }
+  }
+  stop = true;
+  writer.join();
+  EXPECT_GT(busy, 0);
+}
+
+}  // namespace
