@@ -3,6 +3,8 @@
 #include <CLI/CLI.hpp>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -33,7 +35,7 @@ constexpr const char* kFooter = R"(Output: one line for each file or name, its f
   info        NAME EXT DATE (SIZE HASH after them when the file was there to read)
   list        NAME           (--long: as info)
   delete      deleted NAME | not found NAME | failed NAME
-  resequence  resequenced COUNT
+  resequence  resequenced COUNT (the number of entries, as count gives it)
   count       COUNT
 PATH is the file as given, or as found under a folder given with -r; it is always
 the last field. "-" as a FILE reads paths from standard input, one a line (or
@@ -79,7 +81,8 @@ Exit codes: 0 done; 1 a name absent, changed, a copy, not found or not
 catalogued, or (add) a file skipped or a conflict; 2 the catalogue cannot be
 opened (missing folder, in use by another program beyond --wait, a damaged store
 of full names) or the store reported a failure, or a folder, standard input or
-(check) a file's bytes could not be read; 64 wrong arguments.
+(check) a file's bytes could not be read, or the output could not be written (a
+command that changes the catalogue still goes on to its end); 64 wrong arguments.
 
 Example: copy the pictures of a card that are not catalogued yet:
   tavrolin-cli check --new -r -0 /media/card | xargs -0 cp -t ~/incoming)";
@@ -196,8 +199,16 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
     std::vector<const char*> args = WithNullSpelledOut(argc, argv);
     app.parse(static_cast<int>(args.size()), args.data());
   } catch (const CLI::ParseError& e) {
+    // --help and --version are output too: a help text lost to a full disk is no success.
+    errno = 0;
     int code = app.exit(e, out, err);
-    return code == 0 ? ToInt(ExitCode::Ok) : ToInt(ExitCode::Usage);
+    if (code != 0) return ToInt(ExitCode::Usage);
+    if (out) out.flush();
+    if (!out) {
+      err << "tavrolin-cli: cannot write the output: " << std::strerror(errno != 0 ? errno : EIO) << '\n';
+      return ToInt(ExitCode::Failure);
+    }
+    return ToInt(ExitCode::Ok);
   }
   input.nul = nul;
   if (add->parsed() || check->parsed()) {
@@ -253,6 +264,16 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
     }
     report.Flush();
     progress.Hide();
+    if (report.failed()) {
+      err << "tavrolin-cli: cannot write the output: " << std::strerror(report.error()) << '\n';
+      // A command that changes the catalogue goes on to its end once its output fails, so that
+      // what it was asked to do is done whole; only the account of it is short.
+      if (access == FcpAccess::Write) {
+        err << "tavrolin-cli: the command went on to its end and made its changes, but not all of them "
+               "were reported\n";
+      }
+      result = ExitCode::Failure;
+    }
   }
   // The store may still speak while it closes, so the repeats are counted after that.
   log.Finish();

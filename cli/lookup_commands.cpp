@@ -78,7 +78,8 @@ ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles) {
   if (batchFiles < 1) batchFiles = 1;
   bool missing = false;
   bool failed = false;
-  for (;;) {
+  // Output that cannot be written ends the check; the tool says why.
+  while (!io.report.failed()) {
     // A batch's files are hashed together, on every core, before any of them is answered.
     std::vector<Checked> batch;
     for (std::string path; batch.size() < static_cast<std::size_t>(batchFiles) && files.Next(path);) {

@@ -240,12 +240,13 @@ TEST_F(CliDelete, DeletesOneOfSeveralBadRecordsAtATime) {
 using CliMaintenance = CliTest;
 
 TEST_F(CliMaintenance, ResequenceRewritesTheDataFileInSortedOrder) {
-  ASSERT_EQ(Run({"add", "--date", "03/06/96", "c.gif", "a.gif", "b.gif"}).code, 0);
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "c.gif", "a.gif", "b.gif", "Beach day 15.png"}).code, 0);
   RunResult run = Run({"resequence"});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, "resequenced\t3\n");
+  // The count is of every entry, as count gives it, though only the 8.3 names are rewritten.
+  EXPECT_EQ(run.out, "resequenced\t4\n");
   EXPECT_EQ(Data(), Record("A", "GIF", "03/06/96") + Record("B", "GIF", "03/06/96") + Record("C", "GIF", "03/06/96"));
-  EXPECT_EQ(Run({"list"}).out, "A\nB\nC\n");
+  EXPECT_EQ(Run({"list"}).out, "A\nB\nBeach day 15.png\nC\n");
 }
 
 TEST_F(CliMaintenance, ResequenceOfAnEmptyCatalogueDoesNothing) {
