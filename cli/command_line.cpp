@@ -47,8 +47,9 @@ bytes, UTF-8 letters and blanks included, are written as they are (printf '%b'
 reads a field back; fields are split at tabs only, so a blank is part of a name).
 With -0 each line ends with a NUL byte instead of a newline and PATH is written
 raw, byte for byte; with --json each line is a JSON object
-({"outcome":"absent","name":"MOON","path":"moon.gif"}), in which a byte that is
-not UTF-8 is written \udcHH.
+({"outcome":"absent","name":"MOON","path":"moon.gif"}, check --new too), in which
+a date is YYYY-MM-DD and a byte that is not UTF-8 is written \udcHH. With -q
+nothing is written: the exit code tells.
 
 NAME is the catalogue name, from the last path component of FILE; nothing is
 ever cut. A name of 1 to 8 letters, digits or _ - ! # $ % & ' ( ) @ ^ ` { } ~,
@@ -157,8 +158,10 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
                  "waits only for one that is changing it), in seconds (default 5)")
       ->type_name("SECONDS")
       ->check(CLI::Range(0.0, kLongestWaitSeconds).description(""));
-  bool json = false, nul = false;
-  app.add_flag("--json", json, "Write each result as a JSON object on a line of its own");
+  bool json = false, nul = false, quiet = false;
+  CLI::Option* jsonFlag = app.add_flag("--json", json, "Write each result as a JSON object on a line of its own");
+  app.add_flag("-q,--quiet", quiet, "Write no results and no progress: only messages and the exit code tell")
+      ->excludes(jsonFlag);
   app.add_flag("-0,--null", nul, "Paths on standard input and results end with NUL bytes; PATH is written raw");
 
   std::vector<std::string> files, names;
@@ -220,12 +223,16 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
 
   const bool reading = check->parsed() || info->parsed() || list->parsed() || tally->parsed();
   const FcpAccess access = reading ? FcpAccess::Read : FcpAccess::Write;
-  const bool terminal = &err == &std::cerr && isatty(STDERR_FILENO);
+  const bool terminal = !quiet && &err == &std::cerr && isatty(STDERR_FILENO);
   const bool sharedTerminal = terminal && &out == &std::cout && isatty(STDOUT_FILENO);
 
   Progress progress(err, terminal);
   MessageLog log(err, &progress);
-  Report report(out, json ? OutputFormat::Json : nul ? OutputFormat::Nul : OutputFormat::Lines,
+  const OutputFormat format = quiet  ? OutputFormat::None
+                              : json ? OutputFormat::Json
+                              : nul  ? OutputFormat::Nul
+                                     : OutputFormat::Lines;
+  Report report(out, format,
                 sharedTerminal ? &progress : nullptr);
   Output io{report, err, log, progress};
   std::optional<std::string> homeFolder;

@@ -98,7 +98,12 @@ ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles) {
       if (onlyNew) {
         // Every file that is not present is new to the archive: one never seen, a different
         // picture under a catalogued name, and a copy of a catalogued picture under a new name.
-        if (outcome != "present" && outcome != "failed") io.report.Write({Field::Path(file.path)});
+        if (outcome == "present" || outcome == "failed") continue;
+      }
+      // The lines of --new are paths alone, for xargs and the like; a JSON object names its
+      // fields, so it keeps the verdict.
+      if (onlyNew && io.report.format() != OutputFormat::Json) {
+        io.report.Write({Field::Path(file.path)});
       } else if (outcome == "copy") {
         io.report.Write({Field::Text("outcome", outcome), Field::Text("name", file.name.shown),
                          Field::Text("other", file.other), Field::Path(file.path)});

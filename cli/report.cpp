@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "cli/dates.h"
 #include "cli/escaping.h"
 #include "cli/progress.h"
 
@@ -29,6 +30,9 @@ void Report::Write(std::initializer_list<Field> fields) {
       record_ += ':';
       if (field.kind == Field::Kind::Number) {
         record_ += std::to_string(field.number);
+      } else if (field.kind == Field::Kind::Date) {
+        std::optional<std::string> iso = IsoDate(field.text);
+        AppendJsonString(record_, iso ? std::string_view(*iso) : field.text);
       } else {
         AppendJsonString(record_, field.text);
       }

@@ -24,7 +24,7 @@ enum class OutputFormat {
 
 // One field of a record. key names it in JSON; the other forms write only the value.
 struct Field {
-  enum class Kind { Text, Path, Number };
+  enum class Kind { Text, Path, Number, Date };
   const char* key;
   std::string_view text;
   Kind kind = Kind::Text;
@@ -36,6 +36,9 @@ struct Field {
   // fields before it as the path, tabs included.
   static Field Path(std::string_view path) { return {"path", path, Kind::Path, 0}; }
   static Field Number(const char* key, long long number) { return {key, {}, Kind::Number, number}; }
+  // A record's date as it is stored, "MM/DD/YY", which the window shows and the lines keep; JSON
+  // writes it as ISO 8601, "YYYY-MM-DD" (dates.h), or as it is stored when it is no day at all.
+  static Field Date(const char* key, std::string_view stored) { return {key, stored, Kind::Date, 0}; }
 };
 
 class Report {

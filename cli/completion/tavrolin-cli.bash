@@ -11,7 +11,7 @@ _tavrolin_cli() {
   }
 
   local commands="add check info list delete resequence count"
-  local global="--home --wait --json -0 --null --help --version"
+  local global="--home --wait --json -0 --null -q --quiet --help --version"
 
   # The values of options that take one.
   case $prev in

@@ -195,10 +195,12 @@ TEST_F(CliJson, EveryCommandWritesOneObjectALine) {
       {{"check", "/p/sun.gif", "moon"},
        R"({"outcome":"present","name":"SUN","path":"/p/sun.gif"})" "\n"
        R"({"outcome":"absent","name":"MOON","path":"moon"})" "\n"},
-      {{"check", "--new", "/p/sun.gif", "moon"}, R"({"path":"moon"})" "\n"},
-      {{"info", "sun"}, R"({"name":"SUN","ext":"GIF","date":"03/06/96"})" "\n"},
+      // --new writes the paths alone as lines, but an object keeps its verdict.
+      {{"check", "--new", "/p/sun.gif", "moon"}, R"({"outcome":"absent","name":"MOON","path":"moon"})" "\n"},
+      // Dates are ISO 8601 in JSON, MM/DD/YY as the window shows them in lines.
+      {{"info", "sun"}, R"({"name":"SUN","ext":"GIF","date":"1996-03-06"})" "\n"},
       {{"list"}, R"({"name":"a\"b.png"})" "\n" R"({"name":"SUN"})" "\n"},
-      {{"list", "--long", "s"}, R"({"name":"SUN","ext":"GIF","date":"03/06/96"})" "\n"},
+      {{"list", "--long", "s"}, R"({"name":"SUN","ext":"GIF","date":"1996-03-06"})" "\n"},
       {{"count"}, R"({"count":2})" "\n"},
       {{"delete", "A\"B.PNG", "moon"},
        R"({"outcome":"deleted","name":"a\"b.png"})" "\n" R"({"outcome":"not found","name":"MOON"})" "\n"},
@@ -211,6 +213,47 @@ TEST_F(CliJson, EveryCommandWritesOneObjectALine) {
     EXPECT_EQ(run.out, c.out) << c.args[0];
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST_F(CliJson, ADateThatIsNoDayIsWrittenAsItIsStored) {
+  WriteCatalogue({Record("DAMAGED", "JPG", "12/35/26"), Record("FINE", "JPG", "02/29/00")});
+  EXPECT_EQ(Run({"--json", "list", "-l"}).out,
+            R"({"name":"DAMAGED","ext":"JPG","date":"12/35/26"})" "\n"
+            R"({"name":"FINE","ext":"JPG","date":"2000-02-29"})" "\n");
+}
+
+using CliQuiet = CliTest;
+
+// -q leaves the exit code, and the messages of errors, as the only answer.
+TEST_F(CliQuiet, WritesNoResultsButKeepsTheExitCodeAndErrors) {
+  ASSERT_EQ(Run({"add", home.write("a/sun.gif", "a picture")}).code, 0);
+  home.write("pics/sun.gif", "another picture");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    const char* err;
+  } cases[] = {
+      {{"add", "moon.gif", "a-name-far-too-long-for-anything-but-a-full-name.gif"}, 0, ""},
+      {{"add", home.host("pics/sun.gif")}, 1, ""},  // a conflict
+      {{"check", "sun.gif"}, 0, ""},
+      {{"check", "--new", "sun.gif", "star.gif"}, 1, ""},
+      {{"check", "--new", "-0", "sun.gif"}, 0, ""},
+      {{"info", "star"}, 1, "tavrolin-cli: STAR is not catalogued\n"},
+      {{"list", "-l"}, 0, ""},
+      {{"delete", "moon", "star"}, 1, ""},
+      {{"resequence"}, 0, ""},
+      {{"count"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"-q"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult run = Run(args);
+    EXPECT_EQ(run.code, c.code) << c.args[0];
+    EXPECT_EQ(run.out, "") << c.args[0];
+    EXPECT_EQ(run.err, c.err) << c.args[0];
+  }
+  EXPECT_EQ(Run({"-q", "--json", "count"}).code, 64);
+  EXPECT_EQ(Run({"list"}).out, "a-name-far-too-long-for-anything-but-a-full-name.gif\nSUN\n");
 }
 
 using CliDelete = CliTest;
