@@ -70,6 +70,9 @@ whole. The date is today's local date, or --date MM/DD/YY (a real month and day;
 Folders: add and check take the regular files under a folder with -r, in name
 order, leaving out names that start with "." (unless --hidden) and folders
 reached through a symbolic link (unless -L). A folder without -r is an error.
+--exclude GLOB leaves out the files whose name matches it (fnmatch), and with -r
+the folders under the one given; a GLOB with "/" is matched against the path
+below the folder given with -r, or against PATH as given.
 
 The catalogue is the configured home directory (homedir of TAVROLIN.INI in
 $XDG_CONFIG_HOME/tavrolin, default C:\tavro, that is ~/tavro), or --home DIR.
@@ -105,6 +108,11 @@ void AddInputOptions(CLI::App* command, std::vector<std::string>& files, InputOp
   command->add_flag("-r,--recursive", input.recursive, "Take the regular files under each folder, at any depth");
   command->add_flag("-L,--follow", input.walk.follow, "With -r, go into folders reached through symbolic links too");
   command->add_flag("--hidden", input.walk.hidden, "With -r, take files and folders whose name starts with \".\" too");
+  command->add_option("--exclude", input.exclude,
+                      "Leave out the files (with -r, folders too) that GLOB matches: by name, or with a \"/\" "
+                      "by path; may be repeated")
+      ->type_name("GLOB")
+      ->allow_extra_args(false);
 }
 
 // The first word of argv that would be a command, past the global options, or nothing.

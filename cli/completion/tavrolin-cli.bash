@@ -19,7 +19,7 @@ _tavrolin_cli() {
       COMPREPLY=($(compgen -d -- "$cur"))
       return
       ;;
-    --wait | --date | -n | --count)
+    --wait | --date | -n | --count | --exclude)
       return
       ;;
   esac
@@ -48,8 +48,8 @@ _tavrolin_cli() {
 
   local options
   case $command in
-    add) options="-r --recursive -L --follow --hidden --date" ;;
-    check) options="-r --recursive -L --follow --hidden --new" ;;
+    add) options="-r --recursive -L --follow --hidden --exclude --date" ;;
+    check) options="-r --recursive -L --follow --hidden --exclude --new" ;;
     list) options="-n --count -l --long" ;;
     *) options="" ;;
   esac

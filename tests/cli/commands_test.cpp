@@ -256,6 +256,14 @@ TEST_F(CliQuiet, WritesNoResultsButKeepsTheExitCodeAndErrors) {
   EXPECT_EQ(Run({"list"}).out, "a-name-far-too-long-for-anything-but-a-full-name.gif\nSUN\n");
 }
 
+// Each --exclude takes one GLOB, so that the FILEs after it stay FILEs.
+TEST_F(CliTest, ExcludeIsRepeatedOneGlobAtATime) {
+  RunResult run = Run({"add", "--exclude", "*.tmp", "--exclude=*.THM", "x.tmp", "y.THM", "z.jpg"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "added\tZ\tz.jpg\n");
+  EXPECT_EQ(Run({"check", "--exclude", "z*", "z.jpg", "x.tmp"}).out, "absent\tX\tx.tmp\n");
+}
+
 using CliDelete = CliTest;
 
 TEST_F(CliDelete, DeletesEachNameAndItsRecord) {
