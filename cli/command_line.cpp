@@ -78,8 +78,8 @@ The catalogue is the configured home directory (homedir of TAVROLIN.INI in
 $XDG_CONFIG_HOME/tavrolin, default C:\tavro, that is ~/tavro), or --home DIR.
 check, info, list and count only read it. The store's messages are written to
 standard error as "TavroLin: <text>", each once per command. On a terminal, a
-command that runs over a second shows on standard error how many files it has
-seen and done.
+command that runs over a second shows on standard error how far it has got, in
+files and (add, check) bytes: "1,234 of 5,000 files, 2.1 of 9.8 GB, 85.3 MB/s".
 
 Exit codes: 0 done; 1 a name absent, changed, a copy, not found or not
 catalogued, or (add) a file skipped or a conflict; 2 the catalogue cannot be
