@@ -5,7 +5,8 @@ const char* const kOverviewHelp = R"(Output: one line for each file or name, its
               | skipped NAME REASON PATH | failed NAME PATH
   check       present NAME PATH | absent NAME PATH | changed NAME PATH
               | copy NAME OTHER PATH | failed NAME PATH
-  check --new PATH (only the files that are not present: absent, changed or copy)
+  check --new PATH (only the files that are not present: absent, changed or copy;
+              with --json the whole object of each)
   info        NAME EXT DATE (SIZE HASH after them when the file was there to read)
   list        NAME           (--long: as info)
   delete      deleted NAME | not found NAME | failed NAME
