@@ -122,7 +122,8 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
   CLI::App* check = app.add_subcommand("check", "Tell for each FILE whether it is catalogued, under its name or another")
                         ->footer(kCheckHelp);
   AddInputOptions(check, files, input);
-  check->add_flag("--new", onlyNew, "Write only the paths of the files that are not present (with --json, their objects)");
+  check->add_flag("--new", onlyNew,
+                  "Write only the paths of the files that are not present (with --json, their objects)");
 
   CLI::App* info = app.add_subcommand("info", "Show the extension, date, size and hash of the entry NAME")
                        ->footer(kInfoHelp);

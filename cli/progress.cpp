@@ -81,7 +81,8 @@ void Progress::Draw() {
   next_ = now + kRefresh;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   // "\r" goes back to the line's start and "\033[K" clears what a longer line left behind.
-  err_ << '\r' << "tavrolin-cli: " << FormatProgress(seen_, done_, bytesSeen_, bytesDone_, seconds) << "\033[K" << std::flush;
+  err_ << '\r' << "tavrolin-cli: " << FormatProgress(seen_, done_, bytesSeen_, bytesDone_, seconds) << "\033[K"
+       << std::flush;
   shown_ = true;
 }
 

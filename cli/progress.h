@@ -1,9 +1,9 @@
 #pragma once
 // The progress of a long command on a terminal: how many files were seen (found in folders, read
 // from standard input or given) and how many were done, how many bytes of them there are and
-// how many were read, and how fast, on one line of standard error rewritten in place. Nothing shows in the first second, so that a quick command
-// leaves no trace, and nothing at all when standard error is not a terminal, so that a log or a
-// pipe gets only messages.
+// how many were read, and how fast, on one line of standard error rewritten in place. Nothing
+// shows in the first second, so that a quick command leaves no trace, and nothing at all when
+// standard error is not a terminal, so that a log or a pipe gets only messages.
 
 #include <chrono>
 #include <cstdint>
