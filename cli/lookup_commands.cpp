@@ -122,7 +122,10 @@ ExitCode ShowInfo(const std::string& name, Output& io) {
   std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, asked);
   if (!entry) {
     if (io.log.shown() != before) return ExitCode::Failure;
-    io.err << "tavrolin-cli: " << Escaped(asked) << " is not catalogued\n";
+    // The note is the answer, not an error: with -q the exit code gives it alone.
+    if (io.report.format() != OutputFormat::None) {
+      io.err << "tavrolin-cli: " << Escaped(asked) << " is not catalogued\n";
+    }
     return ExitCode::Negative;
   }
   return WriteEntryRecord(*entry, io) ? ExitCode::Ok : ExitCode::Failure;

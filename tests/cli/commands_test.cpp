@@ -231,14 +231,17 @@ TEST_F(CliQuiet, WritesNoResultsButKeepsTheExitCodeAndErrors) {
   struct Case {
     std::vector<std::string> args;
     int code;
-    const char* err;
+    std::string err;
   } cases[] = {
       {{"add", "moon.gif", "a-name-far-too-long-for-anything-but-a-full-name.gif"}, 0, ""},
       {{"add", home.host("pics/sun.gif")}, 1, ""},  // a conflict
       {{"check", "sun.gif"}, 0, ""},
       {{"check", "--new", "sun.gif", "star.gif"}, 1, ""},
       {{"check", "--new", "-0", "sun.gif"}, 0, ""},
-      {{"info", "star"}, 1, "tavrolin-cli: STAR is not catalogued\n"},
+      {{"info", "star"}, 1, ""},  // the answer, which the exit code gives
+      {{"check", home.host("pics")}, 64,  // errors are still said
+       "tavrolin-cli: " + home.host("pics") + " is a folder (give -r to take the files in it)\n"
+       "Run with --help for more information.\n"},
       {{"list", "-l"}, 0, ""},
       {{"delete", "moon", "star"}, 1, ""},
       {{"resequence"}, 0, ""},
