@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -265,6 +267,37 @@ TEST_F(CliTest, ExcludeIsRepeatedOneGlobAtATime) {
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "added\tZ\tz.jpg\n");
   EXPECT_EQ(Run({"check", "--exclude", "z*", "z.jpg", "x.tmp"}).out, "absent\tX\tx.tmp\n");
+}
+
+// An output that takes nothing, as a full disk does.
+class FullDisk : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override {
+    errno = ENOSPC;
+    return traits_type::eof();
+  }
+  std::streamsize xsputn(const char*, std::streamsize) override {
+    errno = ENOSPC;
+    return 0;
+  }
+};
+
+// Its output lost from the first line on, add still adds every batch, as the message says.
+TEST_F(CliTest, AnAddWhoseOutputFailsStillAddsEveryBatch) {
+  std::string names;
+  for (int i = 0; i < 10050; ++i) names += "N" + std::to_string(100000 + i) + "\n";
+  const std::vector<std::string> words{"tavrolin-cli", "--home", cat, "add", "-"};
+  std::vector<const char*> argv;
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  std::istringstream in(names);
+  FullDisk full;
+  std::ostream out(&full);
+  std::ostringstream err;
+  EXPECT_EQ(RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err), 2);
+  EXPECT_EQ(err.str(),
+            "tavrolin-cli: cannot write the output: No space left on device\n"
+            "tavrolin-cli: the command went on to its end and made its changes, but not all of them were reported\n");
+  EXPECT_EQ(Run({"count"}).out, "10050\n");
 }
 
 using CliDelete = CliTest;
