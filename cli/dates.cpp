@@ -11,3 +11,11 @@ bool IsCatalogueDate(std::string_view text) {
   if (month < 1 || month > 12 || day < 1 || day > kDays[month - 1]) return false;
   return !(month == 2 && day == 29 && year % 4 != 0);
 }
+
+std::optional<std::string> IsoDate(std::string_view text) {
+  if (!IsCatalogueDate(text)) return std::nullopt;
+  const bool earlier = text.substr(6, 2) >= "69";
+  std::string iso = earlier ? "19" : "20";
+  iso.append(text.substr(6, 2)).append("-").append(text.substr(0, 2)).append("-").append(text.substr(3, 2));
+  return iso;
+}

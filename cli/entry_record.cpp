@@ -20,11 +20,11 @@ bool WriteEntryRecord(const fullcat::Entry& entry, Output& io) {
     date = StoredField(record.date, sizeof record.date);
   }
   if (!entry.fingerprint) {
-    io.report.Write({Field::Text("name", name), Field::Text("ext", ext), Field::Text("date", date)});
+    io.report.Write({Field::Text("name", name), Field::Text("ext", ext), Field::Date("date", date)});
     return true;
   }
   const std::string hash = entry.fingerprint->hash.Hex();
-  io.report.Write({Field::Text("name", name), Field::Text("ext", ext), Field::Text("date", date),
+  io.report.Write({Field::Text("name", name), Field::Text("ext", ext), Field::Date("date", date),
                    Field::Number("size", static_cast<long long>(entry.fingerprint->size)),
                    Field::Text("hash", hash)});
   return true;

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,7 @@ namespace {
 // Where the bytes of path are, when it is a regular file: path itself, or for a symbolic link the
 // file it leads to, since the hashing never follows a link. Nothing for a name with no regular
 // file behind it; error is set when the file may be there but cannot be looked at.
-std::optional<std::string> RegularFileAt(const std::string& path, int& error) {
+std::optional<std::string> RegularFileAt(const std::string& path, int& error, std::uint64_t& size) {
   error = 0;
   struct stat status {};
   if (stat(path.c_str(), &status) != 0) {
@@ -21,6 +22,7 @@ std::optional<std::string> RegularFileAt(const std::string& path, int& error) {
     return std::nullopt;
   }
   if (!S_ISREG(status.st_mode)) return std::nullopt;
+  size = static_cast<std::uint64_t>(status.st_size);
   struct stat link {};
   if (lstat(path.c_str(), &link) == 0 && !S_ISLNK(link.st_mode)) return path;
   char resolved[PATH_MAX];
@@ -64,7 +66,9 @@ std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progre
   std::vector<std::size_t> fileAt;  // the index in paths of each of files
   for (std::size_t i = 0; i < paths.size(); ++i) {
     int error = 0;
-    if (std::optional<std::string> file = RegularFileAt(paths[i], error)) {
+    std::uint64_t size = 0;
+    if (std::optional<std::string> file = RegularFileAt(paths[i], error, size)) {
+      progress.BytesSeen(size);
       files.push_back(std::move(*file));
       fileAt.push_back(i);
     } else {
@@ -79,9 +83,14 @@ std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progre
 
   // The workers report one at a time, so each finished file is counted once, in order.
   std::size_t counted = 0;
+  std::uint64_t bytesCounted = 0;
   names::HashOptions options;
   options.progress = [&](const names::HashProgress& hashed) {
     for (; counted < hashed.files_done; ++counted) progress.Done();
+    if (hashed.bytes_done > bytesCounted) {
+      progress.BytesDone(hashed.bytes_done - bytesCounted);
+      bytesCounted = hashed.bytes_done;
+    }
   };
   std::vector<names::FingerprintResult> results = names::FingerprintFiles(files, options);
   for (std::size_t i = 0; i < files.size(); ++i) {

@@ -24,14 +24,19 @@ std::optional<std::string> FolderAmong(const std::vector<std::string>& args, con
 }
 
 FileList::FileList(std::vector<std::string> args, InputOptions options, std::istream& in, std::ostream& err)
-    : args_(std::move(args)), options_(options), in_(in), err_(err) {}
+    : args_(std::move(args)), options_(std::move(options)), in_(in), err_(err), exclusion_(options_.exclude) {
+  options_.walk.exclude = &exclusion_;
+}
 
 FileList::~FileList() = default;
 
 bool FileList::Next(std::string& path) {
   for (;;) {
     if (walk_) {
-      if (walk_->Next(path)) return true;
+      if (walk_->Next(path)) {
+        if (exclusion_.ExcludesFile(std::string_view(path).substr(belowWalk_))) continue;
+        return true;
+      }
       failed_ = failed_ || walk_->failed();
       walk_.reset();
     }
@@ -62,9 +67,11 @@ bool FileList::Next(std::string& path) {
       return false;
     }
     if (options_.recursive && IsFolder(item)) {
+      belowWalk_ = item.size() + (item.back() == '/' ? 0 : 1);
       walk_ = std::make_unique<FolderWalk>(std::move(item), options_.walk, err_);
       continue;
     }
+    if (exclusion_.ExcludesFile(item)) continue;
     path = std::move(item);
     return true;
   }

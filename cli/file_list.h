@@ -1,7 +1,8 @@
 #pragma once
 // The files a command of add or check is given, in order: each argument as given, the regular
 // files under a folder argument (with -r), and for the argument "-" the paths on standard input,
-// one a line or NUL-terminated (with -0, as find -print0 writes them).
+// one a line or NUL-terminated (with -0, as find -print0 writes them); of all of them, those that
+// --exclude leaves out are passed over.
 
 #include <istream>
 #include <memory>
@@ -10,12 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "cli/exclusion.h"
 #include "cli/folder_walk.h"
 
 struct InputOptions {
   bool recursive = false;  // take the files under a folder (-r)
   WalkOptions walk;        // which of them (-L, --hidden)
   bool nul = false;        // standard input holds NUL-terminated paths (-0)
+  std::vector<std::string> exclude = {};  // the globs of --exclude (exclusion.h), for every path
 };
 
 // The first of args that names a folder, when they may not (without -r): a folder is never an
@@ -27,6 +30,8 @@ class FileList {
   // Problems with folders and standard input are written to err as they are met.
   FileList(std::vector<std::string> args, InputOptions options, std::istream& in, std::ostream& err);
   ~FileList();
+  FileList(const FileList&) = delete;  // the walk's options point at exclusion_
+  FileList& operator=(const FileList&) = delete;
 
   // The next path, or false when there are no more. A path need not name an existing file: the
   // catalogue holds names, and the file may be gone from the card already.
@@ -44,5 +49,7 @@ class FileList {
   std::size_t nextArg_ = 0;
   bool reading_ = false;  // between "-" and the end of standard input
   std::unique_ptr<FolderWalk> walk_;
+  std::size_t belowWalk_ = 0;  // where a path of the walk goes on below its folder
+  Exclusion exclusion_;
   bool failed_ = false;
 };

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "cli/escaping.h"
+#include "cli/exclusion.h"
 
 namespace {
 
@@ -114,6 +115,7 @@ bool FolderWalk::Next(std::string& path) {
       return true;
     }
     if (type != DT_DIR || (linked && !options_.follow)) continue;
+    if (options_.exclude && options_.exclude->ExcludesFolder(entry.name)) continue;
 
     std::string folder = Joined(level.path, entry.name);
     if (linked) {

@@ -12,9 +12,12 @@
 #include <string>
 #include <vector>
 
+class Exclusion;
+
 struct WalkOptions {
   bool follow = false;  // go into folders that a symbolic link names (never into one twice on a path)
   bool hidden = false;  // take files and folders whose name starts with "." too
+  const Exclusion* exclude = nullptr;  // folders left out by --exclude, never read (exclusion.h)
 };
 
 class FolderWalk {

@@ -78,7 +78,8 @@ ExitCode ListNames(const std::optional<std::string>& from, std::optional<long lo
   // name have been printed already. When they fill whole pages (a catalogue full of "BADREC"),
   // the page doubles past them, so that even then every entry is copied only a few times.
   int skip = 0;
-  while (remaining > 0) {
+  // Output that cannot be written ends the listing; the tool says why.
+  while (remaining > 0 && !io.report.failed()) {
     long long fresh = std::min<long long>(std::max(pageSize, skip), remaining);
     const int wanted = static_cast<int>(std::min<long long>(skip + fresh, INT_MAX));
     Page page = eightThreeOnly ? EightThreePage(start, wanted, withRecord) : WholePage(start, wanted);

@@ -78,7 +78,8 @@ ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles) {
   if (batchFiles < 1) batchFiles = 1;
   bool missing = false;
   bool failed = false;
-  for (;;) {
+  // Output that cannot be written ends the check; the tool says why.
+  while (!io.report.failed()) {
     // A batch's files are hashed together, on every core, before any of them is answered.
     std::vector<Checked> batch;
     for (std::string path; batch.size() < static_cast<std::size_t>(batchFiles) && files.Next(path);) {
@@ -97,7 +98,12 @@ ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles) {
       if (onlyNew) {
         // Every file that is not present is new to the archive: one never seen, a different
         // picture under a catalogued name, and a copy of a catalogued picture under a new name.
-        if (outcome != "present" && outcome != "failed") io.report.Write({Field::Path(file.path)});
+        if (outcome == "present" || outcome == "failed") continue;
+      }
+      // The lines of --new are paths alone, for xargs and the like; a JSON object names its
+      // fields, so it keeps the verdict.
+      if (onlyNew && io.report.format() != OutputFormat::Json) {
+        io.report.Write({Field::Path(file.path)});
       } else if (outcome == "copy") {
         io.report.Write({Field::Text("outcome", outcome), Field::Text("name", file.name.shown),
                          Field::Text("other", file.other), Field::Path(file.path)});
@@ -116,7 +122,10 @@ ExitCode ShowInfo(const std::string& name, Output& io) {
   std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, asked);
   if (!entry) {
     if (io.log.shown() != before) return ExitCode::Failure;
-    io.err << "tavrolin-cli: " << Escaped(asked) << " is not catalogued\n";
+    // The note is the answer, not an error: with -q the exit code gives it alone.
+    if (io.report.format() != OutputFormat::None) {
+      io.err << "tavrolin-cli: " << Escaped(asked) << " is not catalogued\n";
+    }
     return ExitCode::Negative;
   }
   return WriteEntryRecord(*entry, io) ? ExitCode::Ok : ExitCode::Failure;

@@ -4,7 +4,9 @@
 #include "store/full_catalogue.h"
 
 ExitCode Resequence(Output& io) {
-  std::int32_t entries = Fcpcount();
+  // The number of entries as count gives it, 8.3 and full names together, though only the 8.3
+  // names' data file is rewritten.
+  const long long entries = fullcat::Count();
   long before = io.log.shown();
   // The store is closed when the command ends, so no lookup meets the table's old record numbers.
   if (FcpSeq(hwnd, Homedir) != 1 && io.log.shown() != before) return ExitCode::Failure;

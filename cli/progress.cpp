@@ -1,5 +1,8 @@
 #include "cli/progress.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 // After this long a command counts as long and shows its progress; then it is redrawn this often.
@@ -17,11 +20,42 @@ std::string Grouped(long long number) {
   return number < 0 ? "-" + out : out;
 }
 
+// The unit of 1000s for bytes, and bytes in it: "9.8" of "GB", or "512" of "bytes".
+struct ByteUnit {
+  double scale;
+  const char* name;
+};
+
+ByteUnit UnitFor(double bytes) {
+  static constexpr ByteUnit kUnits[] = {{1, "bytes"}, {1e3, "kB"}, {1e6, "MB"}, {1e9, "GB"}, {1e12, "TB"}};
+  const ByteUnit* unit = &kUnits[0];
+  for (const ByteUnit& larger : kUnits) {
+    if (bytes >= larger.scale) unit = &larger;
+  }
+  return *unit;
+}
+
+std::string InUnit(double bytes, const ByteUnit& unit) {
+  if (unit.scale == 1) return Grouped(static_cast<long long>(bytes + 0.5));
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", bytes / unit.scale);
+  return text;
+}
+
 }  // namespace
 
-std::string FormatProgress(long long seen, long long done, double seconds) {
-  long long rate = seconds > 0 ? static_cast<long long>(done / seconds + 0.5) : 0;
-  return Grouped(seen) + " seen, " + Grouped(done) + " done, " + Grouped(rate) + " files/s";
+std::string FormatProgress(long long seen, long long done, std::uint64_t bytesSeen, std::uint64_t bytesDone,
+                           double seconds) {
+  std::string line = Grouped(done) + " of " + Grouped(seen) + " files, ";
+  if (bytesSeen == 0) {
+    const long long rate = seconds > 0 ? static_cast<long long>(done / seconds + 0.5) : 0;
+    return line + Grouped(rate) + " files/s";
+  }
+  const ByteUnit unit = UnitFor(static_cast<double>(std::max(bytesSeen, bytesDone)));
+  const double rate = seconds > 0 ? static_cast<double>(bytesDone) / seconds : 0;
+  const ByteUnit rateUnit = UnitFor(rate);
+  return line + InUnit(static_cast<double>(bytesDone), unit) + " of " + InUnit(static_cast<double>(bytesSeen), unit) +
+         " " + unit.name + ", " + InUnit(rate, rateUnit) + " " + rateUnit.name + "/s";
 }
 
 Progress::Progress(std::ostream& err, bool terminal, Clock clock)
@@ -38,12 +72,17 @@ void Progress::Refresh() {
   // Reading the clock costs far less than the file's own work, but a folder walk does nothing
   // else per file, so it is read only every few files.
   if (((seen_ + done_) & 63) != 0) return;
+  Draw();
+}
+
+void Progress::Draw() {
   const auto now = clock_();
   if (now < next_) return;
   next_ = now + kRefresh;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   // "\r" goes back to the line's start and "\033[K" clears what a longer line left behind.
-  err_ << '\r' << "tavrolin-cli: " << FormatProgress(seen_, done_, seconds) << "\033[K" << std::flush;
+  err_ << '\r' << "tavrolin-cli: " << FormatProgress(seen_, done_, bytesSeen_, bytesDone_, seconds) << "\033[K"
+       << std::flush;
   shown_ = true;
 }
 

@@ -1,12 +1,24 @@
 #include "cli/report.h"
 
+#include <cerrno>
+
+#include "cli/dates.h"
 #include "cli/escaping.h"
 #include "cli/progress.h"
 
 Report::Report(std::ostream& out, OutputFormat format, Progress* progress)
     : out_(out), format_(format), progress_(progress) {}
 
+namespace {
+
+// The errno of the write that failed on out, which the stream keeps no record of: the system call
+// under it set errno, and nothing has run since. EIO when nothing set it.
+int WriteError(const std::ostream& out) { return out ? 0 : errno != 0 ? errno : EIO; }
+
+}  // namespace
+
 void Report::Write(std::initializer_list<Field> fields) {
+  if (format_ == OutputFormat::None || failed()) return;
   record_.clear();
   if (format_ == OutputFormat::Json) {
     record_ += '{';
@@ -18,6 +30,9 @@ void Report::Write(std::initializer_list<Field> fields) {
       record_ += ':';
       if (field.kind == Field::Kind::Number) {
         record_ += std::to_string(field.number);
+      } else if (field.kind == Field::Kind::Date) {
+        std::optional<std::string> iso = IsoDate(field.text);
+        AppendJsonString(record_, iso ? std::string_view(*iso) : field.text);
       } else {
         AppendJsonString(record_, field.text);
       }
@@ -39,7 +54,14 @@ void Report::Write(std::initializer_list<Field> fields) {
     record_ += format_ == OutputFormat::Nul ? '\0' : '\n';
   }
   if (progress_) progress_->Hide();
+  errno = 0;
   out_ << record_;
+  error_ = WriteError(out_);
 }
 
-void Report::Flush() { out_.flush(); }
+void Report::Flush() {
+  if (failed()) return;
+  errno = 0;
+  out_.flush();
+  error_ = WriteError(out_);
+}

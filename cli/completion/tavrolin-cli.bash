@@ -11,7 +11,7 @@ _tavrolin_cli() {
   }
 
   local commands="add check info list delete resequence count"
-  local global="--home --wait --json -0 --null --help --version"
+  local global="--home --wait --json -0 --null -q --quiet --help --version"
 
   # The values of options that take one.
   case $prev in
@@ -19,7 +19,7 @@ _tavrolin_cli() {
       COMPREPLY=($(compgen -d -- "$cur"))
       return
       ;;
-    --wait | --date | -n | --count)
+    --wait | --date | -n | --count | --exclude)
       return
       ;;
   esac
@@ -48,8 +48,8 @@ _tavrolin_cli() {
 
   local options
   case $command in
-    add) options="-r --recursive -L --follow --hidden --date" ;;
-    check) options="-r --recursive -L --follow --hidden --new" ;;
+    add) options="-r --recursive -L --follow --hidden --exclude --date" ;;
+    check) options="-r --recursive -L --follow --hidden --exclude --new" ;;
     list) options="-n --count -l --long" ;;
     *) options="" ;;
   esac

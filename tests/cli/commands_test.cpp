@@ -1,3 +1,5 @@
+#include <cerrno>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -195,10 +197,12 @@ TEST_F(CliJson, EveryCommandWritesOneObjectALine) {
       {{"check", "/p/sun.gif", "moon"},
        R"({"outcome":"present","name":"SUN","path":"/p/sun.gif"})" "\n"
        R"({"outcome":"absent","name":"MOON","path":"moon"})" "\n"},
-      {{"check", "--new", "/p/sun.gif", "moon"}, R"({"path":"moon"})" "\n"},
-      {{"info", "sun"}, R"({"name":"SUN","ext":"GIF","date":"03/06/96"})" "\n"},
+      // --new writes the paths alone as lines, but an object keeps its verdict.
+      {{"check", "--new", "/p/sun.gif", "moon"}, R"({"outcome":"absent","name":"MOON","path":"moon"})" "\n"},
+      // Dates are ISO 8601 in JSON, MM/DD/YY as the window shows them in lines.
+      {{"info", "sun"}, R"({"name":"SUN","ext":"GIF","date":"1996-03-06"})" "\n"},
       {{"list"}, R"({"name":"a\"b.png"})" "\n" R"({"name":"SUN"})" "\n"},
-      {{"list", "--long", "s"}, R"({"name":"SUN","ext":"GIF","date":"03/06/96"})" "\n"},
+      {{"list", "--long", "s"}, R"({"name":"SUN","ext":"GIF","date":"1996-03-06"})" "\n"},
       {{"count"}, R"({"count":2})" "\n"},
       {{"delete", "A\"B.PNG", "moon"},
        R"({"outcome":"deleted","name":"a\"b.png"})" "\n" R"({"outcome":"not found","name":"MOON"})" "\n"},
@@ -211,6 +215,89 @@ TEST_F(CliJson, EveryCommandWritesOneObjectALine) {
     EXPECT_EQ(run.out, c.out) << c.args[0];
     EXPECT_EQ(run.err, "");
   }
+}
+
+TEST_F(CliJson, ADateThatIsNoDayIsWrittenAsItIsStored) {
+  WriteCatalogue({Record("DAMAGED", "JPG", "12/35/26"), Record("FINE", "JPG", "02/29/00")});
+  EXPECT_EQ(Run({"--json", "list", "-l"}).out,
+            R"({"name":"DAMAGED","ext":"JPG","date":"12/35/26"})" "\n"
+            R"({"name":"FINE","ext":"JPG","date":"2000-02-29"})" "\n");
+}
+
+using CliQuiet = CliTest;
+
+// -q leaves the exit code, and the messages of errors, as the only answer.
+TEST_F(CliQuiet, WritesNoResultsButKeepsTheExitCodeAndErrors) {
+  ASSERT_EQ(Run({"add", home.write("a/sun.gif", "a picture")}).code, 0);
+  home.write("pics/sun.gif", "another picture");
+  struct Case {
+    std::vector<std::string> args;
+    int code;
+    std::string err;
+  } cases[] = {
+      {{"add", "moon.gif", "a-name-far-too-long-for-anything-but-a-full-name.gif"}, 0, ""},
+      {{"add", home.host("pics/sun.gif")}, 1, ""},  // a conflict
+      {{"check", "sun.gif"}, 0, ""},
+      {{"check", "--new", "sun.gif", "star.gif"}, 1, ""},
+      {{"check", "--new", "-0", "sun.gif"}, 0, ""},
+      {{"info", "star"}, 1, ""},  // the answer, which the exit code gives
+      {{"check", home.host("pics")}, 64,  // errors are still said
+       "tavrolin-cli: " + home.host("pics") + " is a folder (give -r to take the files in it)\n"
+       "Run with --help for more information.\n"},
+      {{"list", "-l"}, 0, ""},
+      {{"delete", "moon", "star"}, 1, ""},
+      {{"resequence"}, 0, ""},
+      {{"count"}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args{"-q"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult run = Run(args);
+    EXPECT_EQ(run.code, c.code) << c.args[0];
+    EXPECT_EQ(run.out, "") << c.args[0];
+    EXPECT_EQ(run.err, c.err) << c.args[0];
+  }
+  EXPECT_EQ(Run({"-q", "--json", "count"}).code, 64);
+  EXPECT_EQ(Run({"list"}).out, "a-name-far-too-long-for-anything-but-a-full-name.gif\nSUN\n");
+}
+
+// Each --exclude takes one GLOB, so that the FILEs after it stay FILEs.
+TEST_F(CliTest, ExcludeIsRepeatedOneGlobAtATime) {
+  RunResult run = Run({"add", "--exclude", "*.tmp", "--exclude=*.THM", "x.tmp", "y.THM", "z.jpg"});
+  EXPECT_EQ(run.code, 0);
+  EXPECT_EQ(run.out, "added\tZ\tz.jpg\n");
+  EXPECT_EQ(Run({"check", "--exclude", "z*", "z.jpg", "x.tmp"}).out, "absent\tX\tx.tmp\n");
+}
+
+// An output that takes nothing, as a full disk does.
+class FullDisk : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override {
+    errno = ENOSPC;
+    return traits_type::eof();
+  }
+  std::streamsize xsputn(const char*, std::streamsize) override {
+    errno = ENOSPC;
+    return 0;
+  }
+};
+
+// Its output lost from the first line on, add still adds every batch, as the message says.
+TEST_F(CliTest, AnAddWhoseOutputFailsStillAddsEveryBatch) {
+  std::string names;
+  for (int i = 0; i < 10050; ++i) names += "N" + std::to_string(100000 + i) + "\n";
+  const std::vector<std::string> words{"tavrolin-cli", "--home", cat, "add", "-"};
+  std::vector<const char*> argv;
+  for (const std::string& word : words) argv.push_back(word.c_str());
+  std::istringstream in(names);
+  FullDisk full;
+  std::ostream out(&full);
+  std::ostringstream err;
+  EXPECT_EQ(RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err), 2);
+  EXPECT_EQ(err.str(),
+            "tavrolin-cli: cannot write the output: No space left on device\n"
+            "tavrolin-cli: the command went on to its end and made its changes, but not all of them were reported\n");
+  EXPECT_EQ(Run({"count"}).out, "10050\n");
 }
 
 using CliDelete = CliTest;
@@ -240,12 +327,13 @@ TEST_F(CliDelete, DeletesOneOfSeveralBadRecordsAtATime) {
 using CliMaintenance = CliTest;
 
 TEST_F(CliMaintenance, ResequenceRewritesTheDataFileInSortedOrder) {
-  ASSERT_EQ(Run({"add", "--date", "03/06/96", "c.gif", "a.gif", "b.gif"}).code, 0);
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "c.gif", "a.gif", "b.gif", "Beach day 15.png"}).code, 0);
   RunResult run = Run({"resequence"});
   EXPECT_EQ(run.code, 0);
-  EXPECT_EQ(run.out, "resequenced\t3\n");
+  // The count is of every entry, as count gives it, though only the 8.3 names are rewritten.
+  EXPECT_EQ(run.out, "resequenced\t4\n");
   EXPECT_EQ(Data(), Record("A", "GIF", "03/06/96") + Record("B", "GIF", "03/06/96") + Record("C", "GIF", "03/06/96"));
-  EXPECT_EQ(Run({"list"}).out, "A\nB\nC\n");
+  EXPECT_EQ(Run({"list"}).out, "A\nB\nBeach day 15.png\nC\n");
 }
 
 TEST_F(CliMaintenance, ResequenceOfAnEmptyCatalogueDoesNothing) {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -74,6 +75,38 @@ TEST(CliCompletion, OffersEveryCommandAndOptionOfTheHelp) {
       if (option == "-h") continue;
       EXPECT_TRUE(offered.count(option)) << command << " " << option;
     }
+  }
+}
+
+// The whole help of args --help, as the tool writes it.
+std::string HelpText(std::vector<std::string> args) {
+  args.insert(args.begin(), "tavrolin-cli");
+  args.push_back("--help");
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(RunCommandLine(static_cast<int>(argv.size()), argv.data(), in, out, err), 0);
+  return out.str();
+}
+
+// COMMAND --help tells that command's own output and exit codes, not the overview of them all.
+TEST(CliHelp, EveryCommandHasAHelpOfItsOwn) {
+  const std::string overview = HelpText({});
+  EXPECT_NE(overview.find("COMMAND --help"), std::string::npos);
+  const std::map<std::string, const char*> ownLine = {
+      {"add", "conflict NAME PATH"},  {"check", "copy NAME OTHER PATH"}, {"info", "NAME EXT DATE"},
+      {"list", "FROM on"},            {"delete", "not found NAME"},      {"resequence", "resequenced COUNT"},
+      {"count", "COUNT, the number"},
+  };
+  for (const std::string& command : InHelp({}, true)) {
+    const std::string help = HelpText({command});
+    EXPECT_EQ(help.find("COMMAND --help"), std::string::npos) << command << " shows the overview";
+    EXPECT_NE(help.find("Exit codes:"), std::string::npos) << command;
+    if (auto own = ownLine.find(command); own != ownLine.end()) {
+      EXPECT_NE(help.find(own->second), std::string::npos) << command;
+    }
+    EXPECT_LT(help.size(), overview.size() / 2) << command;
   }
 }
 

@@ -251,6 +251,67 @@ TEST_F(CliCardRoundTrip, ALinesPathReadBackWithPrintfIsTheFilesPath) {
 
 // A delete killed at any moment has written exactly the names whose delete is on disk, and
 // nothing only on its way: each line is flushed as soon as the store's delete has returned.
+// Output that the system will not take ends as a failure that names the reason; a command that
+// changes the catalogue still makes every change it was asked for.
+TEST_F(CliEndToEnd, OutputThatCannotBeWrittenExitsTwoAndSaysWhy) {
+  const std::string cannot = "tavrolin-cli: cannot write the output: No space left on device\n";
+  const std::string wentOn =
+      "tavrolin-cli: the command went on to its end and made its changes, but not all of them were reported\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+    const char* countAfter;
+  } cases[] = {
+      {{"list", "-l"}, cannot, "3\n"},
+      {{"check", "a.gif", "b.gif"}, cannot, "3\n"},
+      {{"count"}, cannot, "3\n"},
+      {{"add", "c.gif", "d.gif", "Beach day 15.png"}, cannot + wentOn, "6\n"},
+      {{"delete", "a", "b"}, cannot + wentOn, "1\n"},
+      {{"resequence"}, cannot + wentOn, "3\n"},
+      {{"--help"}, cannot, "3\n"},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(Run({"add", "a.gif", "b.gif", "long name.jpg"}).code, 0);
+    std::vector<std::string> args{"--home", cat};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    int full = open("/dev/full", O_WRONLY);
+    ASSERT_GE(full, 0);
+    pid_t pid = Start(args, full, home.host("err.txt"));
+    close(full);
+    EXPECT_EQ(Wait(pid), 2) << c.args[0];
+    EXPECT_EQ(home.read("err.txt"), c.err) << c.args[0];
+    EXPECT_EQ(Run({"count"}).out, c.countAfter) << c.args[0];
+    Run({"delete", "a", "b", "c", "d", "long name.jpg", "Beach day 15.png"});
+  }
+}
+
+// A reader that has gone (head) stops the tool by SIGPIPE, as it stops other tools, without a
+// word; where SIGPIPE is ignored, the write fails and says so.
+TEST_F(CliEndToEnd, AClosedPipeEndsTheToolQuietlyByItsSignal) {
+  ASSERT_EQ(Run({"add", "a.gif", "b.gif"}).code, 0);
+  for (bool ignored : {false, true}) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    close(pipeFds[0]);
+    // The tool inherits the test's disposition of SIGPIPE, set for the moment of the spawn.
+    struct sigaction wanted {}, before {};
+    wanted.sa_handler = ignored ? SIG_IGN : SIG_DFL;
+    sigaction(SIGPIPE, &wanted, &before);
+    pid_t pid = Start({"--home", cat, "list"}, pipeFds[1], home.host("err.txt"));
+    sigaction(SIGPIPE, &before, nullptr);
+    close(pipeFds[1]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    if (ignored) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << status;
+      EXPECT_EQ(home.read("err.txt"), "tavrolin-cli: cannot write the output: Broken pipe\n");
+    } else {
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+      EXPECT_EQ(home.read("err.txt"), "");
+    }
+  }
+}
+
 TEST_F(CliEndToEnd, AKilledDeleteHasWrittenTheNamesItDeleted) {
   std::string names;
   std::vector<std::string> args{"--home", cat, "delete"};

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +45,22 @@ TEST(CliReadContents, HashesRegularFilesAndTakesEverythingElseByItsName) {
   EXPECT_EQ(contents[0].fingerprint->size, 3u);
   EXPECT_EQ(contents[0].fingerprint->hash.Hex(), "06b05ab6733a618578af5f94892f3950");
   EXPECT_EQ(contents[1].fingerprint, contents[0].fingerprint);
+}
+
+// The bytes of the files are counted as they are read, so that a large file shows on the line.
+TEST(CliReadContents, CountsTheBytesOfTheFilesAsTheyAreRead) {
+  TempHome home;
+  const std::vector<std::string> paths{home.write("large.mov", std::string(3'000'000, 'x')),
+                                       home.write("small.jpg", "abc"), home.host("missing.jpg")};
+  // A clock that moves a second at every look, so that every count may be drawn.
+  auto now = std::chrono::steady_clock::time_point{};
+  Progress::Clock clock = [&now] { return now += std::chrono::seconds(1); };
+  std::ostringstream err;
+  Progress progress(err, /*terminal=*/true, clock);
+  ReadContents(paths, progress);
+  const std::string drawn = err.str();
+  EXPECT_NE(drawn.find(" of 3.0 MB,"), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("3.0 of 3.0 MB"), std::string::npos) << drawn;
 }
 
 }  // namespace

@@ -142,6 +142,35 @@ TEST_F(CliFileList, ReadsPathsFromStandardInputWhereTheArgumentIsADash) {
   }
 }
 
+TEST_F(CliFileList, LeavesOutWhatExcludeMatchesByNameOrByPath) {
+  struct Case {
+    const char* what;
+    Paths globs;
+    Paths args;
+    std::string input;
+    Paths paths;
+  } cases[] = {
+      {"a kind of file, case as it is", {"*.JPG"}, {"card"}, "", {"card/a.jpg", "card/b.jpg", "card/link-to-a.jpg"}},
+      {"a folder, with all it holds", {"100CAN?N"}, {"card"}, "", {"card/a.jpg", "card/b.jpg", "card/link-to-a.jpg"}},
+      {"a path below the folder given", {"DCIM/*/IMG_0002.JPG", "link-*"}, {"card/"}, "",
+       {"card/DCIM/100CANON/IMG_0001.JPG", "card/a.jpg", "card/b.jpg"}},
+      // The folders that lead to what was given are the user's choice, not a name to match.
+      {"never the folder given, nor those above it", {"card", "DCIM", "c*"}, {"card/DCIM"}, "",
+       {"card/DCIM/100CANON/IMG_0001.JPG", "card/DCIM/100CANON/IMG_0002.JPG"}},
+      {"files given, and on standard input, by their name", {"*.tmp", "c*"}, {"card/a.jpg", "x/skip.tmp", "-"},
+       "y/skip.tmp\ncard/b.jpg\n", {"card/a.jpg", "card/b.jpg"}},
+      {"files given, by their path as given", {"card/*"}, {"card/a.jpg", "./card/b.jpg", "-"}, "card/c.jpg\n",
+       {"./card/b.jpg"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    InputOptions options{.recursive = true, .walk = {}, .nul = false, .exclude = c.globs};
+    EXPECT_EQ(Listed(c.args, options, c.input), c.paths);
+    EXPECT_FALSE(failed);
+    EXPECT_EQ(err, "");
+  }
+}
+
 TEST_F(CliFileList, AFolderWithoutRecursionIsNeverAName) {
   EXPECT_EQ(FolderAmong({"a.jpg", "-", "card/DCIM", "card"}, {}), "card/DCIM");
   EXPECT_EQ(FolderAmong({"a.jpg", "card/a.jpg", "missing"}, {}), std::nullopt);

@@ -191,7 +191,7 @@ TEST_F(CliFullNames, InfoAndListLongShowTheSizeAndHashOfAFileThatWasThere) {
       {{"info", "beach DAY 15.PNG"}, std::string("Beach day 15.png\tpng\t03/06/96\t3\t") + kAbcHash + "\n"},
       {{"info", "moon"}, "MOON\tGIF\t03/06/96\n"},  // no file: as it has always been
       {{"--json", "info", "sunset"},
-       std::string(R"({"name":"SUNSET","ext":"GIF","date":"03/06/96","size":3,"hash":")") + kAbcHash + "\"}\n"},
+       std::string(R"({"name":"SUNSET","ext":"GIF","date":"1996-03-06","size":3,"hash":")") + kAbcHash + "\"}\n"},
       // Catalogue order: by name without regard to case, the two kinds together.
       {{"list", "--long"}, std::string("Beach day 15.png\tpng\t03/06/96\t3\t") + kAbcHash + "\nMOON\tGIF\t03/06/96\n" +
                                "SUNSET\tGIF\t03/06/96\t3\t" + kAbcHash + "\n"},

@@ -3,6 +3,7 @@
 #include <sstream>
 #include <string>
 
+#include "cli/dates.h"
 #include "cli/escaping.h"
 #include "cli/report.h"
 
@@ -57,6 +58,24 @@ TEST(CliJsonString, KeepsUtf8AndWritesEveryOtherByteSoThatItComesBack) {
       {"\xF4\x90\x80\x80", R"("\udcf4\udc90\udc80\udc80")"},
   };
   for (const Case& c : cases) EXPECT_EQ(Json(c.text), c.json) << c.json;
+}
+
+TEST(CliIsoDate, GivesTheCenturyOfPosixAndNothingForNoDay) {
+  struct Case {
+    const char* stored;
+    const char* iso;  // nullptr: no day
+  } cases[] = {
+      {"12/25/26", "2026-12-25"}, {"03/06/96", "1996-03-06"}, {"01/01/68", "2068-01-01"},
+      {"12/31/69", "1969-12-31"}, {"02/29/00", "2000-02-29"}, {"12/35/26", nullptr},
+      {"02/29/01", nullptr},      {"1/2/2026", nullptr},      {"", nullptr},
+  };
+  for (const Case& c : cases) {
+    std::optional<std::string> iso = IsoDate(c.stored);
+    EXPECT_EQ(iso.has_value(), c.iso != nullptr) << c.stored;
+    if (iso && c.iso) {
+      EXPECT_EQ(*iso, c.iso);
+    }
+  }
 }
 
 TEST(CliReport, WritesTheSameRecordInEachForm) {
