@@ -6,7 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,5 +22,18 @@ inline constexpr std::uint64_t kMaxPictureFileBytes = 1ull << 30;
 // it is not a regular file, cannot be read, or is larger than max_file_bytes.
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::size_t limit,
                                                        std::uint64_t max_file_bytes = kMaxPictureFileBytes);
+
+struct WholeFile {
+  int error = 0;         // the errno of the step that failed (EISDIR, ELOOP, EINVAL: not a regular file)
+  bool changed = false;  // it changed while it was read
+  bool passed = false;   // not read: larger than allowed, or its start was not wanted
+  std::vector<std::uint8_t> bytes;
+  std::int64_t mtime_ns = 0;
+};
+
+// The whole regular file at path, read when it is at most max_file_bytes and `wanted` accepts its
+// first `start_bytes` bytes; checked afterwards not to have changed while it was read.
+WholeFile ReadWholeFile(const std::string& path, std::uint64_t max_file_bytes, std::size_t start_bytes,
+                        const std::function<bool(std::span<const std::uint8_t>)>& wanted);
 
 }  // namespace pictures
