@@ -18,10 +18,13 @@
 
 namespace pictures {
 
-// The most bits in which two fingerprints of one picture may differ, as measured on real
-// photographs in their usual forms against all pairs of different ones
-// (bench/pictures/lookalike_trial.sh).
-inline constexpr int kLookalikeDistance = 10;
+// The most bits in which two fingerprints of one picture may differ. Measured on 36 real
+// photographs (bench/pictures/lookalike_trial.sh): their 14 usual forms (retagged, stripped,
+// recompressed, resized to 1/4, converted, turned) came within 6 bits of the camera JPEG, and
+// the nearest two different photographs were 17 apart, but for a stereo pair of one scene taken
+// a moment apart (6), which is a look-alike as a burst's frames are. 8 leaves room on both sides
+// and keeps a look-up in the index fast (three keys, each looked at within 2 bits).
+inline constexpr int kLookalikeDistance = 8;
 
 struct PerceptualHashes {
   // turns[k]: the fingerprint of the picture turned k quarters clockwise; turns[0] is the
