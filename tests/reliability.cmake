@@ -48,7 +48,13 @@ set(replays
   "profile_fuzz|ProfileFuzzReplay|tavrolin_kernel|4000"
   "keyrule_fuzz|KeyRuleFuzzReplay|tavrolin_shell|20000"
   "filespec_fuzz|FileSpecFuzzReplay|tavrolin_shell|20000"
-  "cutup_fuzz|CutUpFuzzReplay|tavrolin_shell|20000")
+  "cutup_fuzz|CutUpFuzzReplay|tavrolin_shell|20000"
+  "picture_jpeg_fuzz|PictureJpegFuzzReplay|tavrolin_pictures|20000"
+  "picture_png_fuzz|PicturePngFuzzReplay|tavrolin_pictures|20000"
+  "picture_webp_fuzz|PictureWebpFuzzReplay|tavrolin_pictures|20000"
+  "picture_heif_fuzz|PictureHeifFuzzReplay|tavrolin_pictures|3000"
+  "picture_raw_fuzz|PictureRawFuzzReplay|tavrolin_pictures|10000"
+  "picture_metadata_fuzz|PictureMetadataFuzzReplay|tavrolin_pictures|20000")
 if(TAVROLIN_GUI)
   list(APPEND replays "chgdrive_fuzz|ChgDriveFuzzReplay|tavrolin_window+tavrolin_uitest|3000")
 endif()

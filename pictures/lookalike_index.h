@@ -1,0 +1,65 @@
+#pragma once
+// Perceptual fingerprints by Hamming distance, for millions of pictures: multi-index hashing.
+//
+// The 64 bits are dealt into `blocks` keys (bit i to key i mod blocks, so that each key holds low
+// and high frequencies alike). Two fingerprints within distance d differ in at most d / blocks
+// bits of at least one key, so a query looks in each key's table at every key within that radius
+// and verifies the whole fingerprints of what it finds there.
+//
+// Layout: for each key, an array of the entries' fingerprints and one of their ids, both in the
+// order of the key's value, and an array of 2^b + 1 starts into them, where b is the key's bits
+// or fewer (about log2 of the entries, at most 24): the entries whose key begins with the b bits
+// v are [start[v], start[v + 1]). Nothing but flat arrays of fixed-width integers, so the same
+// layout can be written to a file and mapped, or kept as rows (key, value, id) of an SQLite
+// table with an index on (key, value).
+//
+// At ten million entries and three keys of 21 or 22 bits, the tables hold about 5 entries per
+// value and take 12 bytes per entry per key plus 8 to 16 MiB of starts per key (bench/pictures).
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "pictures/perceptual_hash.h"
+
+namespace pictures {
+
+class LookalikeIndex {
+ public:
+  struct Match {
+    std::uint32_t id;
+    int distance;
+    friend bool operator==(const Match&, const Match&) = default;
+  };
+
+  LookalikeIndex() = default;
+  // ids[i] is the caller's id of hashes[i] (a row of the catalogue); ids need not be unique.
+  // blocks: 1 to 8; more keys mean shorter keys, more entries found per value and fewer values
+  // looked at per query (a query looks at about C(64 / blocks, d / blocks) values per key).
+  LookalikeIndex(std::span<const std::uint64_t> hashes, std::span<const std::uint32_t> ids, int blocks = 3);
+
+  std::size_t size() const { return size_; }
+
+  // The entries within max_distance bits of hash, nearest first (then by id).
+  std::vector<Match> Find(std::uint64_t hash, int max_distance = kLookalikeDistance) const;
+
+  // The entries within max_distance of any turn of a picture, each once at its nearest turn.
+  std::vector<Match> FindAnyTurn(const PerceptualHashes& picture, int max_distance = kLookalikeDistance) const;
+
+ private:
+  struct Table {
+    std::uint64_t mask = 0;  // the bits of the fingerprint this key is made of
+    int bits = 0;            // of the key
+    int shift = 0;           // the key's low bits that its start does not tell
+    std::vector<std::uint32_t> starts;
+    std::vector<std::uint64_t> hashes;
+    std::vector<std::uint32_t> ids;
+  };
+  static std::uint64_t Key(std::uint64_t hash, std::uint64_t mask);
+  void FindInto(std::uint64_t hash, int max_distance, std::vector<Match>& out) const;
+
+  std::size_t size_ = 0;
+  std::vector<Table> tables_;
+};
+
+}  // namespace pictures

@@ -1,0 +1,77 @@
+// The index of fingerprints finds exactly what a scan of them all finds: every entry within the
+// distance asked, each once, nearest first, for any number of keys; and a turned picture by its
+// turns.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "pictures/lookalike_index.h"
+
+namespace {
+
+using pictures::LookalikeIndex;
+
+std::vector<LookalikeIndex::Match> Scan(const std::vector<std::uint64_t>& hashes, const std::vector<std::uint32_t>& ids,
+                                        std::uint64_t query, int max_distance) {
+  std::vector<LookalikeIndex::Match> found;
+  for (std::size_t i = 0; i < hashes.size(); ++i) {
+    const int d = pictures::HammingDistance(hashes[i], query);
+    if (d <= max_distance) found.push_back({ids[i], d});
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return a.distance != b.distance ? a.distance < b.distance : a.id < b.id;
+  });
+  return found;
+}
+
+std::uint64_t FlipBits(std::uint64_t hash, int count, std::mt19937_64& random) {
+  std::vector<int> bits(64);
+  for (int i = 0; i < 64; ++i) bits[static_cast<std::size_t>(i)] = i;
+  std::shuffle(bits.begin(), bits.end(), random);
+  for (int i = 0; i < count; ++i) hash ^= std::uint64_t{1} << bits[static_cast<std::size_t>(i)];
+  return hash;
+}
+
+TEST(LookalikeIndex, FindsWhatAScanFinds) {
+  std::mt19937_64 random(19);
+  std::vector<std::uint64_t> hashes;
+  std::vector<std::uint32_t> ids;
+  std::vector<std::uint64_t> queries;
+  for (int i = 0; i < 20000; ++i) hashes.push_back(random());
+  // Queries with neighbours planted at every distance from 0 to 16, some twice under one id.
+  for (int q = 0; q < 40; ++q) {
+    const std::uint64_t query = random();
+    queries.push_back(query);
+    for (int d = 0; d <= 16; ++d) hashes.push_back(FlipBits(query, d, random));
+    hashes.push_back(query);
+  }
+  for (std::size_t i = 0; i < hashes.size(); ++i) ids.push_back(static_cast<std::uint32_t>(i % 15000));
+
+  for (const int blocks : {1, 2, 3, 4, 5}) {
+    const LookalikeIndex index(hashes, ids, blocks);
+    EXPECT_EQ(index.size(), hashes.size());
+    for (const int max_distance : {0, 2, 7, 10, 12}) {
+      if (blocks == 1 && max_distance > 2) continue;  // one key of 64 bits: only very near look-ups
+      for (const std::uint64_t query : queries) {
+        SCOPED_TRACE(testing::Message() << blocks << " keys, distance " << max_distance);
+        ASSERT_EQ(index.Find(query, max_distance), Scan(hashes, ids, query, max_distance));
+      }
+    }
+  }
+}
+
+TEST(LookalikeIndex, FindsAPictureByAnyOfItsTurnsOnce) {
+  const std::vector<std::uint64_t> hashes = {0x0123456789ABCDEFull, 0xFEDCBA9876543210ull, 0x0F0F0F0F0F0F0F0Full};
+  const std::vector<std::uint32_t> ids = {7, 8, 9};
+  const LookalikeIndex index(hashes, ids);
+  pictures::PerceptualHashes query;
+  query.turns = {0xAAAAAAAAAAAAAAAAull, hashes[1] ^ 0x3, hashes[1] ^ 0x1, hashes[2] ^ 0x700};
+  const std::vector<LookalikeIndex::Match> expected = {{8, 1}, {9, 3}};
+  EXPECT_EQ(index.FindAnyTurn(query), expected);
+  EXPECT_TRUE(LookalikeIndex().FindAnyTurn(query).empty());
+}
+
+}  // namespace
