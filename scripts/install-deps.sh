@@ -16,7 +16,7 @@ packages=(
   libicu-dev                                          # the tests' check of that table against ICU's folding
   qt6-base-dev libgl-dev qt6-svg-dev                  # the window program; its icons drawn from SVG
   appstream desktop-file-utils groff-base             # checks of the installed metainfo, desktop entry and man pages
-  dpkg-dev                                            # cpack -G DEB (dpkg-shlibdeps)
+  dpkg-dev lintian                                    # cpack -G DEB (dpkg-shlibdeps), and the check of its package
   xvfb xauth x11-apps x11-utils xdotool imagemagick openbox  # screenshots of the windows, with title bars
   fonts-dejavu-core                                   # a font the dialogs are laid out in
 )

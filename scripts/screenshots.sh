@@ -3,8 +3,9 @@
 # screenshots/), once for each screen: 1024x768 at scales 1 and 2, and 1280x900 at scales 1.5 and
 # 2 (QT_SCALE_FACTOR), each in a subfolder named after it (1024x768-scale1, ...). Each run
 # takes the main window, its Help menu, the Resequence dialog, the About box, the help window, the
-# Add Files dialog on a folder of pictures (also with a long typed path, and with the focus moved
-# on), and the Search and Delete dialogs each with a green and a red result box. The program runs in
+# Add Files dialog on a folder of pictures (also made larger, in the catalogue's own folder, with a
+# long typed path, and with the focus moved on), and the Search and Delete dialogs each with a green
+# and a red result box, with a long name at their size and made larger. The program runs in
 # a home of its own, with a small catalogue and a folder of pictures made for the purpose, so no
 # catalogue of yours is touched. Builds first when the programs are missing. With openbox installed
 # the windows get their title bars; without a window manager they are drawn bare. Each shot also
@@ -56,7 +57,8 @@ fi
 # A folder of pictures for the Add Files dialog, which opens in the folder that TAVRO.INI names,
 # and a catalogue of a few names for Search and Delete.
 mkdir -p "$HOME/tavro/pics/1995" "$HOME/tavro/pics/misc" "$HOME/tavro/pics/scans 2024"
-for f in beach.jpg harbour.jpg IMG_0042.JPG mother.png notes sunset.jpg PXL_20240612_183512345.MP.jpg; do
+for f in beach.jpg harbour.jpg IMG_0042.JPG mother.png notes sunset.jpg PXL_20240612_183512345.MP.jpg \
+         IMG-20241213-WA0013.jpg; do
   : >"$HOME/tavro/pics/$f"
 done
 camera="pics/Phone backup 2024/DCIM/Camera"
@@ -66,6 +68,7 @@ printf '[TavroLin]\ndir=\\tavro\\pics\\\n' >"$HOME/tavro/TAVRO.INI"
 names=(BEACH.GIF HARBOUR.JPG LIGHTHSE.BMP MEADOW.GIF SUNRISE.GIF SUNSET.GIF SUNSET2.JPG TREE.PCX
        WAVES.GIF ZEBRA.JPG)
 for i in $(seq 1 12); do names+=("PIC$(printf %05d "$i").GIF"); done
+names+=(PXL_20240601_101112345.jpg PXL_20240601_101158230.jpg "Beach day 15 with the children.png")
 "$build/cli/tavrolin-cli" add --date 03/06/96 "${names[@]}" >/dev/null
 
 "$build/app/tavrolin" &
@@ -107,6 +110,16 @@ shot() {
 screen_w=${SCREEN_SIZE%x*}
 screen_h=${SCREEN_SIZE#*x}
 
+# Makes the active dialog larger, as a user dragging its corner would: most of the screen, less
+# room for the frame; a dialog that is that large already keeps its size.
+enlarge() {
+  local dialog
+  dialog=$(xdotool getactivewindow)
+  xdotool windowmove --sync "$dialog" 8 8 2>/dev/null || true
+  xdotool windowsize --sync "$dialog" $((screen_w * 9 / 10)) $((screen_h * 8 / 10)) 2>/dev/null || true
+  sleep 0.5
+}
+
 focus "$main"
 shot main
 
@@ -133,6 +146,12 @@ focus "$main"
 xdotool key ctrl+a
 sleep 0.5
 shot adddlg
+enlarge
+shot adddlg-larger
+# The catalogue's own folder: its files are not offered.
+xdotool type --delay 5 "\\TAVRO\\"
+xdotool key Return
+shot adddlg-home
 xdotool key Escape
 sleep 0.3
 
@@ -161,6 +180,12 @@ shot search-found
 xdotool type --delay 60 "sunbeam"
 xdotool key Return
 shot search-notfound
+# Long names: shortened in the middle at the dialog's size, whole once it is larger.
+xdotool key ctrl+a BackSpace
+xdotool type --delay 60 "pic00010"
+shot search-longnames
+enlarge
+shot search-larger
 xdotool key Escape
 sleep 0.3
 
@@ -173,6 +198,8 @@ shot delete-deleted
 xdotool type --delay 60 "tree"
 xdotool key Return
 shot delete-notfound
+enlarge
+shot delete-larger
 xdotool key Escape
 sleep 0.3
 

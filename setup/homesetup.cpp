@@ -14,6 +14,7 @@ namespace {
 
 constexpr const char* kSection = "TavroLin";
 constexpr const char* kHelpName = "zekhelp.hlp";
+constexpr const char* kDefaultHome = "C:\\tavro";  // StartUp's default for "homedir"
 
 std::string ProfileString(const std::string& file, const char* key, const char* fallback) {
   std::string value(4096, '\0');
@@ -72,7 +73,7 @@ SetupResult SetUpHome(const SetupOptions& options) {
   std::string programIni = windowsDir.empty() ? std::string() : windowsDir + "\\TAVROLIN.INI";
   ResetDriveMap();
   if (!programIni.empty()) LoadDriveMap(programIni.c_str());
-  std::string homedir = programIni.empty() ? std::string("C:\\tavro") : ProfileString(programIni, "homedir", "C:\\tavro");
+  std::string homedir = programIni.empty() ? std::string(kDefaultHome) : ProfileString(programIni, "homedir", kDefaultHome);
 
   std::optional<std::string> homeHost = HostPath(homedir);
   if (!homeHost) {
@@ -115,6 +116,20 @@ SetupResult SetUpHome(const SetupOptions& options) {
                         result.helpFile.string() + ".");
   result.ok = true;
   return result;
+}
+
+bool IsFirstStart() {
+  constexpr const char* kUnset = "\x01";  // a default no INI file can hold
+  const std::string windowsDir = WindowsDirectory();
+  ResetDriveMap();
+  if (!windowsDir.empty()) {
+    const std::string programIni = windowsDir + "\\TAVROLIN.INI";
+    if (ProfileString(programIni, "homedir", kUnset) != kUnset) return false;
+    LoadDriveMap(programIni.c_str());
+  }
+  const std::optional<std::string> homeHost = HostPath(kDefaultHome);
+  std::error_code error;
+  return homeHost && !fs::exists(*homeHost, error) && !error;
 }
 
 fs::path FindInstalledHelpFile(const fs::path& executable, const fs::path& dataDir) {

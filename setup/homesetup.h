@@ -30,6 +30,13 @@ struct SetupResult {
 // renamed over it, so an interrupted set-up never leaves half a help file.
 SetupResult SetUpHome(const SetupOptions& options);
 
+// A first start: the program INI file names no home folder (it is missing, or has no "homedir"
+// key) and the default home folder is not there. The window program then sets the home up itself,
+// as tavrolin-setup does, so that it starts however it was started. A home folder that the user
+// named, and that is missing (a drive not mounted, a typing error), is no first start: it is
+// never made behind the user's back.
+bool IsFirstStart();
+
 // The help file shipped with the program: share/tavrolin/zekhelp.hlp beside the folder of the
 // running executable (an installed program), else zekhelp.hlp beside the executable (the build
 // tree), else dataDir/zekhelp.hlp. Empty when none exists.

@@ -19,6 +19,7 @@ if(TAVROLIN_GUI)
       window/helpengine_test.cpp
       window/single_copy_test.cpp
       window/cataloguenote_test.cpp
+      window/first_start_test.cpp
     LIBS tavrolin_window tavrolin_uitest)
   target_compile_definitions(window_tests PRIVATE TAVROLIN_HELP_FILE="${window_help_file}"
                                                   TAVROLIN_EXE="$<TARGET_FILE:tavrolin>")

@@ -121,6 +121,7 @@ void ApplyFileSpec(HWND hDlg) {
     return;
   }
 
+  bool nameChanged = false;
   if (parts.name[0]) {
     // Kept whole for the message, should this name be added while too long for a catalogue name.
     typed_name = fullName;
@@ -131,6 +132,7 @@ void ApplyFileSpec(HWND hDlg) {
     if (lstrcmp(parts.name, dfault.name) != 0) {
       lstrcpyn(dfault.name, parts.name);
       action_switch = true;
+      nameChanged = true;
       ShowStats(hDlg, 1, 0, 0);
     }
   }
@@ -138,20 +140,27 @@ void ApplyFileSpec(HWND hDlg) {
     lstrcpyn(dfault.ext, parts.ext);
     action_switch = true;
   }
+  // A typed drive or folder is a move to another folder, as a choice in the lists is.
+  bool moved = false;
   if (parts.drive[0] && lstrcmp(parts.drive, dfault.drive) != 0) {
     // A typed drive keeps the folder path; the refresh below lists whichever drive is current.
     ChgDrive(hDlg, parts.drive);
     action_switch = true;
+    moved = true;
   }
   if (parts.dir[0] && lstrcmp(parts.dir, dfault.dir) != 0) {
     lstrcpyn(dfault.dir, parts.dir);
     action_switch = true;
+    moved = true;
   }
 
   if (action_switch) {
     DoDlg(hDlg);
     SelectEditText(hDlg, 0, 50);
   }
+  // The added and duplicate lines of a press of Add in the folder left behind would read as this
+  // folder's: they go back to 0, as after a choice in the lists. A typed name has set them already.
+  if (moved && !nameChanged) ShowStats(hDlg, 0, 0, 0);
   SetAddBut(hDlg);
 }
 

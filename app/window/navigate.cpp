@@ -9,6 +9,7 @@
 
 #include "app/TAVROLIN.h"
 #include "app/cutup.h"
+#include "app/homefiles.h"
 #include "app/upcase.h"
 #include "app/window/localtable.h"
 #include "platform/kernel/lstr.h"
@@ -77,6 +78,22 @@ void ResetPattern() {
   lstrcpyn(dfault.ext, ".*");
 }
 
+// In the catalogue's own folder, the files that the program keeps there (the catalogue, its INI
+// file, the help file) are not pictures: the file list does not offer them, so Select All and Add
+// never catalogue the catalogue.
+void DropHomeFiles(HWND hDlg) {
+  const int rows = static_cast<int>(SendDlgItemMessage(hDlg, kFileListId, LB_GETCOUNT, 0, 0));
+  std::string name;
+  for (int row = rows - 1; row >= 0; --row) {
+    const LRESULT length = SendDlgItemMessage(hDlg, kFileListId, LB_GETTEXTLEN, static_cast<WPARAM>(row), 0);
+    if (length < 0) continue;
+    name.assign(static_cast<std::size_t>(length) + 1, '\0');
+    SendDlgItemMessage(hDlg, kFileListId, LB_GETTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(name.data()));
+    name.resize(static_cast<std::size_t>(length));
+    if (IsHomeFile(name, hlp_filename)) SendDlgItemMessage(hDlg, kFileListId, LB_DELETESTRING, static_cast<WPARAM>(row), 0);
+  }
+}
+
 }  // namespace
 
 void DoDlg(HWND hDlg) {
@@ -132,6 +149,7 @@ void DoDlg(HWND hDlg) {
   // Steps 10 and 11: the files of the pattern, and the path line.
   const std::string filePattern = std::string(dfault.drive) + dfault.dir + dfault.name + dfault.ext;
   SendDlgItemMessage(hDlg, kFileListId, LB_DIR, DDL_READWRITE, Text(filePattern.c_str()));
+  if (IsHomeFolder(std::string(dfault.drive) + dfault.dir, Homedir)) DropHomeFiles(hDlg);
   SetDlgItemText(hDlg, kPathLineId, ("Path: " + filePattern).c_str());
 }
 

@@ -48,6 +48,10 @@ void ControlObject::adopt(QWidget* widget, const QFont& font, const QRect& geome
   widget->setHidden(!(style_ & WS_VISIBLE));
 }
 
+void ControlObject::place(const QRect& geometry) {
+  if (widget_) widget_->setGeometry(geometry);
+}
+
 std::shared_ptr<ControlObject> MakeControl(const DialogItem& item, HWND dialog) {
   switch (item.control) {
     case ControlClass::Static: return MakeStatic(item, dialog);

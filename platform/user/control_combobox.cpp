@@ -36,6 +36,11 @@ class ComboBoxControl : public ListControl {
     adopt(combo, font, QRect(geometry.topLeft(), QSize(geometry.width(), boxHeight)));
   }
 
+  // The box keeps its height; only its place and width follow the dialog.
+  void place(const QRect& geometry) override {
+    if (combo_) combo_->setGeometry(QRect(geometry.topLeft(), QSize(geometry.width(), combo_->height())));
+  }
+
   int rowCount() const override { return combo_ ? combo_->count() : 0; }
   std::string rowText(int row) const override { return valid(row) ? FromQt(combo_->itemText(row)) : std::string(); }
   std::string rowTarget(int row) const override {

@@ -26,10 +26,14 @@ class ListBoxControl : public ListControl {
     model_ = new ListBoxModel(style() & LBS_SORT, view);
     view->setModel(model_);
     view->setUniformItemSizes(true);
-    // A long name is cut at the edge, as list boxes do; its tooltip shows it whole, and a list
-    // with a horizontal scroll bar scrolls as far as its widest row.
-    view->setTextElideMode(Qt::ElideNone);
-    view->setItemDelegate(new ListRowDelegate(view, model_));
+    // A list with a horizontal scroll bar scrolls as far as its widest row; in any other list a
+    // name too long for it is shortened in the middle, so that its start and its end (a camera's
+    // counter, the extension) both show. Either way its tooltip shows it whole.
+    const bool sideways = style() & WS_HSCROLL;
+    view->setTextElideMode(sideways ? Qt::ElideNone : Qt::ElideMiddle);
+    view->setItemDelegate(new ListRowDelegate(view, model_, sideways));
+    // Rows are laid out again when the list changes size, so a list that grows shows more of them.
+    view->setResizeMode(QListView::Adjust);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setTabKeyNavigation(false);
     view->setSelectionMode(multiple() ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
@@ -53,7 +57,12 @@ class ListBoxControl : public ListControl {
       if (control && index.isValid() && (control->style() & LBS_NOTIFY)) control->notify(LBN_DBLCLK);
     });
     view->setFont(font);
+    measureRow(view);
     adopt(view, font, fitToRows(view, geometry));
+  }
+
+  void place(const QRect& geometry) override {
+    if (view_) view_->setGeometry(fitToRows(view_, geometry));
   }
 
   QWidget* clientWidget() const override { return view_ ? view_->viewport() : nullptr; }
@@ -179,20 +188,24 @@ class ListBoxControl : public ListControl {
  private:
   // List boxes show whole rows only: the height shrinks to the last row that fits, as the old
   // list boxes did, so a template's list never runs under the control below it.
-  QRect fitToRows(QListView* view, const QRect& geometry) {
+  QRect fitToRows(QListView* view, const QRect& geometry) const {
+    if (rowHeight_ <= 0) return geometry;
+    int frame = 2 * view->frameWidth();
+    int rows = std::max(1, (geometry.height() - frame) / rowHeight_);
+    return QRect(geometry.topLeft(), QSize(geometry.width(), std::min(geometry.height(), rows * rowHeight_ + frame)));
+  }
+
+  // The height of a row, measured once on a row of the list's own font while the list is empty.
+  void measureRow(QListView* view) {
     {
       ProgramChangeScope change(programChanges_);
       model_->add(ListRow{"X", {}, 0});
     }
-    int rowHeight = view->sizeHintForRow(0);
+    rowHeight_ = view->sizeHintForRow(0);
     {
       ProgramChangeScope change(programChanges_);
       model_->clear();
     }
-    if (rowHeight <= 0) return geometry;
-    int frame = 2 * view->frameWidth();
-    int rows = std::max(1, (geometry.height() - frame) / rowHeight);
-    return QRect(geometry.topLeft(), QSize(geometry.width(), std::min(geometry.height(), rows * rowHeight + frame)));
   }
 
   static std::string TextOf(LPARAM lParam) {
@@ -257,6 +270,7 @@ class ListBoxControl : public ListControl {
   QPointer<QListView> view_;
   QPointer<ListBoxModel> model_;  // owned by the view
   int programChanges_ = 0;
+  int rowHeight_ = 0;
 };
 
 }  // namespace

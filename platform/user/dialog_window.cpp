@@ -4,8 +4,10 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
+#include <algorithm>
 
 #include "platform/user/internal/controls.h"
 #include "platform/user/internal/focus_ring.h"
@@ -78,6 +80,11 @@ class DialogWidget : public QDialog {
     painter.drawRect(outer.adjusted(frame_ - 1, frame_ - 1, -(frame_ - 1), -(frame_ - 1)));
   }
 
+  void resizeEvent(QResizeEvent* event) override {
+    QDialog::resizeEvent(event);
+    if (auto dialog = DialogOf(hwnd_); dialog && !dialog->destroying()) dialog->layOut();
+  }
+
   // QDialog's own endings (done/accept/reject) are not the program's: only EndDialog ends it.
   void reject() override {}
   void accept() override {}
@@ -130,9 +137,17 @@ void DialogWindow::build(const DialogTemplate& dialogTemplate) {
   QPalette palette = dialog->palette();
   palette.setColor(QPalette::Window, Qt::white);
   dialog->setPalette(palette);
-  dialog->setSizeGripEnabled(false);
   QSize client(UnitsToPixelsX(dialogTemplate.cx, base_), UnitsToPixelsY(dialogTemplate.cy, base_));
-  dialog->setFixedSize(client + QSize(2 * frame_, 2 * frame_));
+  if (resizable()) {
+    // It opens at the template's size, which is also the least it can be made.
+    templateClient_ = client;
+    dialog->setMinimumSize(client + QSize(2 * frame_, 2 * frame_));
+    dialog->resize(client + QSize(2 * frame_, 2 * frame_));
+    dialog->setSizeGripEnabled(true);
+  } else {
+    dialog->setSizeGripEnabled(false);
+    dialog->setFixedSize(client + QSize(2 * frame_, 2 * frame_));
+  }
 
   QWidget* previous = nullptr;
   for (const DialogItem& item : dialogTemplate.items) {
@@ -144,6 +159,10 @@ void DialogWindow::build(const DialogTemplate& dialogTemplate) {
                    UnitsToPixelsX(item.cx, base_), UnitsToPixelsY(item.cy, base_));
     control->create(dialog, item, font_, geometry);
     controls_.push_back(hwnd);
+    if (resizable()) {
+      templateRects_.push_back(geometry);
+      growths_.push_back(item.growth);
+    }
     // Tab order is template order.
     if (QWidget* current = control->widget()) {
       if (previous) QWidget::setTabOrder(previous, current);
@@ -154,6 +173,25 @@ void DialogWindow::build(const DialogTemplate& dialogTemplate) {
 }
 
 QWidget* DialogWindow::widget() const { return widget_; }
+
+bool DialogWindow::resizable() const { return style_ & WS_THICKFRAME; }
+
+void DialogWindow::layOut() {
+  if (!widget_ || !resizable() || templateRects_.size() != controls_.size()) return;
+  const QSize client = widget_->size() - QSize(2 * frame_, 2 * frame_);
+  const int dx = std::max(0, client.width() - templateClient_.width());
+  const int dy = std::max(0, client.height() - templateClient_.height());
+  auto share = [](int growth, unsigned char percent) { return growth * percent / 100; };
+  for (std::size_t i = 0; i < controls_.size(); ++i) {
+    auto control = FindControl(controls_[i]);
+    if (!control) continue;
+    const QRect& from = templateRects_[i];
+    const Growth& growth = growths_[i];
+    QRect placed(QPoint(from.left() + share(dx, growth.left), from.top() + share(dy, growth.top)),
+                 QPoint(from.right() + share(dx, growth.right), from.bottom() + share(dy, growth.bottom)));
+    control->place(placed.normalized());
+  }
+}
 
 QWidget* DialogWindow::focusTarget() const {
   if (!widget_) return nullptr;

@@ -20,8 +20,8 @@ int TextMargins(const QWidget* view) {
 
 }  // namespace
 
-ListRowDelegate::ListRowDelegate(QAbstractItemView* view, ListBoxModel* model)
-    : QStyledItemDelegate(view), view_(view), model_(model) {
+ListRowDelegate::ListRowDelegate(QAbstractItemView* view, ListBoxModel* model, bool sideways)
+    : QStyledItemDelegate(view), view_(view), model_(model), sideways_(sideways) {
   connect(model, &QAbstractItemModel::rowsInserted, this,
           [this](const QModelIndex&, int first, int last) { measure(first, last); });
   connect(model, &QAbstractItemModel::modelReset, this, [this] {
@@ -49,9 +49,11 @@ void ListRowDelegate::measure(int first, int last) {
 }
 
 QSize ListRowDelegate::sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const {
-  // Rows are of one size (the view asks for the first row only), as wide as the widest text.
+  // Rows are of one size (the view asks for the first row only), as wide as the widest text, or
+  // as the list where it does not scroll sideways.
   QSize hint = QStyledItemDelegate::sizeHint(option, index);
   hint.setWidth(std::max(hint.width(), widestText_ + TextMargins(view_)));
+  if (!sideways_) hint.setWidth(std::min(hint.width(), view_->viewport()->width()));
   return hint;
 }
 

@@ -58,20 +58,36 @@ struct AcceleratorTable {
 
 enum class ControlClass { Static, Button, Edit, ListBox, ComboBox };
 
+// How a control follows a dialog that the user makes larger than its template (a dialog whose
+// style has WS_THICKFRAME): each edge moves by a share of the growth, in percent. 0 leaves the edge
+// where the template puts it, 100 moves it as far as the dialog's right or bottom edge moved. So
+// {0, 0, 100, 100} stretches a list with the dialog, {0, 100, 0, 100} keeps a button at its
+// distance from the bottom, and two lists side by side share the width with {0, 0, 50, 100} and
+// {50, 0, 100, 100}. A dialog never gets smaller than its template.
+struct Growth {
+  unsigned char left = 0;
+  unsigned char top = 0;
+  unsigned char right = 0;
+  unsigned char bottom = 0;
+};
+
 // One control of a dialog template. Position and size are in dialog units (see dialog.h); the
 // style combines WS_VISIBLE (without it the control starts hidden, as in a compiled template),
 // WS_TABSTOP, WS_BORDER, WS_VSCROLL, WS_DISABLED and the class's own bits (SS_*, BS_*, ES_*,
 // LBS_*, CBS_*). id -1 means no id (statics). text is the initial text (buttons, statics, edits).
+// growth matters only in a dialog that can be resized.
 struct DialogItem {
   ControlClass control;
   int id;
   int x, y, cx, cy;
   DWORD style;
   const char* text = "";
+  Growth growth = {};
 };
 
 // A dialog: style (WS_POPUP plus WS_CAPTION for a title bar, WS_SYSMENU for the system menu and
-// close box, WS_DLGFRAME for the thick frame), position relative to the owner's client area and
+// close box, WS_DLGFRAME for the thick frame, WS_THICKFRAME for a dialog the user may make larger,
+// its controls following their growth), position relative to the owner's client area and
 // size of the client area in dialog units, caption, controls in template order (which is the
 // tab order), and the font; fontName nullptr means the system font (dialog.h).
 struct DialogTemplate {

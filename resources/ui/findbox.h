@@ -25,6 +25,15 @@ inline constexpr DWORD kMatchList =
     kShown | WS_BORDER | WS_TABSTOP | WS_VSCROLL | LBS_DISABLENOSCROLL | LBS_HASSTRINGS | LBS_SORT | LBS_NOTIFY;
 inline constexpr DWORD kButton = kShown | WS_TABSTOP | BS_PUSHBUTTON;
 inline constexpr DWORD kDefaultButton = kShown | WS_TABSTOP | BS_DEFPUSHBUTTON;
+
+// Both dialogs may be made larger: the match list takes all of the new room, the heading spans the
+// new width, the buttons beside the list keep their distance from the right and those below it
+// their distance from the bottom; the edit and the result box stay where they are.
+inline constexpr DWORD kFrame = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME;
+inline constexpr Growth kAcross{0, 0, 100, 0};
+inline constexpr Growth kStretched{0, 0, 100, 100};
+inline constexpr Growth kRight{100, 0, 100, 0};
+inline constexpr Growth kBottom{0, 100, 0, 100};
 }  // namespace matchbox
 
 // Registered under the name "FINDBOX"; the main window asks for "FindBox".

@@ -54,6 +54,14 @@ class WholeCatalogueAddTest : public AddDialogTest {
   int printed_ = 0;
 };
 
+TEST_F(WholeCatalogueAddTest, TheTotalLineCountsBothKindsOfEntryFromTheOpeningOn) {
+  Catalogue("Beach day 15.png", std::nullopt);
+  Catalogue("IMG_20230103_215292.jpg", std::nullopt);
+  Catalogue("PIC00001.JPG", std::nullopt);
+  HWND hDlg = Open("\\tavro\\");
+  EXPECT_EQ(Text(hDlg, kTotalLineId), "Total Entries: 3");
+}
+
 TEST_F(WholeCatalogueAddTest, EveryNameIsCataloguedWholeWithItsFingerprint) {
   struct Case {
     const char* name;

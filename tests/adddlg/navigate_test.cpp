@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/homefiles.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/faults.h"
 #include "platform/user/messages.h"
@@ -33,6 +34,44 @@ TEST_F(NavigateTest, BelowARootTheCurrentFolderComesFirstAndSubfoldersCarryTheMa
   EXPECT_EQ(uitest::Targets(Item(hDlg, kFolderListId)), (V{"..", "1995", "misc"}));
   EXPECT_EQ(Rows(hDlg, kFileListId), (V{"A.JPG", "b.jpg"}));
   EXPECT_EQ(Text(hDlg, kPathLineId), "Path: C:\\tavro\\pics\\*.*");
+}
+
+TEST(HomeFiles, TheProgramsOwnFilesAreKnownByNameWithoutRegardToCase) {
+  struct Case {
+    const char* name;
+    const char* help;
+    bool own;
+  } cases[] = {
+      {"compfile.dat", "C:\\tavro\\zekhelp.hlp", true},
+      {"COMPFILE.IDX", "C:\\tavro\\zekhelp.hlp", true},
+      {"compfile.db-journal", "C:\\tavro\\zekhelp.hlp", true},
+      {"TAVRO.INI", "C:\\tavro\\zekhelp.hlp", true},
+      {"tavro.ini", "C:\\tavro\\zekhelp.hlp", true},
+      {"ZEKHELP.HLP", "C:\\tavro\\zekhelp.hlp", true},
+      {"own.hlp", "/srv/tavro/own.hlp", true},
+      {"zekhelp.hlp", "/srv/tavro/own.hlp", false},
+      {"compfile", "C:\\tavro\\zekhelp.hlp", false},
+      {"mycompfile.dat", "C:\\tavro\\zekhelp.hlp", false},
+      {"IMG-20241213-WA0013.jpg", "C:\\tavro\\zekhelp.hlp", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsHomeFile(c.name, c.help), c.own) << c.name << " with " << c.help;
+}
+
+TEST_F(NavigateTest, TheCataloguesOwnFilesAreNotOfferedInItsFolderOnly) {
+  home.write("tavro/zekhelp.hlp", "help");
+  home.write("tavro/IMG-20241213-WA0013.jpg", "");
+  home.write("tavro/pics/compfile.dat", "");  // a copy elsewhere is only a file
+  // The default folder is the catalogue's home, where the store has made its files.
+  HWND hDlg = Open("\\tavro\\");
+  EXPECT_EQ(Rows(hDlg, kFileListId), (V{"IMG-20241213-WA0013.jpg"}));
+  ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
+  EXPECT_EQ(Text(hDlg, kSelectedLineId), "Selected: 1");
+
+  // Reached another way (a typed folder in other letters) it is the same folder.
+  Enter(hDlg, "\\TAVRO\\");
+  EXPECT_EQ(Rows(hDlg, kFileListId), (V{"IMG-20241213-WA0013.jpg"}));
+  ChooseFolder(hDlg, "---- pics ");
+  EXPECT_EQ(Rows(hDlg, kFileListId), (V{"compfile.dat"}));
 }
 
 TEST_F(NavigateTest, EveryChoiceGoesDownOrUpOneLevelAndResetsTheDialog) {

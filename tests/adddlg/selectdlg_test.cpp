@@ -1,8 +1,11 @@
 // The Add Files dialog: its opening state, the typed file specification, and adding files.
 
+#include <QListView>
+
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "platform/kernel/faults.h"
 #include "platform/kernel/memory.h"
 #include "platform/user/cursor.h"
+#include "platform/user/internal/controls.h"
 #include "platform/user/messages.h"
 #include "platform/user/winhelp.h"
 #include "tests/adddlg/adddlg_fixture.h"
@@ -228,6 +232,77 @@ TEST_F(SelectDialogTest, EveryPressCountsAfresh) {
   ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
   EXPECT_EQ(Counters(hDlg), (V{"Selected: 2", "Added: 0", "Duplicates: 2", "Total Entries: 4"}));
   EXPECT_EQ(Selected(hDlg, kFileListId), (I{0, 2}));
+}
+
+TEST_F(SelectDialogTest, ATypedFolderOrDriveClearsTheCountersOfTheFolderLeft) {
+  SetDriveFolder('D', home.mkdir("d"));
+  for (const char* file : {"a.jpg", "b.jpg"}) home.write(std::string("tavro/pics/") + file, "");
+  home.write("tavro/pics/1995/c.jpg", "");
+  struct Case {
+    const char* typed;
+    const char* row;  // the only file row then
+  } cases[] = {{"\\TAVRO\\PICS\\1995\\", "c.jpg"}, {"D:", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    HWND hDlg = Open("\\tavro\\pics\\");
+    lstrcpyn(dfault.drive, "C:");
+    ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
+    ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+    ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
+    ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+    ASSERT_EQ(Text(hDlg, kDuplicatesLineId), "Duplicates: 2");
+
+    Enter(hDlg, c.typed);
+    EXPECT_EQ(Rows(hDlg, kFileListId), c.row[0] ? V{c.row} : V{});
+    EXPECT_EQ(Counters(hDlg), (V{"Selected: 0", "Added: 0", "Duplicates: 0", "Total Entries: 2"}));
+    ASSERT_TRUE(uitest::Click(hDlg, kAddExitButtonId));
+    uitest::PumpUntilIdle();
+  }
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(SelectDialogTest, MadeLargerTheListsGrowAndTheButtonsKeepToTheBottom) {
+  home.write("tavro/pics/IMG-20241213-WA0013.jpg", "");
+  HWND hDlg = Open("\\tavro\\pics\\");
+  RECT client;
+  GetClientRect(hDlg, &client);
+  RECT size{240, 160, 0, 0};
+  MapDialogRect(hDlg, &size);
+  EXPECT_EQ(std::make_pair(client.right, client.bottom), std::make_pair(size.left, size.top)) << "opens at its size";
+
+  const int ids[] = {kFileListId, kFolderListId, kFileSpecEditId, kPathLineId, kAddButtonId, kAddHelpButtonId,
+                     kSelectAllButtonId, kTotalLineId, kDuplicatesLineId};
+  std::map<int, RECT> was;
+  for (int id : ids) was[id] = uitest::ControlRect(Item(hDlg, id));
+  RECT outer;
+  GetWindowRect(hDlg, &outer);
+  const int dx = 300, dy = 200;
+  SetWindowPos(hDlg, 0, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy, SWP_NOMOVE | SWP_NOZORDER);
+  uitest::PumpUntilIdle();
+  GetClientRect(hDlg, &client);
+  ASSERT_EQ(client.right, size.left + dx);
+
+  std::map<int, RECT> now;
+  for (int id : ids) now[id] = uitest::ControlRect(Item(hDlg, id));
+  auto width = [](const RECT& r) { return r.right - r.left; };
+  auto height = [](const RECT& r) { return r.bottom - r.top; };
+  // Both lists take half of the new width and most of the new height, side by side.
+  EXPECT_EQ(width(now[kFileListId]) - width(was[kFileListId]), dx / 2);
+  EXPECT_EQ(width(now[kFolderListId]) - width(was[kFolderListId]), dx / 2);
+  EXPECT_GT(height(now[kFileListId]), height(was[kFileListId]) + dy / 2);
+  EXPECT_GT(height(now[kFolderListId]), height(was[kFolderListId]) + dy / 2);
+  EXPECT_LT(now[kFileListId].right, now[kFolderListId].left);
+  EXPECT_LT(now[kFileListId].right, now[kPathLineId].left);
+  // The buttons and the total line keep their distance from the bottom, and nothing leaves the dialog.
+  for (int id : {kAddButtonId, kAddHelpButtonId, kSelectAllButtonId, kTotalLineId}) {
+    EXPECT_EQ(now[id].top - was[id].top, dy) << "control " << id;
+    EXPECT_EQ(height(now[id]), height(was[id])) << "control " << id;
+  }
+  for (int id : ids) EXPECT_LE(now[id].right, client.right) << "control " << id;
+  EXPECT_EQ(now[kDuplicatesLineId].right, client.right);
+  // The long name fits the wider list whole.
+  auto* view = static_cast<QListView*>(user_internal::FindControl(Item(hDlg, kFileListId))->widget());
+  EXPECT_LT(view->fontMetrics().horizontalAdvance("IMG-20241213-WA0013.jpg"), view->viewport()->width());
 }
 
 TEST_F(SelectDialogTest, NamesAreCutAtTheFirstDotAndUpperCased) {

@@ -2,6 +2,8 @@
 // letters goes by the key rule, a longer one (or one no 8.3 name can be) is looked up and deleted
 // whole, and the list shows both kinds in catalogue order.
 
+#include <QListView>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "app/window/dialogs.h"
 #include "platform/kernel/lstr.h"
 #include "platform/user/dialog.h"
+#include "platform/user/internal/controls.h"
 #include "platform/user/messages.h"
 #include "platform/user/window.h"
 #include "resources/ui/findbox.h"
@@ -119,6 +122,44 @@ TEST_F(FullNameDialogTest, TheListAndMoreGoInCatalogueOrderAcrossBothKinds) {
   EXPECT_EQ(Rows().front(), "PIC00010 edited.png");
   Type("pic00010");
   EXPECT_EQ(Rows().front(), "PIC00010");
+}
+
+TEST_F(FullNameDialogTest, BothDialogsShowALongNameWholeOnceMadeLargerWithTheButtonsBesideAndBelow) {
+  MakeWholeCatalogue({"BEACH"}, {Full("PXL_20240601_101112345.jpg")});
+  for (const bool search : {true, false}) {
+    SCOPED_TRACE(search ? "Search" : "Delete");
+    hDlg = search ? OpenFind() : OpenDelete();
+    ASSERT_NE(hDlg, 0);
+    EXPECT_EQ(Rows(), (Strings{"BEACH", "PXL_20240601_101112345.jpg"})) << "the row holds the name whole";
+    auto* view = static_cast<QListView*>(user_internal::FindControl(Item(kMatchListId))->widget());
+    const int needed = view->fontMetrics().horizontalAdvance("PXL_20240601_101112345.jpg");
+    ASSERT_GT(needed, view->viewport()->width()) << "at the template's size the name is shortened";
+
+    const std::vector<int> besideAndBelow = search ? std::vector<int>{kMoreButtonId, kInfoButtonId, kActionButtonId,
+                                                                      kExitButtonId, kHelpButtonId}
+                                                   : std::vector<int>{kActionButtonId, kExitButtonId, kHelpButtonId};
+    std::vector<RECT> was;
+    for (int id : besideAndBelow) was.push_back(uitest::ControlRect(Item(id)));
+    const RECT edit = uitest::ControlRect(Item(kNameEditId));
+    RECT outer;
+    GetWindowRect(hDlg, &outer);
+    const int dx = 160, dy = 90;
+    SetWindowPos(hDlg, 0, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy, SWP_NOMOVE | SWP_NOZORDER);
+    uitest::PumpUntilIdle();
+
+    EXPECT_LT(needed, view->viewport()->width());
+    EXPECT_GT(view->height(), view->sizeHintForRow(0) * 7);
+    for (std::size_t i = 0; i < besideAndBelow.size(); ++i) {
+      const RECT now = uitest::ControlRect(Item(besideAndBelow[i]));
+      const bool beside = besideAndBelow[i] == kMoreButtonId || besideAndBelow[i] == kInfoButtonId;
+      EXPECT_EQ(now.left - was[i].left, beside ? dx : 0) << "control " << besideAndBelow[i];
+      EXPECT_EQ(now.top - was[i].top, beside ? 0 : dy) << "control " << besideAndBelow[i];
+    }
+    const RECT editNow = uitest::ControlRect(Item(kNameEditId));
+    EXPECT_EQ(std::make_pair(editNow.left, editNow.right), std::make_pair(edit.left, edit.right));
+    ASSERT_TRUE(uitest::Click(hDlg, kExitButtonId));
+    uitest::PumpUntilIdle();
+  }
 }
 
 TEST_F(FullNameDialogTest, InfoShowsTheNameWholeAndTheFingerprintWhereKnown) {

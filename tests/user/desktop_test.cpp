@@ -8,6 +8,8 @@
 #include <QListView>
 #include <QScrollBar>
 #include <QToolTip>
+#include <map>
+#include <tuple>
 
 #include "platform/user/internal/controls.h"
 #include "platform/user/internal/focus_ring.h"
@@ -114,6 +116,98 @@ TEST_F(Desktop, AListWithAHorizontalScrollBarScrollsAsFarAsItsWidestRow) {
   SendDlgItemMessage(hDlg, 105, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longRow.c_str()));
   uitest::PumpUntilIdle();
   EXPECT_EQ(static_cast<QListView*>(Widget(105))->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+}
+
+TEST_F(Desktop, AListWithoutAHorizontalScrollBarShortensALongRowInItsMiddle) {
+  const std::string longRow = "PXL_20240601_101112345.jpg";
+  SendDlgItemMessage(hDlg, 105, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(longRow.c_str()));
+  uitest::PumpUntilIdle();
+  auto* view = static_cast<QListView*>(Widget(105));
+  ASSERT_GT(view->fontMetrics().horizontalAdvance(QString::fromStdString(longRow)), view->viewport()->width());
+  // The row is as wide as the list, not as its text, so the view shortens the text where it
+  // draws it, keeping the start and the end; the row holds the whole text.
+  EXPECT_LE(view->visualRect(view->model()->index(0, 0)).width(), view->viewport()->width());
+  EXPECT_EQ(view->textElideMode(), Qt::ElideMiddle);
+  EXPECT_EQ(uitest::Rows(GetDlgItem(hDlg, 105)), std::vector<std::string>{longRow});
+  EXPECT_EQ(TipAtRow(view, 0), longRow);
+}
+
+// A dialog that may be made larger, with one control of each kind of growth.
+const DialogItem kGrowingItems[] = {
+    {ControlClass::Static, 10, 0, 0, 100, 8, WS_VISIBLE, "stays"},
+    {ControlClass::ListBox, 11, 4, 10, 46, 40, WS_BORDER | WS_VSCROLL | WS_VISIBLE, "", {0, 0, 50, 100}},
+    {ControlClass::ListBox, 12, 54, 10, 46, 40, WS_BORDER | WS_VSCROLL | WS_VISIBLE, "", {50, 0, 100, 100}},
+    {ControlClass::Button, 2, 4, 56, 30, 14, WS_TABSTOP | WS_VISIBLE, "Exit", {0, 100, 0, 100}},
+    {ControlClass::Button, 3, 66, 56, 30, 14, WS_TABSTOP | WS_VISIBLE, "Help", {100, 100, 100, 100}},
+    {ControlClass::ComboBox, 13, 40, 56, 20, 40, WS_VISIBLE | CBS_DROPDOWNLIST, "", {50, 100, 100, 100}},
+};
+const DialogTemplate kGrowingDialog = {"GrowBox", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 10, 10, 104,
+                                       74, "", kGrowingItems};
+
+TEST_F(Desktop, AResizableDialogOpensAtItsTemplatesSizeAndItsControlsFollowTheirShareOfTheGrowth) {
+  HWND hGrow = uitest::OpenDialogIndirect(kGrowingDialog, owner, RecordingDialogProc);
+  ASSERT_NE(hGrow, 0);
+  RECT client;
+  GetClientRect(hGrow, &client);
+  RECT size{104, 74, 0, 0};
+  MapDialogRect(hGrow, &size);
+  EXPECT_EQ(client.right, size.left);
+  EXPECT_EQ(client.bottom, size.top);
+  const QWidget* dialog = FindWindowObject(hGrow)->widget();
+  EXPECT_EQ(dialog->minimumSize(), dialog->size()) << "never smaller than the template";
+  EXPECT_GT(dialog->maximumWidth(), dialog->width());
+
+  std::map<int, RECT> before;
+  for (int id : {10, 11, 12, 2, 3, 13}) before[id] = uitest::ControlRect(GetDlgItem(hGrow, id));
+  const int dx = 200, dy = 120;
+  RECT outer;
+  GetWindowRect(hGrow, &outer);
+  SetWindowPos(hGrow, 0, 0, 0, outer.right - outer.left + dx, outer.bottom - outer.top + dy, SWP_NOMOVE | SWP_NOZORDER);
+  uitest::PumpUntilIdle();
+  GetClientRect(hGrow, &client);
+  ASSERT_EQ(client.right, size.left + dx);
+
+  struct Case {
+    int id;
+    int left, top, right, bottom;  // how far each edge moved
+    const char* what;
+  } cases[] = {
+      {10, 0, 0, 0, 0, "no growth: stays"},
+      {2, 0, dy, 0, dy, "keeps its distance from the bottom"},
+      {3, dx, dy, dx, dy, "keeps its distance from the bottom right corner"},
+      {13, dx / 2, dy, dx, dy, "a combo box moves and widens, its height its own"},
+  };
+  for (const Case& c : cases) {
+    const RECT now = uitest::ControlRect(GetDlgItem(hGrow, c.id));
+    const RECT& was = before[c.id];
+    EXPECT_EQ(now.left - was.left, c.left) << c.what;
+    EXPECT_EQ(now.top - was.top, c.top) << c.what;
+    EXPECT_EQ(now.right - was.right, c.right) << c.what;
+    EXPECT_EQ(now.bottom - was.bottom, c.bottom) << c.what;
+  }
+  // Two lists share the new width; each grows in height by whole rows, never past the room given.
+  const RECT left = uitest::ControlRect(GetDlgItem(hGrow, 11)), right = uitest::ControlRect(GetDlgItem(hGrow, 12));
+  EXPECT_EQ(left.right - before[11].right, dx / 2);
+  EXPECT_EQ(right.left - before[12].left, dx / 2);
+  EXPECT_EQ(right.right - before[12].right, dx);
+  RECT templateList{4, 10, 50, 50};
+  MapDialogRect(hGrow, &templateList);
+  EXPECT_GT(left.bottom - before[11].bottom, dy / 2);
+  EXPECT_LE(left.bottom, templateList.bottom + dy);
+
+  // Back to the template's size, everything is where the template put it.
+  SetWindowPos(hGrow, 0, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+  uitest::PumpUntilIdle();
+  for (int id : {10, 11, 12, 2, 3, 13}) {
+    const RECT now = uitest::ControlRect(GetDlgItem(hGrow, id));
+    EXPECT_EQ(std::make_tuple(now.left, now.top, now.right, now.bottom),
+              std::make_tuple(before[id].left, before[id].top, before[id].right, before[id].bottom))
+        << "control " << id;
+  }
+
+  // A dialog without WS_THICKFRAME keeps its size.
+  const QWidget* fixed = FindWindowObject(hDlg)->widget();
+  EXPECT_EQ(fixed->minimumSize(), fixed->maximumSize());
 }
 
 TEST_F(Desktop, TheFocusRingFollowsTheFocusAndIsNotTheDefaultButtonsOutline) {

@@ -103,6 +103,29 @@ TEST_F(SetupTest, FailsWithAReason) {
   }
 }
 
+TEST_F(SetupTest, AFirstStartIsAMissingDefaultHomeThatNoProgramIniNames) {
+  struct Case {
+    const char* name;
+    const char* programIni;  // nullptr for none
+    bool homeThere;
+    bool first;
+  } cases[] = {
+      {"a fresh install", nullptr, false, true},
+      {"a program INI file without homedir", "[Drives]\nD=/media/usb\n", false, true},
+      {"the default home is there", nullptr, true, false},
+      {"a home folder the user named", "[TavroLin]\nhomedir=C:\\pics\\history\n", false, false},
+      {"an empty homedir", "[TavroLin]\nhomedir=\n", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempHome fresh;
+    if (c.programIni) fresh.write(".config/tavrolin/TAVROLIN.INI", c.programIni);
+    if (c.homeThere) fresh.mkdir("tavro");
+    EXPECT_EQ(IsFirstStart(), c.first);
+    EXPECT_FALSE(fresh.exists("pics")) << "a named home is never made";
+  }
+}
+
 TEST_F(SetupTest, FindsTheInstalledHelpFileBesideTheProgram) {
   std::string installed = home.write("usr/share/tavrolin/zekhelp.hlp", "installed");
   std::string built = home.write("build/setup/zekhelp.hlp", "built");

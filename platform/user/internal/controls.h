@@ -24,6 +24,10 @@ class ControlObject : public WindowObject {
   // Makes the widget inside parent at geometry (pixels); the handle is known by then.
   virtual void create(QWidget* parent, const DialogItem& item, const QFont& font, const QRect& geometry) = 0;
 
+  // Moves the widget to geometry (pixels), when a resizable dialog lays its controls out again.
+  // A control whose size follows its content (a list of whole rows, a combo box) adjusts it.
+  virtual void place(const QRect& geometry);
+
   QWidget* widget() const override { return widget_; }
   bool enabled() const override;
   bool enabledSetting() const override;

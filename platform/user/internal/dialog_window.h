@@ -40,6 +40,11 @@ class DialogWindow : public WindowObject {
   HWND firstTabStop() const;
   HWND defaultButton() const;
 
+  // A dialog the user may make larger (WS_THICKFRAME): lays the controls out again for the size
+  // its widget has now, each edge moved by its share of the growth (Growth, resources.h).
+  bool resizable() const;
+  void layOut();
+
   // Places the dialog over its owner, disables the owner, shows and activates it.
   void showModal();
 
@@ -69,6 +74,11 @@ class DialogWindow : public WindowObject {
   int frame_ = 0;
   QPointer<QDialog> widget_;
   std::vector<HWND> controls_;
+  // Of a resizable dialog: its client size and each control's rectangle and growth, as the
+  // template has them (in pixels), in the order of controls_.
+  QSize templateClient_;
+  std::vector<QRect> templateRects_;
+  std::vector<Growth> growths_;
   bool ended_ = false;
   int result_ = 0;
   bool runByDialogBox_ = false;

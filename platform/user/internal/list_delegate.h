@@ -1,7 +1,9 @@
 #pragma once
-// How a list box draws its rows beyond Qt's default: every row as wide as the widest one, so that a
-// list with a horizontal scroll bar scrolls as far as its longest text, and a tooltip with the whole
-// text over a row that is cut at the list's edge (and none over a row that shows whole).
+// How a list box draws its rows beyond Qt's default: in a list with a horizontal scroll bar every row
+// as wide as the widest one, so that it scrolls as far as its longest text; in any other list no row
+// wider than the list, so that a long text is shortened where the view draws it (the view's elide
+// mode); and a tooltip with the whole text over a row that is cut or shortened (none over a row that
+// shows whole).
 
 #include <QStyledItemDelegate>
 #include <array>
@@ -16,7 +18,8 @@ class ListRowDelegate : public QStyledItemDelegate {
  public:
   // Measures the rows of model as view draws them; both must outlive the delegate (they do: the
   // view owns all three).
-  ListRowDelegate(QAbstractItemView* view, ListBoxModel* model);
+  // sideways: the list scrolls sideways (rows as wide as the widest), else rows fit its width.
+  ListRowDelegate(QAbstractItemView* view, ListBoxModel* model, bool sideways);
 
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
@@ -27,6 +30,7 @@ class ListRowDelegate : public QStyledItemDelegate {
 
   QAbstractItemView* view_;
   ListBoxModel* model_;
+  bool sideways_;
   // The widest text of the rows added since the last reset. A removed row leaves it as it was:
   // a little room to spare in the scroll range, and no pass over every row at each removal.
   int widestText_ = 0;
