@@ -1,5 +1,7 @@
 #include "cli/progress.h"
 
+#include <cstdio>
+
 namespace {
 
 // After this long a command counts as long and shows its progress; then it is redrawn this often.
@@ -24,6 +26,15 @@ std::string FormatProgress(long long seen, long long done, double seconds) {
   return Grouped(seen) + " seen, " + Grouped(done) + " done, " + Grouped(rate) + " files/s";
 }
 
+std::string FormatBytes(std::uint64_t done, std::uint64_t total) {
+  const bool giga = total >= 1'000'000'000;
+  const double unit = giga ? 1e9 : 1e6;
+  char text[64];
+  std::snprintf(text, sizeof text, ", %.1f of %.1f %s", static_cast<double>(done) / unit,
+                static_cast<double>(total) / unit, giga ? "GB" : "MB");
+  return text;
+}
+
 Progress::Progress(std::ostream& err, bool terminal, Clock clock)
     : err_(err), terminal_(terminal), clock_(std::move(clock)) {
   if (terminal_) {
@@ -38,12 +49,17 @@ void Progress::Refresh() {
   // Reading the clock costs far less than the file's own work, but a folder walk does nothing
   // else per file, so it is read only every few files.
   if (((seen_ + done_) & 63) != 0) return;
+  Draw();
+}
+
+void Progress::Draw() {
   const auto now = clock_();
   if (now < next_) return;
   next_ = now + kRefresh;
   const double seconds = std::chrono::duration<double>(now - start_).count();
   // "\r" goes back to the line's start and "\033[K" clears what a longer line left behind.
-  err_ << '\r' << "tavrolin-cli: " << FormatProgress(seen_, done_, seconds) << "\033[K" << std::flush;
+  err_ << '\r' << "tavrolin-cli: " << FormatProgress(seen_, done_, seconds)
+       << (bytesTotal_ > 0 ? FormatBytes(bytesDone_, bytesTotal_) : std::string()) << "\033[K" << std::flush;
   shown_ = true;
 }
 

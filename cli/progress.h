@@ -6,12 +6,15 @@
 // pipe gets only messages.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <ostream>
 #include <string>
 
 // "12,345 seen, 12,001 done, 8,130 files/s" after seconds of work; the rate is of files done.
 std::string FormatProgress(long long seen, long long done, double seconds);
+// ", 1.2 of 3.4 GB" (in MB below a gigabyte), what a copying command adds to the line.
+std::string FormatBytes(std::uint64_t done, std::uint64_t total);
 
 class Progress {
  public:
@@ -26,6 +29,13 @@ class Progress {
 
   void Seen() { ++seen_; Tick(); }
   void Done() { ++done_; Tick(); }
+  // Bytes written of a known total, for a command that copies (import): the line then shows them
+  // after the files. Called for every block, so a few large videos still show their progress.
+  void Bytes(std::uint64_t done, std::uint64_t total) {
+    bytesDone_ = done;
+    bytesTotal_ = total;
+    if (terminal_) Draw();
+  }
 
   // Clears the line if it shows, before something else is written to the terminal; the next
   // refresh draws it again.
@@ -36,11 +46,13 @@ class Progress {
     if (terminal_) Refresh();
   }
   void Refresh();
+  void Draw();
 
   std::ostream& err_;
   const bool terminal_;
   Clock clock_;
   std::chrono::steady_clock::time_point start_, next_;
   long long seen_ = 0, done_ = 0;
+  std::uint64_t bytesDone_ = 0, bytesTotal_ = 0;
   bool shown_ = false;
 };
