@@ -10,6 +10,7 @@ packages=(
   libsqlite3-dev                                      # the companion store of full names; the benchmarks' yardstick
   libcli11-dev                                        # tavrolin-cli's argument parser
   libxxhash-dev                                       # checksums of the store's journal
+  libexiv2-dev                                        # pictures: date taken, camera, orientation
   unicode-data                                        # CaseFolding.txt, made into the names' case-fold table
   libicu-dev                                          # the tests' check of that table against ICU's folding
   qt6-base-dev libgl-dev qt6-svg-dev                  # the window program; its icons drawn from SVG
