@@ -175,7 +175,7 @@ class Importer {
     int error = 0;
     const int fd = tree_.Folder(folder, &error);
     if (fd == -2) {
-      const std::string why = error == ELOOP ? "a symbolic link or file stands in the place of a folder of DEST"
+      const std::string why = error == ELOOP ? "a symbolic link stands in the place of a folder of DEST"
                                              : std::string("cannot make its folder in DEST: ") + std::strerror(error);
       for (CardFile* file : going) {
         Skip(*file, why);

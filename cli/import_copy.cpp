@@ -155,15 +155,19 @@ int DestTree::OpenBelow(int parent, const std::string& name, int* error) {
     if (fd >= 0) return fd;
   }
   if (errno == ENOENT && !create_) return -1;
-  // O_NOFOLLOW on a link gives ELOOP; a file in the folder's place gives ENOTDIR.
   *error = errno;
+  // With O_DIRECTORY a link is refused as ENOTDIR, as a file in the folder's place is: they are
+  // told apart, as the user mends them differently.
+  struct stat status {};
+  if ((*error == ENOTDIR || *error == ELOOP) && fstatat(parent, name.c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0) {
+    *error = S_ISLNK(status.st_mode) ? ELOOP : ENOTDIR;
+  }
   return -2;
 }
 
 int DestTree::Folder(const std::string& folder, int* error) {
   *error = 0;
   if (auto known = folders_.find(folder); known != folders_.end()) {
-    if (known->second == -2) *error = ELOOP;
     return known->second;
   }
   int fd = -1;
