@@ -260,6 +260,7 @@ class Importer {
       handed.push_back(&file);
     }
     if (entries.empty()) return;
+    const long shownBefore = io_.log.shown();
     std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
     for (std::size_t i = 0; i < handed.size(); ++i) {
       CardFile& file = *handed[i];
@@ -267,10 +268,15 @@ class Importer {
         case fullcat::AddResult::Added: break;
         case fullcat::AddResult::Duplicate: {
           // The store calls a name given twice in a batch a duplicate, whatever its file (one
-          // name in two dated folders): measured against the entry, a different file is a conflict.
+          // name in two dated folders) and even when the first of them failed: measured against
+          // the entry, a different file is a conflict, and no entry at all a failure.
+          // After a failure of the store the entry comes without the fingerprint it may have:
+          // nothing then says that this copy is the one catalogued.
           std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, file.destName);
-          if (entry && entry->fingerprint &&
-              (entry->fingerprint->size != file.placed.size || !(entry->fingerprint->hash == file.placed.hash))) {
+          if (!entry || (!entry->fingerprint && io_.log.shown() != shownBefore)) {
+            file.word = "failed";
+          } else if (entry->fingerprint && (entry->fingerprint->size != file.placed.size ||
+                                            !(entry->fingerprint->hash == file.placed.hash))) {
             file.word = "conflict";
           }
           break;
