@@ -1,5 +1,6 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -99,8 +100,6 @@ class Importer {
     return negative_ ? ExitCode::Negative : ExitCode::Ok;
   }
 
-  void TotalBytes(std::uint64_t total) { bytesTotal_ = total; }
-
  private:
   void Skip(CardFile& file, std::string reason) {
     file.word = "skipped";
@@ -155,11 +154,7 @@ class Importer {
 
   void Handled(const CardFile& file) {
     io_.progress.Done();
-    if (file.content.fingerprint) Bytes(file.content.fingerprint->size);
-  }
-  void Bytes(std::uint64_t bytes) {
-    bytesDone_ += bytes;
-    io_.progress.Bytes(bytesDone_, bytesTotal_);
+    if (file.content.fingerprint) io_.progress.BytesDone(file.content.fingerprint->size);
   }
 
   // Names the files of a shot in DEST, and copies those that are not there already.
@@ -232,11 +227,16 @@ class Importer {
 
   void Copy(CardFile& file, int fd, const std::string& folder, bool suffixed) {
     if (full_) return Skip(file, "not imported: DEST is full");
-    const std::uint64_t before = bytesDone_;
-    CopyResult result = CopyVerified(file.path, *file.content.fingerprint, fd, tree_.FolderPath(folder), file.destName, [this](std::uint64_t bytes) { Bytes(bytes); });
-    // A copy that failed counts its whole size as done, and no more.
-    bytesDone_ = before;
-    Bytes(file.content.fingerprint->size);
+    const std::uint64_t size = file.content.fingerprint->size;
+    std::uint64_t counted = 0;
+    CopyResult result = CopyVerified(file.path, *file.content.fingerprint, fd, tree_.FolderPath(folder), file.destName,
+                                     [&](std::uint64_t bytes) {
+                                       bytes = std::min(bytes, size - counted);
+                                       counted += bytes;
+                                       io_.progress.BytesDone(bytes);
+                                     });
+    // A copy that stopped short counts its whole size as done, and no more.
+    io_.progress.BytesDone(size - counted);
     if (result.mismatch) return Skip(file, "the copy read back differs from the card");
     if (result.error == EEXIST) return Skip(file, "its name in DEST was taken while it was copied");
     if (result.error != 0) {
@@ -318,7 +318,6 @@ class Importer {
   DestTree tree_;
   std::set<std::string> planned_;              // DEST paths given to a file in this run
   std::map<ContentKey, std::string> copied_;   // contents placed in this run, and their NAME
-  std::uint64_t bytesDone_ = 0, bytesTotal_ = 0;
   long leftClock_ = 0;
   bool full_ = false, failed_ = false, negative_ = false;
 };
@@ -330,7 +329,6 @@ ExitCode ImportCard(const std::string& card, const std::string& dest, const Impo
   // The whole card is listed first: a shot's files are found wherever the walk meets them, and
   // DEST may lie inside the card without its new files being taken again.
   std::vector<std::string> paths;
-  std::uint64_t totalBytes = 0;
   long leftOnCard = 0;
   FolderWalk walk(card, options.walk, io.err);
   for (std::string path; walk.Next(path);) {
@@ -339,7 +337,7 @@ ExitCode ImportCard(const std::string& card, const std::string& dest, const Impo
       continue;
     }
     struct stat status {};
-    if (stat(path.c_str(), &status) == 0) totalBytes += static_cast<std::uint64_t>(status.st_size);
+    if (stat(path.c_str(), &status) == 0) io.progress.BytesSeen(static_cast<std::uint64_t>(status.st_size));
     io.progress.Seen();
     paths.push_back(std::move(path));
   }
@@ -348,7 +346,6 @@ ExitCode ImportCard(const std::string& card, const std::string& dest, const Impo
   }
 
   Importer importer(dest, options, io);
-  importer.TotalBytes(totalBytes);
   const std::vector<CardGroup> groups = GroupShots(paths);
   const std::size_t most = static_cast<std::size_t>(options.batchFiles < 1 ? 1 : options.batchFiles);
   for (std::size_t next = 0; next < groups.size();) {

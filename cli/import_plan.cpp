@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <ctime>
@@ -23,6 +24,9 @@ constexpr std::array<std::string_view, 52> kPictureExtensions = {
     "mp4", "mov", "m4v", "avi", "mts", "m2ts", "3gp", "mkv", "insv",
     // thumbnails, proxies and sidecars written beside a shot
     "thm", "lrv", "xmp", "wav", "lrf"};
+
+// What a camera writes beside a shot, rather than the shot itself.
+constexpr std::array<std::string_view, 5> kCompanionExtensions = {"thm", "lrv", "xmp", "wav", "lrf"};
 
 std::string Lower(std::string_view text) {
   std::string out(text);
@@ -130,6 +134,20 @@ bool IsArchived(fullcat::CheckResult verdict) {
   return verdict == fullcat::CheckResult::Present || verdict == fullcat::CheckResult::Copy;
 }
 
+namespace {
+
+bool IsCompanion(std::string_view fileName) {
+  std::string_view extension = ExtensionOf(fileName);
+  if (extension.size() < 2) return false;
+  const std::string lower = Lower(extension.substr(1));
+  for (std::string_view known : kCompanionExtensions) {
+    if (lower == known) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 std::vector<CardGroup> GroupShots(const std::vector<std::string>& paths) {
   std::vector<CardGroup> groups;
   std::map<std::pair<std::string, std::string>, std::size_t> groupOf;  // (folder, base key) -> group
@@ -139,6 +157,12 @@ std::vector<CardGroup> GroupShots(const std::vector<std::string>& paths) {
     auto [at, inserted] = groupOf.try_emplace(std::move(key), groups.size());
     if (inserted) groups.emplace_back();
     groups[at->second].paths.push_back(path);
+  }
+  // The picture or video before what is written beside it: the first of a shot is the one that
+  // its name stands for where the catalogue holds one picture a name.
+  for (CardGroup& group : groups) {
+    std::stable_partition(group.paths.begin(), group.paths.end(),
+                          [](const std::string& path) { return !IsCompanion(FileNameOf(path)); });
   }
   return groups;
 }

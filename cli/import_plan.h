@@ -28,7 +28,8 @@ bool IsCardPicture(std::string_view fileName);
 bool IsArchived(fullcat::CheckResult verdict);
 
 // The files of the card in groups of one shot (see above), each group in the order of its first
-// file, the files of a group in name order.
+// file, the files of a group in name order but for the proxies and sidecars (THM, LRV, XMP...),
+// which come after the picture or video that they belong to.
 struct CardGroup {
   std::vector<std::string> paths;
 };

@@ -26,12 +26,12 @@ std::string FormatProgress(long long seen, long long done, double seconds) {
   return Grouped(seen) + " seen, " + Grouped(done) + " done, " + Grouped(rate) + " files/s";
 }
 
-std::string FormatBytes(std::uint64_t done, std::uint64_t total) {
-  const bool giga = total >= 1'000'000'000;
+std::string FormatBytes(std::uint64_t done, std::uint64_t seen) {
+  const bool giga = seen >= 1'000'000'000;
   const double unit = giga ? 1e9 : 1e6;
   char text[64];
   std::snprintf(text, sizeof text, ", %.1f of %.1f %s", static_cast<double>(done) / unit,
-                static_cast<double>(total) / unit, giga ? "GB" : "MB");
+                static_cast<double>(seen) / unit, giga ? "GB" : "MB");
   return text;
 }
 
@@ -59,7 +59,7 @@ void Progress::Draw() {
   const double seconds = std::chrono::duration<double>(now - start_).count();
   // "\r" goes back to the line's start and "\033[K" clears what a longer line left behind.
   err_ << '\r' << "tavrolin-cli: " << FormatProgress(seen_, done_, seconds)
-       << (bytesTotal_ > 0 ? FormatBytes(bytesDone_, bytesTotal_) : std::string()) << "\033[K" << std::flush;
+       << (bytesSeen_ > 0 ? FormatBytes(bytesDone_, bytesSeen_) : std::string()) << "\033[K" << std::flush;
   shown_ = true;
 }
 

@@ -13,8 +13,8 @@
 
 // "12,345 seen, 12,001 done, 8,130 files/s" after seconds of work; the rate is of files done.
 std::string FormatProgress(long long seen, long long done, double seconds);
-// ", 1.2 of 3.4 GB" (in MB below a gigabyte), what a copying command adds to the line.
-std::string FormatBytes(std::uint64_t done, std::uint64_t total);
+// ", 1.2 of 3.4 GB" (in MB below a gigabyte): what a command that counts bytes adds to the line.
+std::string FormatBytes(std::uint64_t done, std::uint64_t seen);
 
 class Progress {
  public:
@@ -29,11 +29,11 @@ class Progress {
 
   void Seen() { ++seen_; Tick(); }
   void Done() { ++done_; Tick(); }
-  // Bytes written of a known total, for a command that copies (import): the line then shows them
-  // after the files. Called for every block, so a few large videos still show their progress.
-  void Bytes(std::uint64_t done, std::uint64_t total) {
-    bytesDone_ = done;
-    bytesTotal_ = total;
+  // The size of a file seen, once it is known; bytes of it done (copied, for import). The line
+  // then shows them after the files, and moves on with every block of one large video.
+  void BytesSeen(std::uint64_t bytes) { bytesSeen_ += bytes; }
+  void BytesDone(std::uint64_t bytes) {
+    bytesDone_ += bytes;
     if (terminal_) Draw();
   }
 
@@ -53,6 +53,6 @@ class Progress {
   Clock clock_;
   std::chrono::steady_clock::time_point start_, next_;
   long long seen_ = 0, done_ = 0;
-  std::uint64_t bytesDone_ = 0, bytesTotal_ = 0;
+  std::uint64_t bytesSeen_ = 0, bytesDone_ = 0;
   bool shown_ = false;
 };

@@ -67,7 +67,7 @@ TEST(ImportShots, GroupsTheFilesOfOneShotByFolderAndBaseName) {
   const std::vector<std::string> card = {
       "c/100/IMG_0001.CR2", "c/100/IMG_0001.JPG", "c/100/IMG_0001-A.JPG", "c/100/img_0002.cr2",
       "c/100/MVI_0003.MOV", "c/101/IMG_0001.JPG", "c/100/IMG_0002.JPG",  "c/100/MVI_0003.THM",
-      "c/100/a.b.jpg",      "c/100/a.jpg",
+      "c/100/a.b.jpg",      "c/100/a.jpg",        "c/100/GOPR0005.LRV", "c/100/GOPR0005.MP4",
   };
   std::vector<std::vector<std::string>> groups;
   for (const CardGroup& group : GroupShots(card)) groups.push_back(group.paths);
@@ -79,6 +79,7 @@ TEST(ImportShots, GroupsTheFilesOfOneShotByFolderAndBaseName) {
       {"c/101/IMG_0001.JPG"},  // another folder: a restarted counter, not the same shot
       {"c/100/a.b.jpg"},       // the base runs to the last "."
       {"c/100/a.jpg"},
+      {"c/100/GOPR0005.MP4", "c/100/GOPR0005.LRV"},  // the video before its proxy
   };
   EXPECT_EQ(groups, expected);
 }
