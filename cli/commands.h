@@ -7,6 +7,7 @@
 // as it was given or found ("absent NAME PATH"); fields that some outcomes carry (the reason of
 // "skipped") come between them, so that the path is always last.
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -89,7 +90,8 @@ struct ImportOptions {
   std::string pattern = kDefaultTemplate;  // TemplateProblem must be nothing
   bool dryRun = false;
   WalkOptions walk;
-  FactsReader facts;      // the date taken and camera of a picture; may be empty
+  FactsReader facts = ReadPictureFacts;  // the date taken and camera of a picture; may be empty
   int batchFiles = 256;   // copies catalogued as one batch, at most
+  std::uint64_t batchBytes = 1'000'000'000;  // and at most these bytes of the card (but one shot)
 };
 ExitCode ImportCard(const std::string& card, const std::string& dest, const ImportOptions& options, Output& io);

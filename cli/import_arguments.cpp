@@ -2,8 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include "pictures/metadata.h"
-
 namespace {
 
 constexpr const char* kImportFooter = R"(Copies every picture of CARD (and its subfolders) that is not archived into DEST,
@@ -50,17 +48,9 @@ With --dry-run nothing is made, copied or catalogued, and the first three read
 import, rename and keep. Exit codes: 0 done; 1 a file skipped or a conflict; 2 the
 catalogue or the store failed, the card could not be read in full, or DEST is full.)";
 
-// The date taken and camera of a picture, from its EXIF or XMP.
-std::optional<PictureFacts> ReadFacts(const std::string& path) {
-  std::optional<pictures::PictureMetadata> metadata = pictures::ReadPictureMetadata(path);
-  if (!metadata) return std::nullopt;
-  return PictureFacts{metadata->taken.value_or(std::string()), metadata->camera_make, metadata->camera_model};
-}
-
 }  // namespace
 
 CLI::App* AddImportCommand(CLI::App& app, ImportArguments& args) {
-  args.options.facts = ReadFacts;
   CLI::App* command =
       app.add_subcommand("import", "Copy the pictures of CARD that are not archived into DEST, and catalogue them");
   command->footer(kImportFooter);

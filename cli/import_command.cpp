@@ -329,6 +329,7 @@ ExitCode ImportCard(const std::string& card, const std::string& dest, const Impo
   // The whole card is listed first: a shot's files are found wherever the walk meets them, and
   // DEST may lie inside the card without its new files being taken again.
   std::vector<std::string> paths;
+  std::map<std::string, std::uint64_t> sizes;
   long leftOnCard = 0;
   FolderWalk walk(card, options.walk, io.err);
   for (std::string path; walk.Next(path);) {
@@ -337,7 +338,10 @@ ExitCode ImportCard(const std::string& card, const std::string& dest, const Impo
       continue;
     }
     struct stat status {};
-    if (stat(path.c_str(), &status) == 0) io.progress.BytesSeen(static_cast<std::uint64_t>(status.st_size));
+    if (stat(path.c_str(), &status) == 0) {
+      io.progress.BytesSeen(static_cast<std::uint64_t>(status.st_size));
+      sizes[path] = static_cast<std::uint64_t>(status.st_size);
+    }
     io.progress.Seen();
     paths.push_back(std::move(path));
   }
@@ -348,11 +352,21 @@ ExitCode ImportCard(const std::string& card, const std::string& dest, const Impo
   Importer importer(dest, options, io);
   const std::vector<CardGroup> groups = GroupShots(paths);
   const std::size_t most = static_cast<std::size_t>(options.batchFiles < 1 ? 1 : options.batchFiles);
+  // A batch is hashed whole before its first copy, so it is kept small enough for the copies to
+  // read the card's files from memory again, and for its lines to come now and then.
+  auto bytesOf = [&](const CardGroup& group) {
+    std::uint64_t bytes = 0;
+    for (const std::string& path : group.paths) bytes += sizes.count(path) ? sizes[path] : 0;
+    return bytes;
+  };
   for (std::size_t next = 0; next < groups.size();) {
     std::vector<CardGroup> batch;
     std::size_t files = 0;
-    while (next < groups.size() && (batch.empty() || files + groups[next].paths.size() <= most)) {
+    std::uint64_t bytes = 0;
+    while (next < groups.size() &&
+           (batch.empty() || (files + groups[next].paths.size() <= most && bytes + bytesOf(groups[next]) <= options.batchBytes))) {
       files += groups[next].paths.size();
+      bytes += bytesOf(groups[next]);
       batch.push_back(groups[next++]);
     }
     importer.Batch(batch);

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "names/case_fold.h"
+#include "pictures/metadata.h"
 
 namespace {
 
@@ -128,6 +129,12 @@ bool IsCardPicture(std::string_view fileName) {
     if (lower == known) return true;
   }
   return false;
+}
+
+std::optional<PictureFacts> ReadPictureFacts(const std::string& path) {
+  std::optional<pictures::PictureMetadata> metadata = pictures::ReadPictureMetadata(path);
+  if (!metadata) return std::nullopt;
+  return PictureFacts{metadata->taken.value_or(std::string()), metadata->camera_make, metadata->camera_model};
 }
 
 bool IsArchived(fullcat::CheckResult verdict) {

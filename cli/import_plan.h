@@ -43,6 +43,8 @@ struct PictureFacts {
 };
 // Reads a picture's metadata, or nothing when it has none that can be read.
 using FactsReader = std::function<std::optional<PictureFacts>(const std::string& path)>;
+// The date taken and camera of a picture, from its EXIF or XMP (pictures/metadata.h).
+std::optional<PictureFacts> ReadPictureFacts(const std::string& path);
 
 // The values a template is filled with, for one group.
 struct NameValues {

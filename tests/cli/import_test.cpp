@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "cli/catalogue.h"
+#include "cli/commands.h"
+#include "cli/message_log.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/cli/import_card.h"
 
@@ -21,9 +24,9 @@ namespace {
 
 using import_test::Tree;
 
-class ImportCard : public CliTest {
+class CardImport : public CliTest {
  protected:
-  ImportCard() : card(import_test::WriteCard(home)), dest(home.host("archive")) {}
+  CardImport() : card(import_test::WriteCard(home)), dest(home.host("archive")) {}
 
   // The built tool with --home cat and args, its output in files of the home.
   RunResult Tool(std::vector<std::string> args) {
@@ -79,7 +82,7 @@ class ImportCard : public CliTest {
   std::string card, dest;
 };
 
-TEST_F(ImportCard, ADryRunShowsWhatTheImportDoesAndASecondImportCopiesNothing) {
+TEST_F(CardImport, ADryRunShowsWhatTheImportDoesAndASecondImportCopiesNothing) {
   home.write("archive/2024/2024-06-01/IMG_0002.JPG", "another day's picture");
   const auto cardBefore = Tree(card);
   const auto destBefore = Tree(dest);
@@ -127,7 +130,41 @@ TEST_F(ImportCard, ADryRunShowsWhatTheImportDoesAndASecondImportCopiesNothing) {
   EXPECT_EQ(Tree(dest), copies);
 }
 
-TEST_F(ImportCard, NamesByTheTemplateAndRefusesABadOneBeforeOpeningAnything) {
+// The commands in-process, with batches that end after every file, every shot, or not at all:
+// a name planned or a picture copied in one batch is known to the next.
+TEST_F(CardImport, WhereABatchEndsChangesNothing) {
+  struct Case {
+    int files;
+    std::uint64_t bytes;
+  } cases[] = {{1, 1'000'000'000}, {2, 1'000'000'000}, {3, 1'000'000'000}, {256, 1}, {256, 1'000'000'000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.files << " files or " << c.bytes << " bytes a batch");
+    std::filesystem::remove_all(dest);
+    std::filesystem::remove_all(cat);
+    std::filesystem::create_directories(cat);
+    home.write("archive/2024/2024-06-01/IMG_0002.JPG", "another day's picture");
+    // The same picture twice on the card: the second is a copy of the first's new name.
+    home.write("card/DCIM/101CANON/IMG_0009.JPG", home.read("card/DCIM/100CANON/MVI_0003.MOV"));
+    std::ostringstream out, err;
+    {
+      MessageLog log(err);
+      OpenCatalogue catalogue(cat);
+      ASSERT_TRUE(catalogue.opened()) << err.str();
+      Report report(out, OutputFormat::Lines);
+      Progress progress(err, /*terminal=*/false);
+      Output io{report, err, log, progress};
+      ImportOptions options;
+      options.batchFiles = c.files;
+      options.batchBytes = c.bytes;
+      EXPECT_LE(ImportCard(card, dest, options, io), ExitCode::Negative);
+    }
+    std::vector<std::string> expected = FirstImport("imported", "renamed");
+    expected.push_back("copy\tIMG_0009\tMVI_0003\t" + card + "/DCIM/101CANON/IMG_0009.JPG\n");
+    EXPECT_EQ(Lines(out.str()), expected) << err.str();
+  }
+}
+
+TEST_F(CardImport, NamesByTheTemplateAndRefusesABadOneBeforeOpeningAnything) {
   RunResult named = Tool({"import", "--dry-run", "--template", "{camera}/{year}{month}{day}_{counter}", card, dest});
   EXPECT_EQ(named.code, 0) << named.err;
   EXPECT_NE(named.out.find(dest + "/Canon EOS R5/20240601_0001.CR2\t"), std::string::npos) << named.out;
@@ -141,7 +178,7 @@ TEST_F(ImportCard, NamesByTheTemplateAndRefusesABadOneBeforeOpeningAnything) {
   EXPECT_EQ(Tool({"import", home.host("no card"), dest}).code, 64);
 }
 
-TEST_F(ImportCard, WritesNothingThroughALinkInDest) {
+TEST_F(CardImport, WritesNothingThroughALinkInDest) {
   home.mkdir("archive");
   home.mkdir("elsewhere");
   ASSERT_EQ(symlink(home.host("elsewhere").c_str(), (dest + "/2024").c_str()), 0);
@@ -152,7 +189,7 @@ TEST_F(ImportCard, WritesNothingThroughALinkInDest) {
   EXPECT_EQ(Run({"count"}).out, "0\n");
 }
 
-TEST_F(ImportCard, CataloguesACopyAlreadyInPlaceAndRemovesWhatAStoppedRunLeft) {
+TEST_F(CardImport, CataloguesACopyAlreadyInPlaceAndRemovesWhatAStoppedRunLeft) {
   // What an import killed after placing a copy, and while writing another, leaves behind.
   home.write("archive/2024/2024-06-01/IMG_0002.JPG", home.read("card/DCIM/100CANON/IMG_0002.JPG"));
   home.write("archive/2024/2024-06-01/.tavrolin-import-1234-7.tmp", "half a copy");
