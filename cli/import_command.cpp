@@ -64,7 +64,8 @@ class Importer {
     std::vector<std::string> paths;
     for (const CardGroup& group : groups) paths.insert(paths.end(), group.paths.begin(), group.paths.end());
     Progress quiet(io_.err, false);  // the files count as done once they are imported, not hashed
-    std::vector<FileContent> contents = ReadContents(paths, quiet);
+    // Once DEST is full the rest of the card is not read at all.
+    std::vector<FileContent> contents = full_ ? std::vector<FileContent>(paths.size()) : ReadContents(paths, quiet);
 
     std::vector<CardFile> files(paths.size());
     std::size_t at = 0;
@@ -77,7 +78,10 @@ class Importer {
         shot.push_back(&files[at]);
       }
       if (full_) {
-        for (CardFile* file : shot) Skip(*file, "not imported: DEST is full");
+        for (CardFile* file : shot) {
+          Skip(*file, "not imported: DEST is full");
+          io_.progress.Done();
+        }
         continue;
       }
       Shot(group, shot);

@@ -175,6 +175,13 @@ int DestTree::Folder(const std::string& folder, int* error) {
     // DEST itself, as the user named it; made when missing, its parent must be there.
     fd = open(dest_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0 && errno == ENOENT && create_ && mkdir(dest_.c_str(), 0777) == 0) {
+      // DEST's own entry is made durable in its parent, as every folder made below it is.
+      const std::string::size_type slash = dest_.rfind('/');
+      const std::string parent = slash == std::string::npos ? "." : slash == 0 ? "/" : dest_.substr(0, slash);
+      if (int up = open(parent.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); up >= 0) {
+        fsync(up);
+        close(up);
+      }
       fd = open(dest_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     }
     if (fd < 0) {
