@@ -5,7 +5,6 @@
 #include <cstring>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -33,7 +32,6 @@ struct CardFile {
   std::string destName;        // the file's name in DEST, and so its catalogue name
   std::string destPath;
   names::Fingerprint placed;   // the fingerprint catalogued: of the copy as read back
-  bool handed = false;         // given to the store in this batch
 };
 
 using ContentKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
