@@ -12,6 +12,9 @@ const char* const kOverviewHelp = R"(Output: one line for each file or name, its
   delete      deleted NAME | not found NAME | failed NAME
   resequence  resequenced COUNT (the number of entries, as count gives it)
   count       COUNT
+  import      imported NAME DEST PATH | renamed NAME DEST PATH | kept NAME DEST PATH
+              | conflict NAME DEST PATH | present NAME PATH | copy NAME OTHER PATH
+              | skipped NAME REASON PATH | failed NAME PATH (import --help tells more)
 PATH is the file as given, or as found under a folder given with -r; it is always
 the last field. "-" as a FILE reads paths from standard input, one a line (or
 ended by NUL bytes with -0, as find -print0 writes them).

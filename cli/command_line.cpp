@@ -19,6 +19,7 @@
 #include "cli/escaping.h"
 #include "cli/exit_codes.h"
 #include "cli/file_list.h"
+#include "cli/import_arguments.h"
 #include "cli/message_log.h"
 #include "cli/progress.h"
 #include "cli/report.h"
@@ -140,6 +141,8 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
   CLI::App* resequence =
       app.add_subcommand("resequence", "Rewrite the data file in sorted order")->footer(kResequenceHelp);
   CLI::App* tally = app.add_subcommand("count", "Print the number of entries")->footer(kCountHelp);
+  ImportArguments importing;
+  CLI::App* import = AddImportCommand(app, importing);
 
   // The parser would only say that a command is required; the user should read what was wrong.
   if (std::optional<std::string> word = CommandWord(argc, argv)) {
@@ -170,7 +173,8 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
   }
   FcpSetLockWait(static_cast<int>(waitSeconds * 1000 + 0.5));
 
-  const bool reading = check->parsed() || info->parsed() || list->parsed() || tally->parsed();
+  const bool reading = check->parsed() || info->parsed() || list->parsed() || tally->parsed() ||
+                       (import->parsed() && importing.options.dryRun);
   const FcpAccess access = reading ? FcpAccess::Read : FcpAccess::Write;
   const bool terminal = !quiet && &err == &std::cerr && isatty(STDERR_FILENO);
   const bool sharedTerminal = terminal && &out == &std::cout && isatty(STDOUT_FILENO);
@@ -217,6 +221,8 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
       result = Resequence(io);
     } else if (tally->parsed()) {
       result = ShowCount(io);
+    } else if (import->parsed()) {
+      result = ImportCard(importing.card, importing.dest, importing.options, io);
     }
     report.Flush();
     progress.Hide();

@@ -7,12 +7,14 @@
 // as it was given or found ("absent NAME PATH"); fields that some outcomes carry (the reason of
 // "skipped") come between them, so that the path is always last.
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/exit_codes.h"
 #include "cli/file_list.h"
+#include "cli/import_plan.h"
 #include "cli/message_log.h"
 #include "cli/progress.h"
 #include "cli/report.h"
@@ -68,3 +70,28 @@ ExitCode Resequence(Output& io);
 
 // The number of entries: "COUNT".
 ExitCode ShowCount(Output& io);
+
+// Copies the pictures of the folder card (with its subfolders, as add -r takes them) that are not
+// archived in any form (IsArchived, import_plan.h) into dest, named by the template, and catalogues
+// each copy under its name in dest once it is verified and durable (import_copy.h). A shot's files
+// (import_plan.h) go together: when any of them is not archived, all of them are copied, to one
+// folder under one base name. Records, each with the card's path last:
+//   "imported NAME DEST_PATH PATH"  copied, verified, catalogued as NAME
+//   "renamed NAME DEST_PATH PATH"   the same, under a suffixed name, as DEST held another file
+//   "kept NAME DEST_PATH PATH"      DEST held these very bytes under that name already (a run that
+//                                    was stopped before it catalogued them): catalogued, not copied
+//   "conflict NAME DEST_PATH PATH"  copied and verified, but NAME is catalogued for another picture
+//   "present NAME PATH", "copy NAME OTHER PATH"   archived, left on the card (as check writes them)
+//   "skipped NAME REASON PATH", "failed NAME PATH" (the store failed; its message was shown)
+// With dryRun nothing is created, copied or catalogued, and the first three read "import",
+// "rename" and "keep". Failure when the store failed, the card could not be read in full or DEST
+// ran out of room; else Negative when a file was skipped or a conflict; else Ok.
+struct ImportOptions {
+  std::string pattern = kDefaultTemplate;  // TemplateProblem must be nothing
+  bool dryRun = false;
+  WalkOptions walk;
+  FactsReader facts = ReadPictureFacts;  // the date taken and camera of a picture; may be empty
+  int batchFiles = 256;   // copies catalogued as one batch, at most
+  std::uint64_t batchBytes = 1'000'000'000;  // and at most these bytes of the card (but one shot)
+};
+ExitCode ImportCard(const std::string& card, const std::string& dest, const ImportOptions& options, Output& io);

@@ -7,6 +7,10 @@ tavrolin_add_test(cli_tests
     cli/documentation_test.cpp
     cli/end_to_end_test.cpp
     cli/host_home_test.cpp
+    cli/import_copy_test.cpp
+    cli/import_plan_test.cpp
+    cli/import_test.cpp
+    pictures/exif_blocks.cpp
     cli/file_contents_test.cpp
     cli/file_list_test.cpp
     cli/full_names_test.cpp

@@ -14,6 +14,8 @@ tavrolin_add_test(reliability_tests
     reliability/random_faults_test.cpp
     reliability/damaged_files_test.cpp
     reliability/kill_cli_test.cpp
+    reliability/kill_import_test.cpp
+    pictures/exif_blocks.cpp
     reliability/child_process.cpp
     reliability/two_tools_test.cpp
     reliability/cli_batches_test.cpp

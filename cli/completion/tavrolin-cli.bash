@@ -10,7 +10,7 @@ _tavrolin_cli() {
     cword=$COMP_CWORD
   }
 
-  local commands="add check info list delete resequence count"
+  local commands="add check info list delete resequence count import"
   local global="--home --wait --json -0 --null -q --quiet --help --version"
 
   # The values of options that take one.
@@ -19,7 +19,7 @@ _tavrolin_cli() {
       COMPREPLY=($(compgen -d -- "$cur"))
       return
       ;;
-    --wait | --date | -n | --count | --exclude)
+    --wait | --date | -n | --count | --exclude | --template)
       return
       ;;
   esac
@@ -51,6 +51,7 @@ _tavrolin_cli() {
     add) options="-r --recursive -L --follow --hidden --exclude --date" ;;
     check) options="-r --recursive -L --follow --hidden --exclude --new" ;;
     list) options="-n --count -l --long" ;;
+    import) options="--dry-run --template -L --follow --hidden" ;;
     *) options="" ;;
   esac
   if [[ $cur == -* ]]; then
@@ -58,6 +59,10 @@ _tavrolin_cli() {
     return
   fi
   case $command in
+    import)
+      COMPREPLY=($(compgen -d -- "$cur"))
+      compopt -o filenames 2>/dev/null
+      ;;
     add | check)
       # Files, and folders for -r; compgen -f lists both.
       local IFS=$'\n'

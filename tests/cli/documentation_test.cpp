@@ -69,7 +69,7 @@ TEST(CliCompletion, OffersEveryCommandAndOptionOfTheHelp) {
   global.erase("-h");  // the short spelling of --help is not worth a completion
   for (const std::string& option : global) EXPECT_TRUE(Offered({"tavrolin-cli", "-"}).count(option)) << option;
 
-  for (const char* command : {"add", "check", "info", "list", "delete", "resequence", "count"}) {
+  for (const char* command : {"add", "check", "info", "list", "delete", "resequence", "count", "import"}) {
     std::set<std::string> offered = Offered({"tavrolin-cli", "--home", "/x", command, "-"});
     for (const std::string& option : InHelp({command}, false)) {
       if (option == "-h") continue;
@@ -125,7 +125,7 @@ TEST(CliManPage, DescribesEveryCommandAndOption) {
     EXPECT_NE(page.str().find(".B " + command), std::string::npos) << command;
   }
   std::set<std::string> options = InHelp({}, false);
-  for (const char* command : {"add", "check", "info", "list", "delete", "resequence", "count"}) {
+  for (const char* command : {"add", "check", "info", "list", "delete", "resequence", "count", "import"}) {
     for (const std::string& option : InHelp({command}, false)) options.insert(option);
   }
   options.erase("-h");
