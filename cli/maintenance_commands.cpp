@@ -10,6 +10,7 @@ ExitCode Resequence(Output& io) {
   long before = io.log.shown();
   // The store is closed when the command ends, so no lookup meets the table's old record numbers.
   if (FcpSeq(hwnd, Homedir) != 1 && io.log.shown() != before) return ExitCode::Failure;
+  if (entries < 0) return ExitCode::Failure;  // the full names could not be counted; the store said why
   io.report.Write({Field::Text("outcome", "resequenced"), Field::Number("count", entries)});
   return ExitCode::Ok;
 }

@@ -169,6 +169,12 @@ TEST_F(CliFileList, LeavesOutWhatExcludeMatchesByNameOrByPath) {
     EXPECT_FALSE(failed);
     EXPECT_EQ(err, "");
   }
+  // A folder left out is never gone into: the link that leads back into the walk goes unsaid.
+  InputOptions options{.recursive = true, .walk = {.follow = true, .hidden = false}, .nul = false,
+                       .exclude = {"link-to-*"}};
+  EXPECT_EQ(Listed({"card/DCIM"}, options),
+            (Paths{"card/DCIM/100CANON/IMG_0001.JPG", "card/DCIM/100CANON/IMG_0002.JPG"}));
+  EXPECT_EQ(err, "");
 }
 
 TEST_F(CliFileList, AFolderWithoutRecursionIsNeverAName) {
