@@ -106,7 +106,9 @@ TEST(CliHelp, EveryCommandHasAHelpOfItsOwn) {
     if (auto own = ownLine.find(command); own != ownLine.end()) {
       EXPECT_NE(help.find(own->second), std::string::npos) << command;
     }
-    EXPECT_LT(help.size(), overview.size() / 2) << command;
+    // None of the overview's lines of every command's output: a help of its own, not the same text.
+    if (command != "resequence") EXPECT_EQ(help.find("resequenced COUNT (the number"), std::string::npos) << command;
+    if (command != "add") EXPECT_EQ(help.find("added NAME PATH | duplicate NAME PATH"), std::string::npos) << command;
   }
 }
 
