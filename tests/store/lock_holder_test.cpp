@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "store/cataloguelock.h"
+#include "store/companion.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -50,6 +51,23 @@ TEST(LockHolder, AWriterRewritingInTurnsIsAlwaysNamedOrOutOfTheWay) {
   stop = true;
   writer.join();
   EXPECT_GT(busy, 0);
+}
+
+TEST(LockHolder, TheProgramUsingTheCompanionStoreIsNamed) {
+  TempHome home;
+  const std::string path = home.host("compfile.db");
+  std::string self;
+  std::getline(std::ifstream("/proc/self/comm"), self);
+  companion::Store holder, other;
+  ASSERT_EQ(holder.Open(path, true, true, 0), companion::OpenStatus::Opened);
+  ASSERT_EQ(other.Open(path, false, false, 0), companion::OpenStatus::Opened);
+  holder.BeginRead();  // holds the file's lock until EndRead
+  ASSERT_EQ(holder.Count(companion::Kind::FullName), 0);
+  EXPECT_EQ(other.Count(companion::Kind::FullName), -1);
+  EXPECT_EQ(other.Error().rfind(self + " (process ", 0), 0u) << other.Error();
+  EXPECT_NE(other.Error().find(") is using it"), std::string::npos) << other.Error();
+  holder.EndRead();
+  EXPECT_EQ(other.Count(companion::Kind::FullName), 0);
 }
 
 }  // namespace
