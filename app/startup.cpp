@@ -67,11 +67,13 @@ int StartUp(LPCSTR homedirOverride, FcpAccess access) {
   ResetDriveMap();
   if (Inifile[0] != '\0') LoadDriveMap(Inifile);
 
-  // Step 4: the home directory, used exactly as read (or as the caller gave it).
+  // Step 4: the home directory, used exactly as read (or as the caller gave it). An empty value
+  // means that nothing is set, as it does for every other key: taken as it stands, it would make
+  // the root of drive C:, the user's home folder, the catalogue's folder.
   if (homedirOverride) {
     if (!JoinPath(Homedir, {homedirOverride})) return 1;
   } else {
-    GetPrivateProfileString(szAppName, "homedir", "C:\\tavro", Homedir, sizeof Homedir, Inifile);
+    GetPrivateProfileSetting(szAppName, "homedir", "C:\\tavro", Homedir, sizeof Homedir, Inifile);
   }
 
   // Step 5: from here on Inifile names the home INI file.

@@ -18,8 +18,9 @@ constexpr const char* kDefaultHome = "C:\\tavro";  // StartUp's default for "hom
 
 std::string ProfileString(const std::string& file, const char* key, const char* fallback) {
   std::string value(4096, '\0');
-  int length = GetPrivateProfileString(kSection, key, fallback, value.data(), static_cast<int>(value.size()),
-                                       file.c_str());
+  // As StartUp reads each key: homedir empty is the default folder, never the root of drive C:.
+  auto read = std::string_view(key) == "homedir" ? GetPrivateProfileSetting : GetPrivateProfileString;
+  int length = read(kSection, key, fallback, value.data(), static_cast<int>(value.size()), file.c_str());
   value.resize(static_cast<std::size_t>(length));
   return value;
 }

@@ -1,5 +1,6 @@
 #include "store/cataloguelock.h"
 
+#include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <cerrno>
@@ -29,6 +30,8 @@ constexpr int kNamings = 3;
 
 // The holder of the writers' lock on folder (see LockHolder), or nothing when none holds it.
 std::string FindHolder(HFILE folder);
+// The holder of a flock lock on the file of that device and inode, or nothing.
+std::string HolderOf(unsigned long long device_number, unsigned long long inode);
 
 }  // namespace
 
@@ -147,13 +150,22 @@ std::string LockHolder(HFILE folder) {
   return name.empty() ? kSomeProgram : name;
 }
 
+std::string LockHolderOf(const std::string& hostPath) {
+  struct stat info {};
+  std::string name = ::stat(hostPath.c_str(), &info) == 0 ? HolderOf(info.st_dev, info.st_ino) : "";
+  return name.empty() ? kSomeProgram : name;
+}
+
 namespace {
 
 std::string FindHolder(HFILE folder) {
   FileFacts facts;
-  if (_lfactsof(folder, &facts) != 0) return "";
+  return _lfactsof(folder, &facts) == 0 ? HolderOf(facts.device, facts.inode) : "";
+}
+
+std::string HolderOf(unsigned long long device_number, unsigned long long inode) {
   char device[64];
-  std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(facts.device), minor(facts.device), facts.inode);
+  std::snprintf(device, sizeof device, "%02x:%02x:%llu", major(device_number), minor(device_number), inode);
   // Lines read "1: FLOCK  ADVISORY  WRITE 4242 fe:00:10952941 0 EOF"; a waiting lock is marked "->".
   std::ifstream locks("/proc/locks");
   std::string line;

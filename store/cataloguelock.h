@@ -63,3 +63,5 @@ class CatalogueLock {
 // Who holds the writers' lock on the folder open as folder, from the system's table of locks: for
 // example "tavrolin-cli (process 4242)", or "another program" when the system does not say.
 std::string LockHolder(HFILE folder);
+// The same for a file's flock lock, such as the companion store's (store/companion_vfs.cpp).
+std::string LockHolderOf(const std::string& hostPath);

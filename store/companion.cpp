@@ -9,6 +9,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "store/cataloguelock.h"
 #include "store/companion_vfs.h"
 #include "store/page_checksum.h"
 
@@ -109,7 +110,7 @@ bool Store::Fail(const char* what) {
     case SQLITE_READONLY: error_ = "it may only be read"; break;
     case SQLITE_CANTOPEN: error_ = "it or its journal (compfile.db-journal) cannot be opened"; break;
     case SQLITE_BUSY:
-    case SQLITE_LOCKED: error_ = "another program is using it"; break;
+    case SQLITE_LOCKED: error_ = LockHolderOf(path_) + " is using it"; break;
     default: error_ = db_ ? sqlite3_errmsg(db_) : "it cannot be opened"; break;
   }
   if (what && *what) error_ += std::string(" (") + what + ")";

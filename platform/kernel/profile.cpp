@@ -408,3 +408,10 @@ BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR 
   profile.lines.insert(profile.lines.begin() + static_cast<long>(insert), {entry + newline});
   return Store(*host, profile) ? TRUE : FALSE;
 }
+
+int GetPrivateProfileSetting(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, int size, LPCSTR file) {
+  const int length = GetPrivateProfileString(section, key, defaultValue, out, size, file);
+  if (length > 0 || !key) return length;
+  // No file holds the key: the default, cut and trimmed as the call above would give it.
+  return GetPrivateProfileString(section, key, defaultValue, out, size, nullptr);
+}

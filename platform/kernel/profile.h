@@ -41,6 +41,10 @@ void SetProfileProblemHandler(ProfileProblemHandler handler);
 int GetPrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, int size,
                             LPCSTR file);
 
+// As GetPrivateProfileString for one key, but a value that is empty (or only blanks) counts as
+// none: the default is copied. For settings, such as a folder, that cannot be empty.
+int GetPrivateProfileSetting(LPCSTR section, LPCSTR key, LPCSTR defaultValue, LPSTR out, int size, LPCSTR file);
+
 // Sets key in section of file to value. A null value removes the key; a null key removes the
 // whole section. Returns TRUE, or FALSE when the file cannot be read or written.
 BOOL WritePrivateProfileString(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR file);

@@ -42,6 +42,24 @@ TEST_F(StartUpTest, TheProgramIniLiesInTheWindowsDirectory) {
   EXPECT_FALSE(home.exists("tavro"));
 }
 
+TEST_F(StartUpTest, AnEmptyHomedirIsTheDefaultNotTheUsersHome) {
+  // An empty homedir= means nothing is set, as for every other key; taken as it stands it would
+  // make the home folder itself (C:\) the catalogue, beside the user's own files.
+  for (const char* line : {"homedir=\n", "homedir=   \n"}) {
+    SCOPED_TRACE(line);
+    std::filesystem::remove_all(home.host("tavro"));
+    home.mkdir("tavro");
+    WriteProgramIni(std::string("[TavroLin]\n") + line);
+    ASSERT_EQ(StartUp(), 0);
+    EXPECT_TRUE(boxes.calls().empty());
+    EXPECT_STREQ(Homedir, "C:\\tavro");
+    EXPECT_STREQ(Inifile, "C:\\tavro\\TAVRO.INI");
+    EXPECT_TRUE(home.exists("tavro/compfile.dat"));
+    EXPECT_FALSE(home.exists("compfile.dat"));
+    Fcpquit();
+  }
+}
+
 TEST_F(StartUpTest, HomeIniValuesAreCutToTheirFields) {
   const std::string longDir = "\\" + std::string(200, 'd') + "\\";
   struct Case {

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <fstream>
 #include <string>
 #include <thread>
 
 #include "store/cataloguelock.h"
+#include "store/companion.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -22,12 +27,20 @@ TEST(LockHolder, AWriterRewritingInTurnsIsAlwaysNamedOrOutOfTheWay) {
   std::string self;
   std::getline(std::ifstream("/proc/self/comm"), self);
 
-  // Short turns of a writer that rewrites, as deletes one after another make them.
-  std::atomic<bool> stop{false};
-  std::thread writer([&] {
+  // Short turns of a writer that rewrites, as deletes one after another make them, in a process
+  // of its own (the kernel's file calls serve one thread), until its parent has seen enough.
+  int stop[2];
+  ASSERT_EQ(pipe(stop), 0);
+  const pid_t writer = fork();
+  ASSERT_GE(writer, 0);
+  if (writer == 0) {
+    close(stop[1]);
+    fcntl(stop[0], F_SETFL, O_NONBLOCK);
+    alarm(60);
     CatalogueLock lock;
-    ASSERT_TRUE(lock.Open(folder));
-    while (!stop) {
+    if (!lock.Open(folder)) _exit(1);
+    char byte;
+    while (read(stop[0], &byte, 1) < 0 && errno == EAGAIN) {
       std::string holder;
       if (lock.Take(LockMode::Exclusive, 1000, &holder) != CatalogueLock::Result::Taken) continue;
       lock.BeginRewrite(1000);
@@ -35,7 +48,9 @@ TEST(LockHolder, AWriterRewritingInTurnsIsAlwaysNamedOrOutOfTheWay) {
       lock.Give();
       std::this_thread::sleep_for(std::chrono::microseconds(20));
     }
-  });
+    _exit(0);
+  }
+  close(stop[0]);
   int busy = 0;
   for (int attempt = 0; attempt < 20000 && busy < 300; ++attempt) {
     for (LockMode mode : {LockMode::Shared, LockMode::Exclusive}) {
@@ -44,12 +59,31 @@ TEST(LockHolder, AWriterRewritingInTurnsIsAlwaysNamedOrOutOfTheWay) {
       std::string holder;
       if (lock.Take(mode, 0, &holder) != CatalogueLock::Result::Busy) continue;
       ++busy;
-      EXPECT_EQ(holder.rfind(self + " (process ", 0), 0u) << holder;
+      EXPECT_EQ(holder, self + " (process " + std::to_string(writer) + ")");
     }
   }
-  stop = true;
-  writer.join();
+  close(stop[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(writer, &status, 0), writer);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
   EXPECT_GT(busy, 0);
+}
+
+TEST(LockHolder, TheProgramUsingTheCompanionStoreIsNamed) {
+  TempHome home;
+  const std::string path = home.host("compfile.db");
+  std::string self;
+  std::getline(std::ifstream("/proc/self/comm"), self);
+  companion::Store holder, other;
+  ASSERT_EQ(holder.Open(path, true, true, 0), companion::OpenStatus::Opened);
+  ASSERT_EQ(other.Open(path, false, false, 0), companion::OpenStatus::Opened);
+  holder.BeginRead();  // holds the file's lock until EndRead
+  ASSERT_EQ(holder.Count(companion::Kind::FullName), 0);
+  EXPECT_EQ(other.Count(companion::Kind::FullName), -1);
+  EXPECT_EQ(other.Error().rfind(self + " (process ", 0), 0u) << other.Error();
+  EXPECT_NE(other.Error().find(") is using it"), std::string::npos) << other.Error();
+  holder.EndRead();
+  EXPECT_EQ(other.Count(companion::Kind::FullName), 0);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "tests/store/store_fixture.h"
 
@@ -103,7 +104,9 @@ TEST_F(PlantedFiles, AResequenceKeepsTheDataFilesModeInodeAndTailAsTheyAre) {
   EXPECT_EQ(after.st_mode & 07777, 0600u);
   EXPECT_EQ(after.st_size, 1 << 30);
   EXPECT_LE(after.st_blocks, before.st_blocks + 8) << "the tail was written";
-  EXPECT_EQ(Data().substr(0, 90), Record("A", "1") + Record("B", "2") + Record("C", "0"));
+  std::string head(90, '\0');
+  std::ifstream(target, std::ios::binary).read(head.data(), 90);  // not the gigabyte behind
+  EXPECT_EQ(head, Record("A", "1") + Record("B", "2") + Record("C", "0"));
 }
 
 TEST_F(PlantedFiles, TheDataAndIndexFilesAreNeverOpenedOrMadeThroughALinkAndNothingWaitsOnAFifo) {

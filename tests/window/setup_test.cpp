@@ -67,6 +67,16 @@ TEST_F(SetupTest, HonoursTheConfiguredHomeFolderAndHelpFileName) {
   EXPECT_EQ(StartUp(), 0);
 }
 
+TEST_F(SetupTest, AnEmptyHomedirIsTheDefaultHomeAsAtStartUp) {
+  home.write(".config/tavrolin/TAVROLIN.INI", "[TavroLin]\nhomedir=\n");
+  SetupResult result = SetUpHome(Options());
+  ASSERT_TRUE(result.ok) << result.error;
+  EXPECT_EQ(result.homeFolder, home.path() / "tavro");
+  EXPECT_FALSE(home.exists("zekhelp.hlp"));
+  EXPECT_EQ(StartUp(), 0);
+  EXPECT_TRUE(home.exists("tavro/compfile.dat"));
+}
+
 TEST_F(SetupTest, KeepsAHelpFileThatIsThereUnlessAskedToReplaceIt) {
   home.write("tavro/zekhelp.hlp", "mine");
   SetupOptions options = Options();
