@@ -35,6 +35,7 @@
 #include "resources/ui/selectbox.h"
 #include "store/FCP.h"
 #include "store/full_catalogue.h"
+#include "store/storemsg.h"
 
 namespace {
 
@@ -314,7 +315,13 @@ void ShowStats(HWND hDlg, int sels, int adds, int dupes) {
   std::snprintf(szLine, sizeof szLine, "Duplicates: %d", dupes);
   SetDlgItemText(hDlg, kDuplicatesLineId, szLine);
   // Both kinds of entry, when the store of full names is open.
-  const long total = static_cast<long>(fullcat::IsOpen() ? fullcat::Count() : Fcpcount());
+  // The line is written again at every change of the lists: a store of full names that cannot
+  // count is not told of each time, and the line then counts the 8.3 names, as it always did.
+  long total = Fcpcount();
+  if (fullcat::IsOpen()) {
+    const QuietMessages quiet;
+    if (const std::int64_t all = fullcat::Count(); all >= 0) total = static_cast<long>(all);
+  }
   std::snprintf(szLine, sizeof szLine, "Total Entries: %ld", total);
   SetDlgItemText(hDlg, kTotalLineId, szLine);
 }
