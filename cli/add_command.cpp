@@ -13,6 +13,7 @@ namespace {
 // One file of the command and what became of it.
 struct Outcome {
   std::string path;
+  std::optional<PathStatus> status;  // what the file list learnt of the path, when it looked
   FileName name;
   const char* word = nullptr;  // added, duplicate, conflict, skipped or failed
   std::string reason;          // skipped only
@@ -29,6 +30,7 @@ std::string Today() {
 // them durable at its end, or fails every one of them that is not.
 void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& date, Output& io) {
   std::vector<std::string> paths;
+  std::vector<std::optional<PathStatus>> statuses;
   std::vector<Outcome*> named;  // the files whose name can be catalogued, in order
   for (Outcome& file : batch) {
     if (file.name.problem) {
@@ -37,10 +39,11 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
       io.progress.Done();
     } else {
       paths.push_back(file.path);
+      statuses.push_back(file.status);
       named.push_back(&file);
     }
   }
-  std::vector<FileContent> contents = ReadContents(paths, io.progress);
+  std::vector<FileContent> contents = ReadContents(paths, io.progress, statuses);
 
   std::vector<fullcat::NewEntry> entries;
   std::vector<Outcome*> handed;  // the files of entries, in their order
@@ -110,6 +113,7 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
       Outcome& file = batch.emplace_back();
       file.name = NameOfFile(path);
       file.path = std::move(path);
+      file.status = files.status();
       if (!file.name.problem) ++records;
     }
     if (batch.empty()) break;

@@ -3,6 +3,8 @@
 // files under a folder argument (with -r), and for the argument "-" the paths on standard input,
 // one a line or NUL-terminated (with -0, as find -print0 writes them).
 
+#include <sys/stat.h>
+
 #include <istream>
 #include <memory>
 #include <optional>
@@ -11,6 +13,14 @@
 #include <vector>
 
 #include "cli/folder_walk.h"
+
+// What one stat of a path found, so that a path is looked at once: its kind, or the errno of the
+// failed call.
+struct PathStatus {
+  int error = 0;
+  mode_t mode = 0;
+};
+PathStatus StatusOf(const std::string& path);
 
 struct InputOptions {
   bool recursive = false;  // take the files under a folder (-r)
@@ -31,6 +41,9 @@ class FileList {
   // The next path, or false when there are no more. A path need not name an existing file: the
   // catalogue holds names, and the file may be gone from the card already.
   bool Next(std::string& path);
+  // What the list learnt of the path that Next gave last when it looked at it (to tell a folder),
+  // else nothing.
+  const std::optional<PathStatus>& status() const { return status_; }
 
   // Whether something given could not be read in full: a folder, standard input, or a folder on
   // standard input without -r. Each was reported on err.
@@ -45,4 +58,11 @@ class FileList {
   bool reading_ = false;  // between "-" and the end of standard input
   std::unique_ptr<FolderWalk> walk_;
   bool failed_ = false;
+  std::optional<PathStatus> status_;
+  // Standard input read a block at a time, not a character at a time; next_ is where the
+  // lines not yet given start.
+  std::string block_;
+  std::size_t next_ = 0;
+  bool ended_ = false;  // the last block has been read
+  bool ReadLine(std::string& line);
 };

@@ -420,14 +420,15 @@ bool Store::ChangeCounter(std::uint32_t* counter) {
 }
 
 bool Store::KeptFullCount(std::int64_t* count, std::uint32_t* counter) {
-  if (!ChangeCounter(counter) || !Ready(&full_count_, kFullCountSql)) return false;
+  if (!Ready(&full_count_, kFullCountSql)) return false;
   ResetOnExit reset{full_count_};
   bool row = false;
   if (!Step(full_count_, &row) || !row || sqlite3_column_type(full_count_, 0) == SQLITE_NULL ||
       sqlite3_column_type(full_count_, 1) == SQLITE_NULL)
     return false;
   *count = sqlite3_column_int64(full_count_, 0);
-  return static_cast<std::uint32_t>(sqlite3_column_int64(full_count_, 1)) == *counter && *count >= 0;
+  return ChangeCounter(counter) && static_cast<std::uint32_t>(sqlite3_column_int64(full_count_, 1)) == *counter &&
+         *count >= 0;
 }
 
 std::int64_t Store::Count(Kind kind) {
@@ -439,7 +440,9 @@ std::int64_t Store::Count(Kind kind) {
     BeginRead();
     std::int64_t kept = 0;
     std::uint32_t counter = 0;
-    const bool known = KeptFullCount(&kept, &counter);
+    // No full name at all is told by the first row, without reading what was kept.
+    const bool none = !Any(Kind::FullName) && error_.empty();
+    const bool known = none || KeptFullCount(&kept, &counter);
     if (began) EndRead();
     if (known) return kept;
     error_.clear();

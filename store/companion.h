@@ -137,7 +137,7 @@ class Store {
   // The file change counter of the database's header, which every commit moves on by one.
   bool ChangeCounter(std::uint32_t* counter);
   // The number of full names as the last commit that kept it wrote it: false when none did, or
-  // a later commit did not keep it. *counter is the file's change counter either way, when read.
+  // a later commit did not keep it. *counter is the file's change counter when it was read.
   bool KeptFullCount(std::int64_t* count, std::uint32_t* counter);
 
   sqlite3* db_ = nullptr;

@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,6 +46,19 @@ TEST(CliReadContents, HashesRegularFilesAndTakesEverythingElseByItsName) {
   EXPECT_EQ(contents[0].fingerprint->size, 3u);
   EXPECT_EQ(contents[0].fingerprint->hash.Hex(), "06b05ab6733a618578af5f94892f3950");
   EXPECT_EQ(contents[1].fingerprint, contents[0].fingerprint);
+}
+
+// What the file list learnt of a path is believed: the path is not looked at again.
+TEST(CliReadContents, APathsKnownStatusIsNotLookedUpAgain) {
+  TempHome home;
+  const std::vector<std::string> paths = {home.write("abc.jpg", "abc"), home.write("def.jpg", "def")};
+  const std::vector<std::optional<PathStatus>> statuses = {PathStatus{ENOENT, 0}, std::nullopt};
+  std::ostringstream err;
+  Progress progress(err, /*terminal=*/false);
+  const std::vector<FileContent> contents = ReadContents(paths, progress, statuses);
+  ASSERT_EQ(contents.size(), 2u);
+  EXPECT_EQ(contents[0].state, ContentState::NameOnly) << "gone when the list looked";
+  EXPECT_EQ(contents[1].state, ContentState::Known) << "not looked at by the list";
 }
 
 }  // namespace
