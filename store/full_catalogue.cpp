@@ -617,4 +617,6 @@ std::int64_t Count() {
   return count;
 }
 
+bool HasFullNames() { return Usable() && layer.store.Any(Kind::FullName); }
+
 }  // namespace fullcat

@@ -108,4 +108,8 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names);
 // Entries of both kinds.
 std::int64_t Count();
 
+// Whether any full name is catalogued: a read of one row, where Count may have to count them all
+// (in a store last changed by an earlier build). False also when the store cannot tell.
+bool HasFullNames();
+
 }  // namespace fullcat
