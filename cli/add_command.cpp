@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,33 @@ std::string Today() {
   recform stamped{};
   StampRecord(stamped);
   return stamped.date;
+}
+
+// Puts the full names of a batch in key order among the places that full names hold, so that the
+// store looks them up, and writes them, one after the other through its index and not all over
+// it. The 8.3 names keep their places, and so the order in which their records are written; two
+// files of one full name keep theirs, so that the first is the one added. handed follows entries.
+void InKeyOrder(std::vector<fullcat::NewEntry>& entries, std::vector<Outcome*>& handed) {
+  std::vector<std::size_t> places;
+  for (std::size_t i = 0; i < handed.size(); ++i) {
+    if (handed[i]->name.split.kind == names::NameKind::Full) places.push_back(i);
+  }
+  std::vector<std::size_t> order = places;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return handed[a]->name.split.key < handed[b]->name.split.key;
+  });
+  std::vector<fullcat::NewEntry> sorted_entries;
+  std::vector<Outcome*> sorted_handed;
+  sorted_entries.reserve(order.size());
+  sorted_handed.reserve(order.size());
+  for (std::size_t i : order) {
+    sorted_entries.push_back(std::move(entries[i]));
+    sorted_handed.push_back(handed[i]);
+  }
+  for (std::size_t n = 0; n < places.size(); ++n) {
+    entries[places[n]] = std::move(sorted_entries[n]);
+    handed[places[n]] = sorted_handed[n];
+  }
 }
 
 // Fingerprints the files of one batch and hands its names to the store as one batch: it makes
@@ -61,6 +89,7 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
     handed.push_back(named[i]);
   }
   if (entries.empty()) return;
+  InKeyOrder(entries, handed);
 
   std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
   for (std::size_t i = 0; i < handed.size(); ++i) {
