@@ -127,14 +127,15 @@ echo "catalogue of $n 8.3 names and $full full names"
 echo
 echo "| job | tavrolin-cli | yardstick | | ratio |"
 echo "|---|---|---|---|---|"
-read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" list "$fkey" -n 16' 'look "$fkey" "$all" | head -16')
+read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" list "$fkey" -n 16' '(look "$fkey" "$all" | head -16) || :')
 row "list FULL-KEY -n 16" "$ours" "look KEY | head -16" "$theirs"
-read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" list "$ekey" -n 16' 'look "$ekey" "$all" | head -16')
+read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" list "$ekey" -n 16' '(look "$ekey" "$all" | head -16) || :')
 row "list 8.3-KEY -n 16" "$ours" "look KEY | head -16" "$theirs"
 read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" check "$fprobe"' 'look "$fprobe" "$all"')
 row "check FULL-NAME" "$ours" "look NAME" "$theirs"
 read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" count' 'wc -l <"$all"')
 row "count" "$ours" "wc -l" "$theirs"
+# (head ends look early, which then fails: the pipe's failure is no failure of the run.)
 # Each add into a fresh copy, the copying not timed; the two by turns.
 a=() b=()
 for _ in 1 2 3; do
