@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ namespace {
 // One file of the command and what became of it.
 struct Outcome {
   std::string path;
+  std::optional<PathStatus> status;  // what the file list learnt of the path, when it looked
   FileName name;
   const char* word = nullptr;  // added, duplicate, conflict, skipped or failed
   std::string reason;          // skipped only
@@ -25,10 +27,38 @@ std::string Today() {
   return stamped.date;
 }
 
+// Puts the full names of a batch in key order among the places that full names hold, so that the
+// store looks them up, and writes them, one after the other through its index and not all over
+// it. The 8.3 names keep their places, and so the order in which their records are written; two
+// files of one full name keep theirs, so that the first is the one added. handed follows entries.
+void InKeyOrder(std::vector<fullcat::NewEntry>& entries, std::vector<Outcome*>& handed) {
+  std::vector<std::size_t> places;
+  for (std::size_t i = 0; i < handed.size(); ++i) {
+    if (handed[i]->name.split.kind == names::NameKind::Full) places.push_back(i);
+  }
+  std::vector<std::size_t> order = places;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return handed[a]->name.split.key < handed[b]->name.split.key;
+  });
+  std::vector<fullcat::NewEntry> sorted_entries;
+  std::vector<Outcome*> sorted_handed;
+  sorted_entries.reserve(order.size());
+  sorted_handed.reserve(order.size());
+  for (std::size_t i : order) {
+    sorted_entries.push_back(std::move(entries[i]));
+    sorted_handed.push_back(handed[i]);
+  }
+  for (std::size_t n = 0; n < places.size(); ++n) {
+    entries[places[n]] = std::move(sorted_entries[n]);
+    handed[places[n]] = sorted_handed[n];
+  }
+}
+
 // Fingerprints the files of one batch and hands its names to the store as one batch: it makes
 // them durable at its end, or fails every one of them that is not.
 void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& date, Output& io) {
   std::vector<std::string> paths;
+  std::vector<std::optional<PathStatus>> statuses;
   std::vector<Outcome*> named;  // the files whose name can be catalogued, in order
   for (Outcome& file : batch) {
     if (file.name.problem) {
@@ -37,10 +67,11 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
       io.progress.Done();
     } else {
       paths.push_back(file.path);
+      statuses.push_back(file.status);
       named.push_back(&file);
     }
   }
-  std::vector<FileContent> contents = ReadContents(paths, io.progress);
+  std::vector<FileContent> contents = ReadContents(paths, io.progress, statuses);
 
   std::vector<fullcat::NewEntry> entries;
   std::vector<Outcome*> handed;  // the files of entries, in their order
@@ -58,6 +89,7 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
     handed.push_back(named[i]);
   }
   if (entries.empty()) return;
+  InKeyOrder(entries, handed);
 
   std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
   for (std::size_t i = 0; i < handed.size(); ++i) {
@@ -110,6 +142,7 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
       Outcome& file = batch.emplace_back();
       file.name = NameOfFile(path);
       file.path = std::move(path);
+      file.status = files.status();
       if (!file.name.problem) ++records;
     }
     if (batch.empty()) break;

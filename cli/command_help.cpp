@@ -78,7 +78,7 @@ const char* const kAddHelp = R"(Output: one line for each file, its fields separ
   skipped NAME REASON PATH  "empty name", "name over 255 bytes", "not a file
                          name", "cannot read: REASON", "changed while read"
   failed NAME PATH       the store reported a failure (its message says which)
-The lines of a batch of 10,000 names are written once the batch is on disk.
+The lines of a batch of 250,000 names are written once the batch is on disk.
 FILE need not exist: its name alone is catalogued then. "-" reads paths from
 standard input, one a line (ended by NUL bytes with -0).
 

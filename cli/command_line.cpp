@@ -115,7 +115,7 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
   InputOptions input;
   bool onlyNew = false, longList = false;
 
-  CLI::App* add = app.add_subcommand("add", "Add FILEs to the catalogue, dated today, in batches of 10,000")
+  CLI::App* add = app.add_subcommand("add", "Add FILEs to the catalogue, dated today, in batches of 250,000")
                       ->footer(kAddHelp);
   AddInputOptions(add, files, input);
   add->add_option("--date", date, "The date of the new records instead of today")->check(kDateValidator);

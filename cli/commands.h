@@ -35,7 +35,9 @@ struct Output {
 // is "MM/DD/YY" (checked by the caller), or nothing for today. Failure when an add failed or some
 // input could not be read; else Negative when a file was skipped or a conflict; else Ok
 // (duplicates included).
-inline constexpr int kAddBatch = 10000;
+// A batch of full names is one durable commit; at this size its flushes are a few per cent of
+// its time, where 10,000 made them most of it, and memory stays bounded (about 0.5 GB).
+inline constexpr int kAddBatch = 250000;
 ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Output& io, int batchRecords = kAddBatch);
 
 // For each file: "present NAME PATH" (catalogued, and the same file where both have a

@@ -13,16 +13,17 @@ namespace {
 // Where the bytes of path are, when it is a regular file: path itself, or for a symbolic link the
 // file it leads to, since the hashing never follows a link. Nothing for a name with no regular
 // file behind it; error is set when the file may be there but cannot be looked at.
-std::optional<std::string> RegularFileAt(const std::string& path, int& error, std::uint64_t& size) {
+std::optional<std::string> RegularFileAt(const std::string& path, const std::optional<PathStatus>& known,
+                                         int& error, std::uint64_t& size) {
   error = 0;
-  struct stat status {};
-  if (stat(path.c_str(), &status) != 0) {
+  const PathStatus status = known ? *known : StatusOf(path);
+  if (status.error != 0) {
     // A missing file, or a dangling link, is a name only; anything else hides a file that may be there.
-    if (errno != ENOENT && errno != ENOTDIR) error = errno;
+    if (status.error != ENOENT && status.error != ENOTDIR) error = status.error;
     return std::nullopt;
   }
-  if (!S_ISREG(status.st_mode)) return std::nullopt;
-  size = static_cast<std::uint64_t>(status.st_size);
+  if (!S_ISREG(status.mode)) return std::nullopt;
+  size = status.size;
   struct stat link {};
   if (lstat(path.c_str(), &link) == 0 && !S_ISLNK(link.st_mode)) return path;
   char resolved[PATH_MAX];
@@ -60,14 +61,17 @@ FileContent ContentOf(const names::FingerprintResult& result) {
 
 }  // namespace
 
-std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progress& progress) {
+std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progress& progress,
+                                      std::span<const std::optional<PathStatus>> statuses) {
   std::vector<FileContent> contents(paths.size());
   std::vector<std::string> files;
   std::vector<std::size_t> fileAt;  // the index in paths of each of files
+  static const std::optional<PathStatus> kUnknown;
   for (std::size_t i = 0; i < paths.size(); ++i) {
     int error = 0;
     std::uint64_t size = 0;
-    if (std::optional<std::string> file = RegularFileAt(paths[i], error, size)) {
+    if (std::optional<std::string> file =
+            RegularFileAt(paths[i], i < statuses.size() ? statuses[i] : kUnknown, error, size)) {
       progress.BytesSeen(size);
       files.push_back(std::move(*file));
       fileAt.push_back(i);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/file_list.h"
 #include "cli/progress.h"
 #include "names/fingerprint.h"
 
@@ -27,8 +28,11 @@ struct FileContent {
 };
 
 // The content of each of paths, in their order. Each path counts as done on progress once its
-// content is known; the hashing of a batch shows there as its files finish.
-std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progress& progress);
+// content is known; the hashing of a batch shows there as its files finish. statuses, when given,
+// holds for each path what FileList learnt of it, so that a path it looked at already (a name on
+// standard input that names no file) is not looked at again.
+std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progress& progress,
+                                      std::span<const std::optional<PathStatus>> statuses = {});
 
 // Why a file could not be read, for a line's reason field: "cannot read: Permission denied", or
 // "changed while read" for a file that would not hold still.

@@ -4,6 +4,9 @@
 // one a line or NUL-terminated (with -0, as find -print0 writes them); of all of them, those that
 // --exclude leaves out are passed over.
 
+#include <cstdint>
+#include <sys/stat.h>
+
 #include <istream>
 #include <memory>
 #include <optional>
@@ -13,6 +16,15 @@
 
 #include "cli/exclusion.h"
 #include "cli/folder_walk.h"
+
+// What one stat of a path found, so that a path is looked at once: its kind, or the errno of the
+// failed call.
+struct PathStatus {
+  int error = 0;
+  mode_t mode = 0;
+  std::uint64_t size = 0;  // a regular file's, in bytes
+};
+PathStatus StatusOf(const std::string& path);
 
 struct InputOptions {
   bool recursive = false;  // take the files under a folder (-r)
@@ -36,6 +48,9 @@ class FileList {
   // The next path, or false when there are no more. A path need not name an existing file: the
   // catalogue holds names, and the file may be gone from the card already.
   bool Next(std::string& path);
+  // What the list learnt of the path that Next gave last when it looked at it (to tell a folder),
+  // else nothing.
+  const std::optional<PathStatus>& status() const { return status_; }
 
   // Whether something given could not be read in full: a folder, standard input, or a folder on
   // standard input without -r. Each was reported on err.
@@ -52,4 +67,11 @@ class FileList {
   std::size_t belowWalk_ = 0;  // where a path of the walk goes on below its folder
   Exclusion exclusion_;
   bool failed_ = false;
+  std::optional<PathStatus> status_;
+  // Standard input read a block at a time, not a character at a time; next_ is where the
+  // lines not yet given start.
+  std::string block_;
+  std::size_t next_ = 0;
+  bool ended_ = false;  // the last block has been read
+  bool ReadLine(std::string& line);
 };

@@ -16,6 +16,7 @@ namespace {
 // One file of check and its answer.
 struct Checked {
   std::string path;
+  std::optional<PathStatus> status;  // what the file list learnt of the path, when it looked
   FileName name;
   const char* outcome = "absent";  // present, absent, changed, copy or failed
   std::string other;               // copy: NAME of the catalogued file with the same content
@@ -29,6 +30,7 @@ std::string CataloguedName(std::string_view name, std::string fallback) {
 
 void CheckBatch(std::vector<Checked>& batch, Output& io) {
   std::vector<std::string> paths;
+  std::vector<std::optional<PathStatus>> statuses;
   std::vector<Checked*> named;
   for (Checked& file : batch) {
     // A name that cannot be catalogued never was: it is absent, whatever the file holds.
@@ -36,10 +38,11 @@ void CheckBatch(std::vector<Checked>& batch, Output& io) {
       io.progress.Done();
     } else {
       paths.push_back(file.path);
+      statuses.push_back(file.status);
       named.push_back(&file);
     }
   }
-  std::vector<FileContent> contents = ReadContents(paths, io.progress);
+  std::vector<FileContent> contents = ReadContents(paths, io.progress, statuses);
   for (std::size_t i = 0; i < named.size(); ++i) {
     Checked& file = *named[i];
     const FileContent& content = contents[i];
@@ -87,6 +90,7 @@ ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles) {
       Checked& file = batch.emplace_back();
       file.name = NameOfFile(path);
       file.path = std::move(path);
+      file.status = files.status();
     }
     if (batch.empty()) break;
 

@@ -91,7 +91,7 @@ Store::~Store() { Close(); }
 
 void Store::Close() {
   for (sqlite3_stmt** statement : {&get_, &by_content_, &list_, &keys_, &count_, &any_, &insert_, &remove_, &get_state_,
-                                   &set_state_}) {
+                                   &set_state_, &full_count_, &set_full_count_}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
   }
@@ -133,6 +133,13 @@ constexpr char kCountSql[] = "SELECT count(*) FROM entries WHERE kind = ?1";
 constexpr char kAnySql[] = "SELECT 1 FROM entries WHERE kind = ?1 LIMIT 1";
 constexpr char kRemoveSql[] = "DELETE FROM entries WHERE kind = ?1 AND key = ?2";
 constexpr char kGetStateSql[] = "SELECT value FROM state WHERE name = ?1";
+// The number of full names, kept so that a command need not count them, and the file change
+// counter of the commit that wrote it: a writer that does not keep the number (an earlier
+// build) moves the counter on, and the number is then counted again, not believed.
+constexpr char kFullCountSql[] =
+    "SELECT (SELECT value FROM state WHERE name = 'full_names'), (SELECT value FROM state WHERE name = 'full_names_at')";
+constexpr char kSetFullCountSql[] =
+    "INSERT OR REPLACE INTO state(name, value) VALUES('full_names', ?1), ('full_names_at', ?2)";
 constexpr char kSetStateSql[] = "INSERT OR REPLACE INTO state(name, value) VALUES(?1, ?2)";
 
 }  // namespace
@@ -421,9 +428,44 @@ bool Store::Any(Kind kind) {
   return Step(any_, &row) && row;
 }
 
+bool Store::ChangeCounter(std::uint32_t* counter) {
+  sqlite3_file* file = nullptr;
+  if (sqlite3_file_control(db_, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file || !file->pMethods)
+    return false;
+  unsigned char bytes[4];
+  if (file->pMethods->xRead(file, bytes, sizeof bytes, 24) != SQLITE_OK) return false;  // an empty file has none
+  *counter = std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+  return true;
+}
+
+bool Store::KeptFullCount(std::int64_t* count, std::uint32_t* counter) {
+  if (!Ready(&full_count_, kFullCountSql)) return false;
+  ResetOnExit reset{full_count_};
+  bool row = false;
+  if (!Step(full_count_, &row) || !row || sqlite3_column_type(full_count_, 0) == SQLITE_NULL ||
+      sqlite3_column_type(full_count_, 1) == SQLITE_NULL)
+    return false;
+  *count = sqlite3_column_int64(full_count_, 0);
+  return ChangeCounter(counter) && static_cast<std::uint32_t>(sqlite3_column_int64(full_count_, 1)) == *counter &&
+         *count >= 0;
+}
+
 std::int64_t Store::Count(Kind kind) {
   error_.clear();
   if (!db_) return -1;
+  if (kind == Kind::FullName) {
+    // One read transaction, so that the number and the counter are of the same commit.
+    const bool began = sqlite3_get_autocommit(db_) != 0;
+    BeginRead();
+    std::int64_t kept = 0;
+    std::uint32_t counter = 0;
+    // No full name at all is told by the first row, without reading what was kept.
+    const bool none = !Any(Kind::FullName) && error_.empty();
+    const bool known = none || KeptFullCount(&kept, &counter);
+    if (began) EndRead();
+    if (known) return kept;
+    error_.clear();
+  }
   if (!Ready(&count_, kCountSql)) return -1;
   ResetOnExit reset{count_};
   sqlite3_bind_int(count_, 1, static_cast<int>(kind));
@@ -462,7 +504,8 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
   // Prepared before the transaction, so that a schema that cannot take them changes nothing.
   if ((!change.insert.empty() && !Ready(&insert_, InsertSql())) ||
       ((!change.remove_eight_three.empty() || !change.remove_full.empty()) && !Ready(&remove_, kRemoveSql)) ||
-      ((change.unconfirmed || change.keys_composed) && !Ready(&set_state_, kSetStateSql)))
+      ((change.unconfirmed || change.keys_composed) && !Ready(&set_state_, kSetStateSql)) ||
+      !Ready(&set_full_count_, kSetFullCountSql) || !Ready(&count_, kCountSql))
     return false;
   EndRead();
   // A large batch gets the page cache to hold the index by content, which it fills in no order:
@@ -480,6 +523,19 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     }
   } cache_back{this, large};
   if (!Exec("BEGIN IMMEDIATE")) return false;
+  // The number of full names goes on beside them: read as the last commit kept it, or counted
+  // once when no commit did (a store of an earlier build, or one changed by it since).
+  std::int64_t full_count = 0;
+  std::uint32_t counter = 0;
+  bool keep_count = KeptFullCount(&full_count, &counter);
+  if (!keep_count && ChangeCounter(&counter)) {
+    ResetOnExit reset{count_};
+    sqlite3_bind_int(count_, 1, static_cast<int>(Kind::FullName));
+    bool row = false;
+    keep_count = Step(count_, &row) && row;
+    if (keep_count) full_count = sqlite3_column_int64(count_, 0);
+  }
+  error_.clear();  // a number that cannot be kept is counted again by its readers
   std::vector<bool> attempted(change.insert.size(), false);
   auto fail = [&](bool at_commit = false) {
     const std::string why = error_;
@@ -502,6 +558,7 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
       sqlite3_bind_int(remove_, 1, static_cast<int>(kind));
       BindBlob(remove_, 2, key);
       if (!Step(remove_, nullptr)) return false;
+      if (kind == Kind::FullName) full_count -= sqlite3_changes(db_);
     }
     return true;
   };
@@ -546,6 +603,7 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     }
     if (!Step(insert_, nullptr)) return fail();
     attempted[index] = sqlite3_changes(db_) > 0;
+    if (attempted[index] && row.kind == Kind::FullName) ++full_count;
   }
   if (rebuild && !Exec(kIndex)) return fail();
   for (const auto& [name, mark] : {std::pair{"unconfirmed", change.unconfirmed}, std::pair{"keys_composed", change.keys_composed}}) {
@@ -554,6 +612,13 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     sqlite3_bind_text(set_state_, 1, name, -1, SQLITE_STATIC);
     sqlite3_bind_int(set_state_, 2, *mark ? 1 : 0);
     if (!Step(set_state_, nullptr)) return fail();
+  }
+  if (keep_count) {
+    // This commit moves the counter on by one; the number is believed while nothing else has.
+    ResetOnExit reset{set_full_count_};
+    sqlite3_bind_int64(set_full_count_, 1, full_count);
+    sqlite3_bind_int64(set_full_count_, 2, static_cast<std::uint32_t>(counter + 1));
+    if (!Step(set_full_count_, nullptr)) return fail();
   }
   if (!Exec("COMMIT")) return fail(true);
   if (inserted) *inserted = attempted;

@@ -97,7 +97,8 @@ class Store {
   bool Keys(Kind kind, std::vector<std::string>* keys);
   // Whether any row of kind is kept (false also on failure, with Error() set).
   bool Any(Kind kind);
-  // The number of rows of kind; -1 on failure.
+  // The number of rows of kind; -1 on failure. Full names are counted once by the writer that
+  // changes them, so that this costs a read of two rows, not of every row.
   std::int64_t Count(Kind kind);
 
   // Changes, each group in one transaction that is on disk when the call returns true. When the
@@ -138,6 +139,11 @@ class Store {
   bool Step(sqlite3_stmt* statement, bool* row);
   // Whether a change whose commit failed is there all the same.
   bool Landed(const Change& change, const std::vector<bool>& attempted);
+  // The file change counter of the database's header, which every commit moves on by one.
+  bool ChangeCounter(std::uint32_t* counter);
+  // The number of full names as the last commit that kept it wrote it: false when none did, or
+  // a later commit did not keep it. *counter is the file's change counter when it was read.
+  bool KeptFullCount(std::int64_t* count, std::uint32_t* counter);
 
   sqlite3* db_ = nullptr;
   // Prepares *statement from sql unless it is prepared already; a failure says the file is damaged.
@@ -159,6 +165,8 @@ class Store {
   sqlite3_stmt* remove_ = nullptr;
   sqlite3_stmt* get_state_ = nullptr;
   sqlite3_stmt* set_state_ = nullptr;
+  sqlite3_stmt* full_count_ = nullptr;
+  sqlite3_stmt* set_full_count_ = nullptr;
 };
 
 }  // namespace companion

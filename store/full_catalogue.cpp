@@ -625,4 +625,6 @@ std::int64_t Count() {
   return count + full;
 }
 
+bool HasFullNames() { return Usable() && (layer.store.Any(Kind::FullName) || !layer.store.Error().empty()); }
+
 }  // namespace fullcat

@@ -108,4 +108,10 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names);
 // Entries of both kinds; -1 after the message when the full names cannot be counted.
 std::int64_t Count();
 
+// Whether any full name is catalogued: a read of one row, where Count may have to count them all
+// (in a store last changed by an earlier build). True also when the store cannot tell (a damaged
+// page), so that the caller goes on to the listing of both kinds, which reports the failure,
+// rather than answering from the 8.3 names alone as if there were no full names.
+bool HasFullNames();
+
 }  // namespace fullcat

@@ -97,7 +97,7 @@ std::vector<MatchRow> EightThreeRows(const MatchBlock& block, const TypedLookup&
 // none, so that a catalogue of 8.3 names is only ever asked what it always was.
 std::vector<MatchRow> FullRows(const TypedLookup& start, int count) {
   std::vector<MatchRow> rows;
-  if (!fullcat::IsOpen() || fullcat::Count() <= Fcpcount()) return rows;
+  if (!fullcat::IsOpen() || !fullcat::HasFullNames()) return rows;
   for (fullcat::Entry& entry : fullcat::ListFrom(hwnd, start.name, count)) {
     if (!entry.full) continue;
     std::string key = KeyOf(entry.name);

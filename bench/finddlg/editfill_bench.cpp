@@ -1,6 +1,9 @@
 // EditFill on catalogues of 1,000 to 1,000,000 names: the work behind each key typed into the
 // Search dialog (the key read from the edit, 16 names from the store, the list refilled, the result
 // box painted). Run offscreen: build-.../bench/finddlg_bench.
+// BM_TypedKeyInCatalogue does the same in a catalogue already made, full names and all (the scale
+// run's): TAVROLIN_BENCH_CATALOGUE=FOLDER, and TAVROLIN_BENCH_KEYS=KEY,KEY,... to type (default a few
+// phone-camera and 8.3 beginnings).
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +30,7 @@
 #include "platform/user/window.h"
 #include "resources/ui/findbox.h"
 #include "store/FCP.h"
+#include "store/full_catalogue.h"
 
 namespace {
 
@@ -123,6 +127,35 @@ void BM_EditFillLastPage(benchmark::State& state) {
   for (auto _ : state) EditFill(hDlg);
 }
 BENCHMARK(BM_EditFillLastPage)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+// Keys typed, one a run, into the Search dialog over the catalogue in TAVROLIN_BENCH_CATALOGUE,
+// opened for reading as a second window would open it, full names and all.
+void BM_TypedKeyInCatalogue(benchmark::State& state) {
+  const char* folder = std::getenv("TAVROLIN_BENCH_CATALOGUE");
+  if (!folder || !*folder) {
+    state.SkipWithError("TAVROLIN_BENCH_CATALOGUE names no catalogue");
+    return;
+  }
+  std::vector<std::string> keys;
+  const char* given = std::getenv("TAVROLIN_BENCH_KEYS");
+  std::string list = given && *given ? given : "IMG_2023,IMG_20230704_01,IMG_202305,P12,P4711,HWT,IMG_20230999_9";
+  for (std::size_t at = 0; at <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', at), list.size());
+    if (comma > at) keys.push_back(list.substr(at, comma - at));
+    at = comma + 1;
+  }
+  static HWND hDlg = 0;
+  if (hDlg == 0) {
+    if (Fcpopen(0, folder, FcpAccess::Read) != 0 || fullcat::Open(0, folder, FcpAccess::Read) != 0) std::abort();
+    RegisterDialog(FINDBOX);
+    hDlg = uitest::OpenDialog("FindBox", 0, FINDDLGPROC);
+    if (hDlg == 0) std::abort();
+  }
+  std::size_t i = 0;
+  for (auto _ : state) SetDlgItemText(hDlg, kNameEditId, keys[i++ % keys.size()].c_str());
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TypedKeyInCatalogue)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -4,8 +4,12 @@
 # names into it, one copy of the data file, and SQLite (build/bench/sqlite_job) on a database of the
 # names. Each tool is timed as a process, median of runs.
 # Needs about 1.3 GB in the scratch folder at 10M names (default /tmp/tavrolin-scale).
+# With FULL_NAMES=M the catalogue gets M full names beside its 8.3 names as well (bench/scale/
+# make_full_names.py, added by tavrolin-cli), and a second table sets list, check and count of
+# both kinds beside `look` on all the names, and add of M more full names beside SQLite inserting
+# the same rows into a copy of compfile.db in one transaction. About 0.5 GB more for 1M.
 #
-# Usage: bash bench/scale/scale_run.sh [N] [SCRATCH]
+# Usage: [FULL_NAMES=M] bash bench/scale/scale_run.sh [N] [SCRATCH]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 n=${1:-10000000}
@@ -93,3 +97,57 @@ row "delete 200 names" "$del200" "the same copy, flushed" \
 rm -f "$scratch/copy.dat"
 echo
 echo "peak memory of one check: $((peak / 1024)) MB"
+
+full=${FULL_NAMES:-0}
+[ "$full" -gt 0 ] || exit 0
+# The mixed catalogue, made once for N and M: the 8.3 one with M full names added to it.
+mixed=$scratch/mixed-$n-$full
+if [ ! -s "$mixed/done" ]; then
+  rm -rf "$mixed" && cp -a "$scratch/pristine" "$mixed"
+  python3 bench/scale/make_full_names.py "$full" 1 "$scratch/full.txt"
+  python3 bench/scale/make_full_names.py "$full" 2 "$scratch/full-new.txt"
+  "$cli" --home "$mixed" add --date 01/01/01 - <"$scratch/full.txt" >/dev/null
+  LC_ALL=C sort "$names" "$scratch/full.txt" >"$scratch/mixed-names.txt"
+  sync
+  echo done >"$mixed/done"
+fi
+# A copy is another catalogue to the table file, which its first writer's opening builds anew:
+# each copy gets that opening (a duplicate add) before anything on it is timed.
+fresh_copy() {
+  rm -rf "$scratch/mcat" && cp -a "$mixed" "$scratch/mcat" && rm -f "$scratch/mcat/done"
+  "$cli" --home "$scratch/mcat" add --date 01/01/01 "$probe" >/dev/null
+  sync
+}
+fresh_copy
+mcat=$scratch/mcat all=$scratch/mixed-names.txt
+fprobe=$(sed -n "$((full / 3 + 1))p" "$scratch/full.txt")
+fkey=${fprobe:0:15} ekey=${probe:0:4}
+echo
+echo "catalogue of $n 8.3 names and $full full names"
+echo
+echo "| job | tavrolin-cli | yardstick | | ratio |"
+echo "|---|---|---|---|---|"
+read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" list "$fkey" -n 16' '(look "$fkey" "$all" | head -16) || :')
+row "list FULL-KEY -n 16" "$ours" "look KEY | head -16" "$theirs"
+read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" list "$ekey" -n 16' '(look "$ekey" "$all" | head -16) || :')
+row "list 8.3-KEY -n 16" "$ours" "look KEY | head -16" "$theirs"
+read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" check "$fprobe"' 'look "$fprobe" "$all"')
+row "check FULL-NAME" "$ours" "look NAME" "$theirs"
+read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" count' 'wc -l <"$all"')
+row "count" "$ours" "wc -l" "$theirs"
+# (head ends look early, which then fails: the pipe's failure is no failure of the run.)
+# Each add into a fresh copy, the copying not timed; the two by turns.
+a=() b=()
+for _ in 1 2 3; do
+  fresh_copy
+  a+=("$(median_ms 1 "$cli" --home "$scratch/mcat" add --date 01/01/01 - <"$scratch/full-new.txt")")
+  cp "$mixed/compfile.db" "$scratch/copy.db" && sync
+  b+=("$(median_ms 1 "$job" "$scratch/copy.db" full "$scratch/full-new.txt")")
+done
+rm -f "$scratch/copy.db"
+fresh_copy
+peak=$(/usr/bin/time -f %M "$cli" --home "$scratch/mcat" add --date 01/01/01 - <"$scratch/full-new.txt" 2>&1 >/dev/null | tail -1)
+row "add $full more full names" "$(printf '%s\n' "${a[@]}" | sort -n | sed -n 2p)" "SQLite, one transaction" \
+  "$(printf '%s\n' "${b[@]}" | sort -n | sed -n 2p)"
+echo
+echo "peak memory of the add of $full full names: $((peak / 1024)) MB"

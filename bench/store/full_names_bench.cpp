@@ -5,6 +5,9 @@
 //  - A batch add of N names into an empty catalogue: 8.3 names through Fcpadd, the same through
 //    the whole catalogue with and without fingerprints, and N full names with and without them.
 //    Full names show x_eight_three: their time divided by that of the 8.3 names through Fcpadd.
+//  - Listing 16 entries from a key (a full name's beginning, an 8.3 name's), as list -n 16 and the
+//    Search dialog's match list do, and the count of entries, as the window shows at its start:
+//    neither may read more than what it answers with.
 //  - The companion store's size: companion_bytes_per_entry, its bytes (with its journal) divided
 //    by the entries that it holds.
 // Files live under $TAVROLIN_BENCH_DIR (default /tmp/tavrolin-bench), read warm.
@@ -167,6 +170,24 @@ void BM_CheckNewName(benchmark::State& state) {
   state.SetLabel(copy ? "a renamed copy" : "new content");
 }
 
+void BM_ListFrom(benchmark::State& state) {
+  const bool full = state.range(0) != 0;
+  Lookups lookups;
+  for (auto _ : state) {
+    const std::string name = full ? FullNameOf(lookups.Next()) : EightThreeNameOf(lookups.Next());
+    const std::vector<fullcat::Entry> entries = fullcat::ListFrom(0, name.substr(0, full ? 14 : 5), 16);
+    if (entries.size() != 16) state.SkipWithError("fewer than 16");
+  }
+  state.SetLabel(full ? "from a full name's beginning" : "from an 8.3 name's beginning");
+}
+
+void BM_Count(benchmark::State& state) {
+  Lookups lookups;
+  for (auto _ : state) {
+    if (fullcat::Count() != 2 * Entries()) state.SkipWithError("wrong count");
+  }
+}
+
 double& EightThreeBatchSeconds() {
   static double seconds = 0;
   return seconds;
@@ -224,6 +245,8 @@ BENCHMARK(BM_Fcpget);
 BENCHMARK(BM_Find)->Arg(0)->Arg(1);
 BENCHMARK(BM_Check)->Arg(0)->Arg(1);
 BENCHMARK(BM_CheckNewName)->Arg(1)->Arg(0);
+BENCHMARK(BM_ListFrom)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Count)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BatchAddFcpadd)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchAdd)
     ->Args({0, 0})

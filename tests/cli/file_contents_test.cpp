@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <sstream>
 #include <string>
@@ -61,6 +62,19 @@ TEST(CliReadContents, CountsTheBytesOfTheFilesAsTheyAreRead) {
   const std::string drawn = err.str();
   EXPECT_NE(drawn.find(" of 3.0 MB,"), std::string::npos) << drawn;
   EXPECT_NE(drawn.find("3.0 of 3.0 MB"), std::string::npos) << drawn;
+}
+
+// What the file list learnt of a path is believed: the path is not looked at again.
+TEST(CliReadContents, APathsKnownStatusIsNotLookedUpAgain) {
+  TempHome home;
+  const std::vector<std::string> paths = {home.write("abc.jpg", "abc"), home.write("def.jpg", "def")};
+  const std::vector<std::optional<PathStatus>> statuses = {PathStatus{ENOENT, 0}, std::nullopt};
+  std::ostringstream err;
+  Progress progress(err, /*terminal=*/false);
+  const std::vector<FileContent> contents = ReadContents(paths, progress, statuses);
+  ASSERT_EQ(contents.size(), 2u);
+  EXPECT_EQ(contents[0].state, ContentState::NameOnly) << "gone when the list looked";
+  EXPECT_EQ(contents[1].state, ContentState::Known) << "not looked at by the list";
 }
 
 }  // namespace

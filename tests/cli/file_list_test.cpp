@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -175,6 +176,36 @@ TEST_F(CliFileList, LeavesOutWhatExcludeMatchesByNameOrByPath) {
   EXPECT_EQ(Listed({"card/DCIM"}, options),
             (Paths{"card/DCIM/100CANON/IMG_0001.JPG", "card/DCIM/100CANON/IMG_0002.JPG"}));
   EXPECT_EQ(err, "");
+}
+
+// Standard input is read a block at a time: lines that straddle a block's end come whole, the
+// last one without its end too. The look that tells a folder is kept for the path, so that a name
+// is looked at once; a path from the arguments was not looked at.
+TEST_F(CliFileList, LongInputComesWholeAndEachNameOnItCarriesTheOneLookAtIt) {
+  std::string input;
+  Paths expected = {"first.jpg"};
+  for (int i = 0; i < 20000; ++i) {
+    expected.push_back("IMG_2023" + std::to_string(1000000 + i) + (i % 3 ? ".jpg" : " (copy).jpg"));
+    input += expected.back() + "\n";
+  }
+  input += "card/a.jpg";
+  expected.push_back("card/a.jpg");
+  EXPECT_EQ(Listed({"first.jpg", "-"}, {}, input), expected);
+
+  std::istringstream in("card/a.jpg\nmissing.jpg\n");
+  std::ostringstream messages;
+  FileList list({"card/b.jpg", "-"}, {}, in, messages);
+  std::string path;
+  ASSERT_TRUE(list.Next(path));
+  EXPECT_FALSE(list.status()) << path;
+  ASSERT_TRUE(list.Next(path));
+  ASSERT_TRUE(list.status()) << path;
+  EXPECT_EQ(list.status()->error, 0);
+  EXPECT_TRUE(S_ISREG(list.status()->mode));
+  ASSERT_TRUE(list.Next(path));
+  ASSERT_TRUE(list.status()) << path;
+  EXPECT_EQ(list.status()->error, ENOENT);
+  EXPECT_FALSE(list.Next(path));
 }
 
 TEST_F(CliFileList, AFolderWithoutRecursionIsNeverAName) {

@@ -137,6 +137,22 @@ TEST_F(CliFullNames, TwoCamerasNamesInOneAddAreAConflictTheSecondTime) {
                          again + "\n");
 }
 
+// The store is handed a batch's full names in key order: the lines still come in the order of the
+// files, the first of two files of one name is the one added, and the 8.3 records are written in
+// the order of their files.
+TEST_F(CliFullNames, ABatchIsAnsweredInTheOrderOfItsFilesWhateverOrderTheStoreTakesItIn) {
+  const std::string zebra = Picture("zebra crossing.jpg", "zebra"), apple = Picture("apple tree.jpg", "apple");
+  const std::string again = Picture("again/Zebra Crossing.JPG", "another zebra");
+  RunResult add = Run({"add", "--date", "03/06/96", "-"},
+                      zebra + "\nZ.GIF\n" + apple + "\nmissing name.png\n" + again + "\nA.GIF\n");
+  EXPECT_EQ(add.code, 1);
+  EXPECT_EQ(add.out, "added\tzebra crossing.jpg\t" + zebra + "\nadded\tZ\tZ.GIF\nadded\tapple tree.jpg\t" + apple +
+                         "\nadded\tmissing name.png\tmissing name.png\nconflict\tzebra crossing.jpg\t" + again +
+                         "\nadded\tA\tA.GIF\n");
+  EXPECT_EQ(Data(), Record("Z", "GIF", "03/06/96") + Record("A", "GIF", "03/06/96"));
+  EXPECT_EQ(Run({"list"}).out, "A\napple tree.jpg\nmissing name.png\nZ\nzebra crossing.jpg\n");
+}
+
 TEST_F(CliFullNames, ARenamedCopyIsFoundUnderTheNameItWasCataloguedWith) {
   const std::string holiday = Picture("archive/holiday.jpg", "the sea");
   const std::string beach = Picture("archive/Beach day 15.png", "the beach");

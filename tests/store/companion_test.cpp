@@ -11,6 +11,7 @@
 #include <filesystem>
 
 #include "store/companion.h"
+#include "store/companion_vfs.h"
 #include "tests/support/crash_files.h"
 #include "tests/support/temp_home.h"
 
@@ -224,6 +225,56 @@ TEST(CompanionStore, ABatchLargerThanTheStoreLeavesItsIndexByContentWholeAndSoun
             SQLITE_OK);
   sqlite3_close(db);
   EXPECT_EQ(answers, "entries_by_content;ok;");
+}
+
+// The number of full names is kept by the writer that changes them; a change by a program that
+// does not keep it (plain SQL through the store's file layer here) makes readers count again.
+TEST(CompanionStore, TheKeptNumberOfFullNamesFollowsEveryChangeAndACommitThatDidNotKeepItIsNotBelieved) {
+  TempHome home;
+  const std::string path = home.host("compfile.db");
+  companion::Store store;
+  ASSERT_EQ(store.Open(path, true, true, 0), OpenStatus::Opened);
+  auto kept = [&] {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    std::string value;
+    sqlite3_exec(
+        db, "SELECT value FROM state WHERE name = 'full_names'",
+        [](void* out, int, char** values, char**) {
+          *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+          return 0;
+        },
+        &value, nullptr);
+    sqlite3_close(db);
+    return value;
+  };
+  const std::vector<Row> rows = {FullRow("a", 1), FullRow("b", std::nullopt), EightThreeRow("PHOTO", 2),
+                                 FullRow("a", 3)};
+  ASSERT_TRUE(store.Apply({.insert = rows})) << store.Error();
+  EXPECT_EQ(kept(), "2") << "a taken key and an 8.3 fingerprint are not counted";
+  const std::vector<std::string> gone = {"b", "never there"};
+  ASSERT_TRUE(store.Apply({.remove_full = gone}));
+  EXPECT_EQ(kept(), "1");
+
+  companion::Store reader;
+  ASSERT_EQ(reader.Open(path, false, false, 0), OpenStatus::Opened);
+  EXPECT_EQ(reader.Count(Kind::FullName), 1);
+
+  // Two rows more, and the number left as it was: only the counter of the file tells. They go
+  // through the store's own file layer, which keeps every page's checksum, as a build that keeps
+  // the checksums but not the number would write them.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, CompanionVfsName()), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "INSERT INTO entries(kind, key, name, ext, date) VALUES(1, x'63', x'63', x'', x'30'),"
+                             " (1, x'64', x'64', x'', x'30')",
+                         nullptr, nullptr, nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  EXPECT_EQ(kept(), "1");
+  EXPECT_EQ(reader.Count(Kind::FullName), 3);
+  ASSERT_TRUE(store.Apply({.remove_eight_three = std::vector<std::string>{"PHOTO"}}));
+  EXPECT_EQ(kept(), "3") << "the next writer counts them once and keeps the number again";
+  EXPECT_EQ(reader.Count(Kind::FullName), 3);
 }
 
 }  // namespace
