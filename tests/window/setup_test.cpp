@@ -124,7 +124,7 @@ TEST_F(SetupTest, AFirstStartIsAMissingDefaultHomeThatNoProgramIniNames) {
       {"a program INI file without homedir", "[Drives]\nD=/media/usb\n", false, true},
       {"the default home is there", nullptr, true, false},
       {"a home folder the user named", "[TavroLin]\nhomedir=C:\\pics\\history\n", false, false},
-      {"an empty homedir", "[TavroLin]\nhomedir=\n", false, false},
+      {"an empty homedir, which stands for the default", "[TavroLin]\nhomedir=\n", false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
