@@ -17,6 +17,8 @@
 // value and take 12 bytes per entry per key plus 8 to 16 MiB of starts per key (bench/pictures).
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -47,16 +49,31 @@ class LookalikeIndex {
   std::vector<Match> FindAnyTurn(const PerceptualHashes& picture, int max_distance = kLookalikeDistance) const;
 
  private:
+  // A fixed array in memory of its own, on huge pages where the system allows: a look-up goes to
+  // a few hundred places far apart, and with small pages each would also miss the page tables.
+  template <typename T>
+  class Array {
+   public:
+    void Allocate(std::size_t size);
+    T& operator[](std::size_t i) { return data_.get()[i]; }
+    const T& operator[](std::size_t i) const { return data_.get()[i]; }
+
+   private:
+    struct Free {
+      void operator()(T* p) const { std::free(p); }
+    };
+    std::unique_ptr<T, Free> data_;
+  };
   struct Table {
     std::uint64_t mask = 0;  // the bits of the fingerprint this key is made of
     int bits = 0;            // of the key
     int shift = 0;           // the key's low bits that its start does not tell
-    std::vector<std::uint32_t> starts;
-    std::vector<std::uint64_t> hashes;
-    std::vector<std::uint32_t> ids;
+    Array<std::uint32_t> starts;
+    Array<std::uint64_t> hashes;
+    Array<std::uint32_t> ids;
   };
   static std::uint64_t Key(std::uint64_t hash, std::uint64_t mask);
-  void FindInto(std::uint64_t hash, int max_distance, std::vector<Match>& out) const;
+  void FindInto(std::span<const std::uint64_t> queries, int max_distance, std::vector<Match>& out) const;
 
   std::size_t size_ = 0;
   std::vector<Table> tables_;

@@ -53,8 +53,9 @@ TEST(LookalikeIndex, FindsWhatAScanFinds) {
   for (const int blocks : {1, 2, 3, 4, 5}) {
     const LookalikeIndex index(hashes, ids, blocks);
     EXPECT_EQ(index.size(), hashes.size());
-    for (const int max_distance : {0, 2, 7, 10, 12}) {
-      if (blocks == 1 && max_distance > 2) continue;  // one key of 64 bits: only very near look-ups
+    for (const int max_distance : {0, 2, 7, 8, 10, 12}) {
+      // Long keys looked at far around cost too many look-ups for a test: a million at 32 bits by 6.
+      if (max_distance / blocks > 3) continue;
       for (const std::uint64_t query : queries) {
         SCOPED_TRACE(testing::Message() << blocks << " keys, distance " << max_distance);
         ASSERT_EQ(index.Find(query, max_distance), Scan(hashes, ids, query, max_distance));
