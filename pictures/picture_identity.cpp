@@ -52,7 +52,10 @@ Decoded DecodeInto(std::span<const std::uint8_t> bytes, PictureIdentity& identit
         identity.image_hash = raw->image_hash;
         return {raw->rows, raw->orientation};
       }
-      if (identity.format == PictureFormat::Tiff) identity.image_hash = TiffImageHash(bytes);
+      if (identity.format == PictureFormat::Tiff) {
+        identity.image_hash = TiffImageHash(bytes);
+        if (identity.image_hash) return {DecodeTiff(bytes, reducer, limits), exif_orientation};
+      }
       return {};
     case PictureFormat::None:
       break;

@@ -105,9 +105,7 @@ TEST(DecodeBounds, AFileCutShortAnywhereIsNoCrash) {
   }
   for (const std::string& file : files) {
     const auto whole = IdentifyPicture(Bytes(file));
-    // TIFF has the identity of its data only; every other form is decoded.
-    EXPECT_EQ(whole.perceptual.has_value(), whole.format != pictures::PictureFormat::Tiff)
-        << pictures::PictureFormatName(whole.format);
+    EXPECT_TRUE(whole.perceptual.has_value()) << pictures::PictureFormatName(whole.format);
     for (std::size_t cut = 0; cut < file.size(); cut += 1 + file.size() / 97) {
       const auto part = IdentifyPicture(Bytes(file.substr(0, cut)));
       if (part.image_hash && whole.image_hash) { EXPECT_NE(*part.image_hash, *whole.image_hash) << cut; }

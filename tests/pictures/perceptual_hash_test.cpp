@@ -49,6 +49,7 @@ TEST(PerceptualHash, OtherFormsOfAPhotographLookAlikeAndAnotherDoesNot) {
       {"quarter size", "convert SRC -resize 25% OUT", "quarter.jpg"},
       {"PNG", "convert SRC OUT", "c.png"},
       {"WebP", "convert SRC -quality 70 OUT", "c.webp"},
+      {"TIFF in tiles", "convert SRC -compress zip -define tiff:tile-geometry=64x64 OUT", "c.tif"},
       {"turned by its pixels, jpegtran", "jpegtran -rotate 90 -outfile OUT SRC", "r90.jpg"},
       {"a half turn", "jpegtran -rotate 180 -outfile OUT SRC", "r180.jpg"},
       {"turned by ImageMagick", "convert SRC -rotate 270 OUT", "r270.jpg"},
