@@ -40,7 +40,31 @@ int StartBits(std::size_t entries, int key_bits) {
   return std::min(bits, key_bits);
 }
 
+// The flips made once, with the index: enough for a look-up within 11 bits over three keys.
+constexpr int kKeptRadius = 3;
+
 }  // namespace
+
+// Every way to flip 0..radius of a key's `bits` low bits, as XOR masks with their count, fewest
+// first, walked as combinations of bit positions.
+std::vector<LookalikeIndex::Flip> LookalikeIndex::Flips(int bits, int radius) {
+  std::vector<Flip> flips;
+  std::vector<int> chosen(static_cast<std::size_t>(std::min(radius, bits)));
+  for (int count = 0; count <= radius && count <= bits; ++count) {
+    for (int i = 0; i < count; ++i) chosen[static_cast<std::size_t>(i)] = i;
+    for (;;) {
+      std::uint64_t mask = 0;
+      for (int i = 0; i < count; ++i) mask ^= std::uint64_t{1} << chosen[static_cast<std::size_t>(i)];
+      flips.push_back({mask, count});
+      int i = count - 1;  // the next combination of `count` positions out of `bits`
+      while (i >= 0 && chosen[static_cast<std::size_t>(i)] == bits - count + i) --i;
+      if (i < 0) break;
+      ++chosen[static_cast<std::size_t>(i)];
+      for (int j = i + 1; j < count; ++j) chosen[static_cast<std::size_t>(j)] = chosen[static_cast<std::size_t>(j - 1)] + 1;
+    }
+  }
+  return flips;
+}
 
 LookalikeIndex::LookalikeIndex(std::span<const std::uint64_t> hashes, std::span<const std::uint32_t> ids, int blocks)
     : size_(std::min(hashes.size(), ids.size())) {
@@ -50,6 +74,7 @@ LookalikeIndex::LookalikeIndex(std::span<const std::uint64_t> hashes, std::span<
   std::vector<std::uint32_t> keys(size_);
   for (Table& table : tables_) {
     table.bits = std::popcount(table.mask);
+    table.flips = Flips(table.bits, kKeptRadius);
     table.shift = table.bits - StartBits(size_, table.bits);
     // Counting sort by the key's start: the starts first, then each entry at its place.
     const std::size_t starts = (std::size_t{1} << (table.bits - table.shift)) + 1;
@@ -71,35 +96,43 @@ LookalikeIndex::LookalikeIndex(std::span<const std::uint64_t> hashes, std::span<
   }
 }
 
+
+// Counting bits is most of a look-up's work: where the processor has an instruction for it, a
+// copy of this function that uses it is chosen when the program starts.
+__attribute__((target_clones("popcnt", "default")))
 void LookalikeIndex::FindInto(std::span<const std::uint64_t> queries, int max_distance, std::vector<Match>& out) const {
   if (max_distance < 0 || tables_.empty()) return;
   const int radius = max_distance / static_cast<int>(tables_.size());
-  // Every key within `radius` bits of each query's, in each table: the key itself, then each
-  // choice of 1..radius bits to flip, walked as combinations of bit positions.
+  // Every key within `radius` bits of each query's, in each table.
   struct Probe {
-    std::uint32_t query, table;
     std::uint64_t key;
-    std::uint32_t begin = 0, end = 0;
+    std::uint32_t begin, end;
+    std::uint16_t query, table;
+    int flips;
   };
   std::vector<Probe> probes;
-  for (std::uint32_t q = 0; q < queries.size(); ++q) {
-    for (std::uint32_t t = 0; t < tables_.size(); ++t) {
-      const Table& table = tables_[t];
-      const std::uint64_t key = Key(queries[q], table.mask);
-      std::vector<int> chosen(static_cast<std::size_t>(std::min(radius, table.bits)));
-      for (int flips = 0; flips <= radius && flips <= table.bits; ++flips) {
-        for (int i = 0; i < flips; ++i) chosen[static_cast<std::size_t>(i)] = i;
-        for (;;) {
-          std::uint64_t probe = key;
-          for (int i = 0; i < flips; ++i) probe ^= std::uint64_t{1} << chosen[static_cast<std::size_t>(i)];
-          probes.push_back({q, t, probe});
-          // The next combination of `flips` positions out of table.bits.
-          int i = flips - 1;
-          while (i >= 0 && chosen[static_cast<std::size_t>(i)] == table.bits - flips + i) --i;
-          if (i < 0) break;
-          ++chosen[static_cast<std::size_t>(i)];
-          for (int j = i + 1; j < flips; ++j) chosen[static_cast<std::size_t>(j)] = chosen[static_cast<std::size_t>(j - 1)] + 1;
-        }
+  // The flips of each table, in order of their count: those made with the index where the
+  // radius is small enough, else made now.
+  std::vector<std::vector<Flip>> made(tables_.size());
+  std::vector<std::span<const Flip>> flips_of(tables_.size());
+  std::size_t total = 0;
+  for (std::size_t t = 0; t < tables_.size(); ++t) {
+    const std::vector<Flip>& kept = tables_[t].flips;
+    if (radius <= kKeptRadius) {
+      const auto end = std::find_if(kept.begin(), kept.end(), [&](const Flip& f) { return f.count > radius; });
+      flips_of[t] = std::span(kept.data(), static_cast<std::size_t>(end - kept.begin()));
+    } else {
+      made[t] = Flips(tables_[t].bits, radius);
+      flips_of[t] = made[t];
+    }
+    total += flips_of[t].size();
+  }
+  probes.reserve(total * queries.size());
+  for (std::size_t q = 0; q < queries.size(); ++q) {
+    for (std::size_t t = 0; t < tables_.size(); ++t) {
+      const std::uint64_t key = Key(queries[q], tables_[t].mask);
+      for (const Flip& flip : flips_of[t]) {
+        probes.push_back({key ^ flip.mask, 0, 0, static_cast<std::uint16_t>(q), static_cast<std::uint16_t>(t), flip.count});
       }
     }
   }
@@ -113,14 +146,10 @@ void LookalikeIndex::FindInto(std::span<const std::uint64_t> queries, int max_di
     p.end = table.starts[start + 1];
     if (p.begin < p.end) __builtin_prefetch(&table.hashes[p.begin]);
   }
-  std::vector<std::uint64_t> query_keys(queries.size() * tables_.size());
-  for (std::size_t q = 0; q < queries.size(); ++q) {
-    for (std::size_t t = 0; t < tables_.size(); ++t) query_keys[q * tables_.size() + t] = Key(queries[q], tables_[t].mask);
-  }
   for (const Probe& p : probes) {
     const Table& table = tables_[p.table];
     const std::uint64_t query = queries[p.query];
-    const int flips = std::popcount(query_keys[p.query * tables_.size() + p.table] ^ p.key);
+    const int flips = p.flips;
     for (std::uint32_t at = p.begin; at < p.end; ++at) {
       const std::uint64_t difference = table.hashes[at] ^ query;
       const int distance = std::popcount(difference);

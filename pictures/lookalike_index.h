@@ -64,7 +64,12 @@ class LookalikeIndex {
     };
     std::unique_ptr<T, Free> data_;
   };
+  struct Flip {
+    std::uint64_t mask;  // of key bits
+    int count;           // bits in mask
+  };
   struct Table {
+    std::vector<Flip> flips;  // every way to flip up to a few of the key's bits, fewest first
     std::uint64_t mask = 0;  // the bits of the fingerprint this key is made of
     int bits = 0;            // of the key
     int shift = 0;           // the key's low bits that its start does not tell
@@ -73,6 +78,7 @@ class LookalikeIndex {
     Array<std::uint32_t> ids;
   };
   static std::uint64_t Key(std::uint64_t hash, std::uint64_t mask);
+  static std::vector<Flip> Flips(int bits, int radius);
   void FindInto(std::span<const std::uint64_t> queries, int max_distance, std::vector<Match>& out) const;
 
   std::size_t size_ = 0;

@@ -135,6 +135,8 @@ cross = [(nearest(forms[a][k][1], photos[b][1]), a, k, b) for a in names for k i
          if b != a and forms[a][k][1][0] is not None]
 print(f"  any form of one against the camera JPEG of another: {sum(c[0] <= threshold for c in cross)} of {len(cross)}"
       f" within the threshold; nearest {min(cross)[0]}")
+near = collections.Counter(tuple(sorted((a, b))) for d, a, k, b in cross if d <= threshold)
+print("  pairs of photographs behind them:", "; ".join(f"{a}~{b} ({n})" for (a, b), n in near.items()) or "none")
 for t in range(threshold - 4, threshold + 7):
     tf = sum(nearest(forms[n][k][1], photos[n][1]) <= t for n in photos for k in forms[n] if forms[n][k][1][0] is not None)
     ff = sum(c[0] <= t for c in cross)
