@@ -126,6 +126,26 @@ TEST(ImageIdentity, TiffByItsStripsNotItsTags) {
   EXPECT_NE(*a.image_hash, *c.image_hash);  // other coding of the same pixels: a look-alike, not the same data
 }
 
+TEST(ImageIdentity, CameraRawBySensorDataAndPictureByItsPreview) {
+  const std::string preview = Fixture("coffee.jpg");  // 300 x 200
+  const std::string dng = MakeDng(preview, 300, 200, 0, "first");
+  const auto raw = IdentifyPicture(Bytes(dng));
+  ASSERT_EQ(raw.format, PictureFormat::Raw);
+  ASSERT_TRUE(raw.image_hash.has_value());
+  // A longer description moves the sensor data within the file; other sensor values are another picture.
+  const auto described = IdentifyPicture(Bytes(MakeDng(preview, 300, 200, 0, "a much longer description, rated 5")));
+  const auto other = IdentifyPicture(Bytes(MakeDng(preview, 300, 200, 5, "first")));
+  ASSERT_TRUE(described.image_hash && other.image_hash);
+  EXPECT_EQ(*described.image_hash, *raw.image_hash);
+  EXPECT_NE(*other.image_hash, *raw.image_hash);
+  // Its look is its preview's.
+  const auto jpeg = IdentifyPicture(Bytes(preview));
+  ASSERT_TRUE(raw.perceptual && jpeg.perceptual);
+  EXPECT_LE(pictures::HammingDistance(raw.perceptual->upright(), jpeg.perceptual->upright()), 1);
+  ASSERT_TRUE(raw.metadata.has_value());
+  EXPECT_EQ(raw.metadata->camera_make, "Tavrolin");
+}
+
 TEST(ImageIdentity, AFileIsHashedOnceWithTheSameFingerprintAsAnyFile) {
   TempHome home;
   const std::string jpeg = home.write("IMG_0001.JPG", Fixture("chelsea.jpg"));
