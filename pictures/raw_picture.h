@@ -1,5 +1,7 @@
 #pragma once
 // Camera raw (libraw): the identity of the sensor data and the embedded preview as its picture.
+// libraw only finds where the parts lie, in a child process of its own that is killed after ten
+// seconds (its parsers crash on some hostile files); the hashing and the decode are done here.
 //
 // The identity is a hash of the sensor data as the file stores it (its offset and length from
 // libraw), so that a metadata edit, which rewrites the directories around it, leaves it as it
