@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 #include "pictures/picture_identity.h"
 #include "tests/pictures/exif_blocks.h"
@@ -164,6 +166,39 @@ TEST(ImageIdentity, AFileIsHashedOnceWithTheSameFingerprintAsAnyFile) {
   EXPECT_EQ(metadata->taken, "2009-07-04T16:21:08");
   EXPECT_EQ(metadata->camera_model, "Canon EOS 400D DIGITAL");
   EXPECT_EQ(pictures::IdentifyPictureFile(home.mkdir("folder.jpg")).error, EISDIR);
+}
+
+TEST(ImageIdentity, APoolIdentifiesFilesInOrderWithProgressAndCancel) {
+  TempHome home;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 12; ++i) {
+    paths.push_back(home.write("IMG_" + std::to_string(i) + ".JPG", Fixture(i % 2 ? "coffee.jpg" : "chelsea.jpg")));
+  }
+  paths.push_back(home.write("notes.txt", "not a picture"));
+  std::size_t calls = 0, last_done = 0;
+  names::HashOptions pool;
+  pool.threads = 4;
+  pool.progress = [&](const names::HashProgress& p) {
+    ++calls;
+    EXPECT_GT(p.files_done, last_done);
+    last_done = p.files_done;
+  };
+  const auto results = pictures::IdentifyPictureFiles(paths, {}, pool);
+  ASSERT_EQ(results.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(results[i].status, names::FingerprintStatus::Done);
+    EXPECT_EQ(results[i].fingerprint, names::FingerprintFile(paths[i]).fingerprint);
+    EXPECT_EQ(results[i].picture.image_hash, pictures::IdentifyPictureFile(paths[i]).picture.image_hash);
+  }
+  EXPECT_EQ(calls, paths.size());
+  EXPECT_NE(results[0].picture.image_hash, results[1].picture.image_hash);
+
+  const std::atomic<bool> cancel{true};
+  pool.cancel = &cancel;
+  pool.progress = nullptr;
+  for (const auto& result : pictures::IdentifyPictureFiles(paths, {}, pool)) {
+    EXPECT_EQ(result.status, names::FingerprintStatus::Cancelled);
+  }
 }
 
 }  // namespace
