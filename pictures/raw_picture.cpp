@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -73,6 +74,10 @@ std::optional<RawLayout> ReadLayoutApart(std::span<const std::uint8_t> bytes) {
   }
   if (child == 0) {
     ::close(pipe_ends[0]);
+    // A crash of libraw's here ends this child at once: no crash handler of the program's, no core.
+    const rlimit no_core{0, 0};
+    ::setrlimit(RLIMIT_CORE, &no_core);
+    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(signal, SIG_DFL);
     const RawLayout layout = ReadLayout(bytes);
     const ssize_t written = ::write(pipe_ends[1], &layout, sizeof layout);
     ::_exit(written == static_cast<ssize_t>(sizeof layout) ? 0 : 1);
