@@ -1,9 +1,13 @@
 #include "pictures/lookalike_index.h"
 
+#include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstring>
 #include <new>
 
@@ -18,7 +22,8 @@ void LookalikeIndex::Array<T>::Allocate(std::size_t size) {
   void* memory = huge ? std::aligned_alloc(kHugePage, rounded) : std::malloc(rounded);
   if (memory == nullptr) throw std::bad_alloc();
   if (huge) ::madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: without it, small pages
-  data_.reset(static_cast<T*>(memory));
+  keep_ = std::shared_ptr<const void>(memory, [](const void* p) { std::free(const_cast<void*>(p)); });
+  data_ = static_cast<T*>(memory);
 }
 
 std::uint64_t LookalikeIndex::Key(std::uint64_t hash, std::uint64_t mask) {
@@ -142,8 +147,9 @@ void LookalikeIndex::FindInto(std::span<const std::uint64_t> queries, int max_di
   for (Probe& p : probes) {
     const Table& table = tables_[p.table];
     const std::uint64_t start = p.key >> table.shift;
-    p.begin = table.starts[start];
-    p.end = table.starts[start + 1];
+    // Clamped, so that a damaged file mapped from disk never sends a look-up outside the arrays.
+    p.end = std::min<std::uint32_t>(table.starts[start + 1], static_cast<std::uint32_t>(size_));
+    p.begin = std::min(table.starts[start], p.end);
     if (p.begin < p.end) __builtin_prefetch(&table.hashes[p.begin]);
   }
   for (const Probe& p : probes) {
@@ -192,6 +198,136 @@ std::vector<LookalikeIndex::Match> LookalikeIndex::FindAnyTurn(const PerceptualH
                 matches.end());
   Sort(matches);
   return matches;
+}
+
+// The file: a header of 64 bytes ("TAVLOOK1", u32 version 1, u32 keys, u64 entries), eight
+// slots of 16 bytes for the keys (u64 mask, u32 key bits, u32 shift), then for each key its
+// arrays, each starting at a multiple of 64 bytes so that it is aligned in the mapping:
+//   u32 starts[2^(bits - shift) + 1], u64 fingerprints[entries], u32 ids[entries]
+// Integers are in the machine's own byte order; on a machine of the other order the version
+// reads wrong and the file is refused.
+namespace {
+
+constexpr char kMagic[8] = {'T', 'A', 'V', 'L', 'O', 'O', 'K', '1'};
+constexpr std::uint32_t kVersion = 1;
+constexpr std::size_t kHeaderBytes = 64;
+
+std::uint64_t Aligned(std::uint64_t at) { return (at + 63) / 64 * 64; }
+
+struct FileHeader {
+  char magic[8];
+  std::uint32_t version, keys;
+  std::uint64_t entries;
+};
+struct KeyHeader {
+  std::uint64_t mask;
+  std::uint32_t bits, shift;
+};
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool Pad(int fd, std::uint64_t& at) {
+  static const char zeros[64] = {};
+  const std::uint64_t to = Aligned(at);
+  if (!WriteAll(fd, zeros, static_cast<std::size_t>(to - at))) return false;
+  at = to;
+  return true;
+}
+
+}  // namespace
+
+bool LookalikeIndex::Save(const std::string& path) const {
+  const std::string temporary = path + ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  FileHeader header{};
+  std::memcpy(header.magic, kMagic, sizeof kMagic);
+  header.version = kVersion;
+  header.keys = static_cast<std::uint32_t>(tables_.size());
+  header.entries = size_;
+  char head[kHeaderBytes + 8 * sizeof(KeyHeader)] = {};
+  std::memcpy(head, &header, sizeof header);
+  for (std::size_t t = 0; t < tables_.size(); ++t) {
+    const KeyHeader key{tables_[t].mask, static_cast<std::uint32_t>(tables_[t].bits), static_cast<std::uint32_t>(tables_[t].shift)};
+    std::memcpy(head + kHeaderBytes + t * sizeof key, &key, sizeof key);
+  }
+  std::uint64_t at = sizeof head;
+  ok = WriteAll(fd, head, sizeof head);
+  for (const Table& table : tables_) {
+    const std::size_t starts = (std::size_t{1} << (table.bits - table.shift)) + 1;
+    ok = ok && Pad(fd, at) && WriteAll(fd, &table.starts[0], starts * sizeof(std::uint32_t));
+    at += starts * sizeof(std::uint32_t);
+    ok = ok && Pad(fd, at) && (size_ == 0 || WriteAll(fd, &table.hashes[0], size_ * sizeof(std::uint64_t)));
+    at += size_ * sizeof(std::uint64_t);
+    ok = ok && Pad(fd, at) && (size_ == 0 || WriteAll(fd, &table.ids[0], size_ * sizeof(std::uint32_t)));
+    at += size_ * sizeof(std::uint32_t);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+std::optional<LookalikeIndex> LookalikeIndex::Open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat seen {};
+  if (::fstat(fd, &seen) != 0 || !S_ISREG(seen.st_mode) || seen.st_size < static_cast<off_t>(kHeaderBytes)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  const auto length = static_cast<std::size_t>(seen.st_size);
+  void* mapped = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+  ::close(fd);  // the mapping keeps the file
+  if (mapped == MAP_FAILED) return std::nullopt;
+  const std::shared_ptr<const void> mapping(mapped, [length](const void* p) { ::munmap(const_cast<void*>(p), length); });
+  const auto* bytes = static_cast<const std::uint8_t*>(mapped);
+
+  FileHeader header{};
+  std::memcpy(&header, bytes, sizeof header);
+  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kVersion || header.keys < 1 ||
+      header.keys > 8 || header.entries > 0xFFFFFFFFull || length < kHeaderBytes + 8 * sizeof(KeyHeader)) {
+    return std::nullopt;
+  }
+  LookalikeIndex index;
+  index.size_ = static_cast<std::size_t>(header.entries);
+  index.tables_.resize(header.keys);
+  std::uint64_t at = kHeaderBytes + 8 * sizeof(KeyHeader);
+  for (std::size_t t = 0; t < header.keys; ++t) {
+    KeyHeader key{};
+    std::memcpy(&key, bytes + kHeaderBytes + t * sizeof key, sizeof key);
+    Table& table = index.tables_[t];
+    table.mask = key.mask;
+    table.bits = std::popcount(key.mask);
+    if (static_cast<int>(key.bits) != table.bits || key.shift > key.bits || key.bits - key.shift > 24) return std::nullopt;
+    table.shift = static_cast<int>(key.shift);
+    table.flips = Flips(table.bits, kKeptRadius);
+    const std::uint64_t starts = (std::uint64_t{1} << (key.bits - key.shift)) + 1;
+    const std::uint64_t sizes[3] = {starts * 4, header.entries * 8, header.entries * 4};
+    std::uint64_t offsets[3];
+    for (int a = 0; a < 3; ++a) {
+      at = Aligned(at);
+      offsets[a] = at;
+      at += sizes[a];
+    }
+    if (at > length) return std::nullopt;  // cut short
+    table.starts.View(reinterpret_cast<const std::uint32_t*>(bytes + offsets[0]), mapping);
+    table.hashes.View(reinterpret_cast<const std::uint64_t*>(bytes + offsets[1]), mapping);
+    table.ids.View(reinterpret_cast<const std::uint32_t*>(bytes + offsets[2]), mapping);
+  }
+  return index;
 }
 
 }  // namespace pictures

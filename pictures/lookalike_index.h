@@ -19,7 +19,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "pictures/perceptual_hash.h"
@@ -42,6 +44,15 @@ class LookalikeIndex {
 
   std::size_t size() const { return size_; }
 
+  // The index as a file of its own (see lookalike_index.cpp for its layout), written beside
+  // `path` and renamed onto it once flushed, so that a crash leaves the old file or the new one;
+  // false when it cannot be written.
+  bool Save(const std::string& path) const;
+  // An index mapped from such a file: ready at once, whatever its size, its arrays read from
+  // the page cache as look-ups need them. Nothing when the file is not one; a damaged file
+  // gives wrong look-ups, never reads outside its arrays.
+  static std::optional<LookalikeIndex> Open(const std::string& path);
+
   // The entries within max_distance bits of hash, nearest first (then by id).
   std::vector<Match> Find(std::uint64_t hash, int max_distance = kLookalikeDistance) const;
 
@@ -51,18 +62,21 @@ class LookalikeIndex {
  private:
   // A fixed array in memory of its own, on huge pages where the system allows: a look-up goes to
   // a few hundred places far apart, and with small pages each would also miss the page tables.
+  // Or a view of the same in a mapped file, which it keeps mapped.
   template <typename T>
   class Array {
    public:
     void Allocate(std::size_t size);
-    T& operator[](std::size_t i) { return data_.get()[i]; }
-    const T& operator[](std::size_t i) const { return data_.get()[i]; }
+    void View(const T* data, std::shared_ptr<const void> keep) {
+      keep_ = std::move(keep);
+      data_ = const_cast<T*>(data);
+    }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
 
    private:
-    struct Free {
-      void operator()(T* p) const { std::free(p); }
-    };
-    std::unique_ptr<T, Free> data_;
+    std::shared_ptr<const void> keep_;  // the memory, or the mapping
+    T* data_ = nullptr;
   };
   struct Flip {
     std::uint64_t mask;  // of key bits
