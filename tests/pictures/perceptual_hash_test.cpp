@@ -91,6 +91,24 @@ TEST(PerceptualHash, AnOrientationTagTurnsThePictureAsItsPixelsWouldBe) {
   }
 }
 
+TEST(PerceptualHash, AFlatPictureIsOnlyDarkOrBright) {
+  // Its frequencies are all nought: no bit may come from rounding noise, which differs between
+  // builds and machines.
+  const struct {
+    int grey;
+    std::uint64_t hash;
+  } cases[] = {{0, 0}, {100, 0}, {128, std::uint64_t{1} << 63}, {255, std::uint64_t{1} << 63}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grey);
+    pictures::RgbImage flat{320, 240, std::vector<std::uint8_t>(320 * 240 * 3, static_cast<std::uint8_t>(c.grey))};
+    const auto jpeg = pictures::EncodeJpeg(flat, 90);
+    ASSERT_TRUE(jpeg.has_value());
+    const auto identity = IdentifyPicture(*jpeg);
+    ASSERT_TRUE(identity.perceptual.has_value());
+    EXPECT_EQ(identity.perceptual->upright(), c.hash);
+  }
+}
+
 TEST(PerceptualHash, TheThumbnailIsSmallAndUpright) {
   const std::string jpeg = Fixture("chelsea.jpg");  // 448 x 288
   pictures::IdentifyOptions options;
