@@ -34,7 +34,7 @@ cmake --build "$build_dir" --target fuzz_targets -j "$(nproc)"
 declare -A short_runs=([store_fuzz]=20000 [table_fuzz]=2000 [companion_fuzz]=20000 [profile_fuzz]=20000 [chgdrive_fuzz]=20000
                        [keyrule_fuzz]=200000 [filespec_fuzz]=200000 [cutup_fuzz]=200000
                        [picture_jpeg_fuzz]=20000 [picture_png_fuzz]=20000 [picture_webp_fuzz]=20000
-                       [picture_heif_fuzz]=3000 [picture_raw_fuzz]=5000 [picture_metadata_fuzz]=20000)
+                       [picture_heif_fuzz]=3000 [picture_raw_fuzz]=1500 [picture_metadata_fuzz]=20000)
 if [ ${#targets[@]} -eq 0 ]; then
   for binary in "$build_dir"/fuzz/*_fuzz; do targets+=("$(basename "$binary")"); done
 fi

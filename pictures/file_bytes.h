@@ -14,9 +14,10 @@
 
 namespace pictures {
 
-// The most a picture file may hold to be read (a camera raw is tens of megabytes, a panorama a
-// few hundred). A larger file is not read and has no picture identity.
-inline constexpr std::uint64_t kMaxPictureFileBytes = 1ull << 30;
+// The most a picture file may hold to be read whole (a camera raw is tens of megabytes, a
+// panorama a few hundred); each thread that fingerprints holds one. A larger file has the
+// fingerprint of its bytes only.
+inline constexpr std::uint64_t kMaxPictureFileBytes = 512ull << 20;
 
 // The first `limit` bytes of the regular file at path (all of it when shorter), or nothing when
 // it is not a regular file, cannot be read, or is larger than max_file_bytes.

@@ -1,9 +1,30 @@
 #include "pictures/lookalike_index.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
+#include <cerrno>
+#include <cstring>
+#include <new>
 
 namespace pictures {
+
+template <typename T>
+void LookalikeIndex::Array<T>::Allocate(std::size_t size) {
+  constexpr std::size_t kHugePage = 2u << 20;
+  const std::size_t bytes = std::max<std::size_t>(1, size * sizeof(T));
+  const bool huge = bytes >= kHugePage;
+  const std::size_t rounded = huge ? (bytes + kHugePage - 1) / kHugePage * kHugePage : bytes;
+  void* memory = huge ? std::aligned_alloc(kHugePage, rounded) : std::malloc(rounded);
+  if (memory == nullptr) throw std::bad_alloc();
+  if (huge) ::madvise(memory, rounded, MADV_HUGEPAGE);  // a hint: without it, small pages
+  keep_ = std::shared_ptr<const void>(memory, [](const void* p) { std::free(const_cast<void*>(p)); });
+  data_ = static_cast<T*>(memory);
+}
 
 std::uint64_t LookalikeIndex::Key(std::uint64_t hash, std::uint64_t mask) {
   // The bits of hash under mask, packed low to high (what BMI2's pext does).
@@ -24,7 +45,31 @@ int StartBits(std::size_t entries, int key_bits) {
   return std::min(bits, key_bits);
 }
 
+// The flips made once, with the index: enough for a look-up within 11 bits over three keys.
+constexpr int kKeptRadius = 3;
+
 }  // namespace
+
+// Every way to flip 0..radius of a key's `bits` low bits, as XOR masks with their count, fewest
+// first, walked as combinations of bit positions.
+std::vector<LookalikeIndex::Flip> LookalikeIndex::Flips(int bits, int radius) {
+  std::vector<Flip> flips;
+  std::vector<int> chosen(static_cast<std::size_t>(std::min(radius, bits)));
+  for (int count = 0; count <= radius && count <= bits; ++count) {
+    for (int i = 0; i < count; ++i) chosen[static_cast<std::size_t>(i)] = i;
+    for (;;) {
+      std::uint64_t mask = 0;
+      for (int i = 0; i < count; ++i) mask ^= std::uint64_t{1} << chosen[static_cast<std::size_t>(i)];
+      flips.push_back({mask, count});
+      int i = count - 1;  // the next combination of `count` positions out of `bits`
+      while (i >= 0 && chosen[static_cast<std::size_t>(i)] == bits - count + i) --i;
+      if (i < 0) break;
+      ++chosen[static_cast<std::size_t>(i)];
+      for (int j = i + 1; j < count; ++j) chosen[static_cast<std::size_t>(j)] = chosen[static_cast<std::size_t>(j - 1)] + 1;
+    }
+  }
+  return flips;
+}
 
 LookalikeIndex::LookalikeIndex(std::span<const std::uint64_t> hashes, std::span<const std::uint32_t> ids, int blocks)
     : size_(std::min(hashes.size(), ids.size())) {
@@ -34,17 +79,20 @@ LookalikeIndex::LookalikeIndex(std::span<const std::uint64_t> hashes, std::span<
   std::vector<std::uint32_t> keys(size_);
   for (Table& table : tables_) {
     table.bits = std::popcount(table.mask);
+    table.flips = Flips(table.bits, kKeptRadius);
     table.shift = table.bits - StartBits(size_, table.bits);
     // Counting sort by the key's start: the starts first, then each entry at its place.
-    table.starts.assign((std::size_t{1} << (table.bits - table.shift)) + 1, 0);
+    const std::size_t starts = (std::size_t{1} << (table.bits - table.shift)) + 1;
+    table.starts.Allocate(starts);
+    std::memset(&table.starts[0], 0, starts * sizeof(std::uint32_t));
     for (std::size_t i = 0; i < size_; ++i) {
       keys[i] = static_cast<std::uint32_t>(Key(hashes[i], table.mask) >> table.shift);
       ++table.starts[keys[i] + 1];
     }
-    for (std::size_t v = 1; v < table.starts.size(); ++v) table.starts[v] += table.starts[v - 1];
-    table.hashes.resize(size_);
-    table.ids.resize(size_);
-    std::vector<std::uint32_t> next(table.starts.begin(), table.starts.end() - 1);
+    for (std::size_t v = 1; v < starts; ++v) table.starts[v] += table.starts[v - 1];
+    table.hashes.Allocate(size_);
+    table.ids.Allocate(size_);
+    std::vector<std::uint32_t> next(&table.starts[0], &table.starts[0] + starts - 1);
     for (std::size_t i = 0; i < size_; ++i) {
       const std::uint32_t at = next[keys[i]]++;
       table.hashes[at] = hashes[i];
@@ -53,39 +101,71 @@ LookalikeIndex::LookalikeIndex(std::span<const std::uint64_t> hashes, std::span<
   }
 }
 
-void LookalikeIndex::FindInto(std::uint64_t hash, int max_distance, std::vector<Match>& out) const {
+
+// Counting bits is most of a look-up's work: where the processor has an instruction for it, a
+// copy of this function that uses it is chosen when the program starts.
+__attribute__((target_clones("popcnt", "default")))
+void LookalikeIndex::FindInto(std::span<const std::uint64_t> queries, int max_distance, std::vector<Match>& out) const {
   if (max_distance < 0 || tables_.empty()) return;
   const int radius = max_distance / static_cast<int>(tables_.size());
+  // Every key within `radius` bits of each query's, in each table.
+  struct Probe {
+    std::uint64_t key;
+    std::uint32_t begin, end;
+    std::uint16_t query, table;
+    int flips;
+  };
+  std::vector<Probe> probes;
+  // The flips of each table, in order of their count: those made with the index where the
+  // radius is small enough, else made now.
+  std::vector<std::vector<Flip>> made(tables_.size());
+  std::vector<std::span<const Flip>> flips_of(tables_.size());
+  std::size_t total = 0;
   for (std::size_t t = 0; t < tables_.size(); ++t) {
-    const Table& table = tables_[t];
-    const std::uint64_t key = Key(hash, table.mask);
-    // Every key within `radius` bits: the key itself, then each choice of 1..radius bits to flip,
-    // walked as combinations of bit positions.
-    std::vector<int> chosen(static_cast<std::size_t>(std::min(radius, table.bits)));
-    for (int flips = 0; flips <= radius && flips <= table.bits; ++flips) {
-      for (int i = 0; i < flips; ++i) chosen[static_cast<std::size_t>(i)] = i;
-      for (;;) {
-        std::uint64_t probe = key;
-        for (int i = 0; i < flips; ++i) probe ^= std::uint64_t{1} << chosen[static_cast<std::size_t>(i)];
-        const std::uint64_t start = probe >> table.shift;
-        for (std::uint32_t at = table.starts[start], end = table.starts[start + 1]; at < end; ++at) {
-          const std::uint64_t difference = table.hashes[at] ^ hash;
-          const int distance = std::popcount(difference);
-          if (distance > max_distance) continue;
-          // Found once only: at this probe's own key value (a start holds several values), and
-          // at the first key in which it is within the radius.
-          if (std::popcount(difference & table.mask) != flips || Key(table.hashes[at], table.mask) != probe) continue;
-          bool earlier = false;
-          for (std::size_t e = 0; e < t && !earlier; ++e) earlier = std::popcount(difference & tables_[e].mask) <= radius;
-          if (!earlier) out.push_back({table.ids[at], distance});
-        }
-        // The next combination of `flips` positions out of table.bits.
-        int i = flips - 1;
-        while (i >= 0 && chosen[static_cast<std::size_t>(i)] == table.bits - flips + i) --i;
-        if (i < 0) break;
-        ++chosen[static_cast<std::size_t>(i)];
-        for (int j = i + 1; j < flips; ++j) chosen[static_cast<std::size_t>(j)] = chosen[static_cast<std::size_t>(j - 1)] + 1;
+    const std::vector<Flip>& kept = tables_[t].flips;
+    if (radius <= kKeptRadius) {
+      const auto end = std::find_if(kept.begin(), kept.end(), [&](const Flip& f) { return f.count > radius; });
+      flips_of[t] = std::span(kept.data(), static_cast<std::size_t>(end - kept.begin()));
+    } else {
+      made[t] = Flips(tables_[t].bits, radius);
+      flips_of[t] = made[t];
+    }
+    total += flips_of[t].size();
+  }
+  probes.reserve(total * queries.size());
+  for (std::size_t q = 0; q < queries.size(); ++q) {
+    for (std::size_t t = 0; t < tables_.size(); ++t) {
+      const std::uint64_t key = Key(queries[q], tables_[t].mask);
+      for (const Flip& flip : flips_of[t]) {
+        probes.push_back({key ^ flip.mask, 0, 0, static_cast<std::uint16_t>(q), static_cast<std::uint16_t>(t), flip.count});
       }
+    }
+  }
+  // The tables are far larger than the caches, so each probe is a wait for memory: the waits
+  // are overlapped by asking for every start first, then for every run of entries, then reading.
+  for (const Probe& p : probes) __builtin_prefetch(&tables_[p.table].starts[p.key >> tables_[p.table].shift]);
+  for (Probe& p : probes) {
+    const Table& table = tables_[p.table];
+    const std::uint64_t start = p.key >> table.shift;
+    // Clamped, so that a damaged file mapped from disk never sends a look-up outside the arrays.
+    p.end = std::min<std::uint32_t>(table.starts[start + 1], static_cast<std::uint32_t>(size_));
+    p.begin = std::min(table.starts[start], p.end);
+    if (p.begin < p.end) __builtin_prefetch(&table.hashes[p.begin]);
+  }
+  for (const Probe& p : probes) {
+    const Table& table = tables_[p.table];
+    const std::uint64_t query = queries[p.query];
+    const int flips = p.flips;
+    for (std::uint32_t at = p.begin; at < p.end; ++at) {
+      const std::uint64_t difference = table.hashes[at] ^ query;
+      const int distance = std::popcount(difference);
+      if (distance > max_distance) continue;
+      // Found once only: at this probe's own key value (a start holds several values), and at
+      // the first key in which it is within the radius.
+      if (std::popcount(difference & table.mask) != flips || Key(table.hashes[at], table.mask) != p.key) continue;
+      bool earlier = false;
+      for (std::size_t e = 0; e < p.table && !earlier; ++e) earlier = std::popcount(difference & tables_[e].mask) <= radius;
+      if (!earlier) out.push_back({table.ids[at], distance});
     }
   }
 }
@@ -102,14 +182,14 @@ void Sort(std::vector<LookalikeIndex::Match>& matches) {
 
 std::vector<LookalikeIndex::Match> LookalikeIndex::Find(std::uint64_t hash, int max_distance) const {
   std::vector<Match> matches;
-  FindInto(hash, max_distance, matches);
+  FindInto(std::span(&hash, 1), max_distance, matches);
   Sort(matches);
   return matches;
 }
 
 std::vector<LookalikeIndex::Match> LookalikeIndex::FindAnyTurn(const PerceptualHashes& picture, int max_distance) const {
   std::vector<Match> matches;
-  for (const std::uint64_t hash : picture.turns) FindInto(hash, max_distance, matches);
+  FindInto(picture.turns, max_distance, matches);
   // An entry near two turns (a picture that looks the same turned) is kept at its nearest.
   std::sort(matches.begin(), matches.end(), [](const auto& a, const auto& b) {
     return a.id != b.id ? a.id < b.id : a.distance < b.distance;
@@ -118,6 +198,136 @@ std::vector<LookalikeIndex::Match> LookalikeIndex::FindAnyTurn(const PerceptualH
                 matches.end());
   Sort(matches);
   return matches;
+}
+
+// The file: a header of 64 bytes ("TAVLOOK1", u32 version 1, u32 keys, u64 entries), eight
+// slots of 16 bytes for the keys (u64 mask, u32 key bits, u32 shift), then for each key its
+// arrays, each starting at a multiple of 64 bytes so that it is aligned in the mapping:
+//   u32 starts[2^(bits - shift) + 1], u64 fingerprints[entries], u32 ids[entries]
+// Integers are in the machine's own byte order; on a machine of the other order the version
+// reads wrong and the file is refused.
+namespace {
+
+constexpr char kMagic[8] = {'T', 'A', 'V', 'L', 'O', 'O', 'K', '1'};
+constexpr std::uint32_t kVersion = 1;
+constexpr std::size_t kHeaderBytes = 64;
+
+std::uint64_t Aligned(std::uint64_t at) { return (at + 63) / 64 * 64; }
+
+struct FileHeader {
+  char magic[8];
+  std::uint32_t version, keys;
+  std::uint64_t entries;
+};
+struct KeyHeader {
+  std::uint64_t mask;
+  std::uint32_t bits, shift;
+};
+
+bool WriteAll(int fd, const void* data, std::size_t size) {
+  const auto* p = static_cast<const char*>(data);
+  while (size > 0) {
+    const ssize_t n = ::write(fd, p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool Pad(int fd, std::uint64_t& at) {
+  static const char zeros[64] = {};
+  const std::uint64_t to = Aligned(at);
+  if (!WriteAll(fd, zeros, static_cast<std::size_t>(to - at))) return false;
+  at = to;
+  return true;
+}
+
+}  // namespace
+
+bool LookalikeIndex::Save(const std::string& path) const {
+  const std::string temporary = path + ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  bool ok = true;
+  FileHeader header{};
+  std::memcpy(header.magic, kMagic, sizeof kMagic);
+  header.version = kVersion;
+  header.keys = static_cast<std::uint32_t>(tables_.size());
+  header.entries = size_;
+  char head[kHeaderBytes + 8 * sizeof(KeyHeader)] = {};
+  std::memcpy(head, &header, sizeof header);
+  for (std::size_t t = 0; t < tables_.size(); ++t) {
+    const KeyHeader key{tables_[t].mask, static_cast<std::uint32_t>(tables_[t].bits), static_cast<std::uint32_t>(tables_[t].shift)};
+    std::memcpy(head + kHeaderBytes + t * sizeof key, &key, sizeof key);
+  }
+  std::uint64_t at = sizeof head;
+  ok = WriteAll(fd, head, sizeof head);
+  for (const Table& table : tables_) {
+    const std::size_t starts = (std::size_t{1} << (table.bits - table.shift)) + 1;
+    ok = ok && Pad(fd, at) && WriteAll(fd, &table.starts[0], starts * sizeof(std::uint32_t));
+    at += starts * sizeof(std::uint32_t);
+    ok = ok && Pad(fd, at) && (size_ == 0 || WriteAll(fd, &table.hashes[0], size_ * sizeof(std::uint64_t)));
+    at += size_ * sizeof(std::uint64_t);
+    ok = ok && Pad(fd, at) && (size_ == 0 || WriteAll(fd, &table.ids[0], size_ * sizeof(std::uint32_t)));
+    at += size_ * sizeof(std::uint32_t);
+  }
+  ok = ok && ::fsync(fd) == 0;
+  ok = ::close(fd) == 0 && ok;
+  if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temporary.c_str());
+  return ok;
+}
+
+std::optional<LookalikeIndex> LookalikeIndex::Open(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat seen {};
+  if (::fstat(fd, &seen) != 0 || !S_ISREG(seen.st_mode) || seen.st_size < static_cast<off_t>(kHeaderBytes)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  const auto length = static_cast<std::size_t>(seen.st_size);
+  void* mapped = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
+  ::close(fd);  // the mapping keeps the file
+  if (mapped == MAP_FAILED) return std::nullopt;
+  const std::shared_ptr<const void> mapping(mapped, [length](const void* p) { ::munmap(const_cast<void*>(p), length); });
+  const auto* bytes = static_cast<const std::uint8_t*>(mapped);
+
+  FileHeader header{};
+  std::memcpy(&header, bytes, sizeof header);
+  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kVersion || header.keys < 1 ||
+      header.keys > 8 || header.entries > 0xFFFFFFFFull || length < kHeaderBytes + 8 * sizeof(KeyHeader)) {
+    return std::nullopt;
+  }
+  LookalikeIndex index;
+  index.size_ = static_cast<std::size_t>(header.entries);
+  index.tables_.resize(header.keys);
+  std::uint64_t at = kHeaderBytes + 8 * sizeof(KeyHeader);
+  for (std::size_t t = 0; t < header.keys; ++t) {
+    KeyHeader key{};
+    std::memcpy(&key, bytes + kHeaderBytes + t * sizeof key, sizeof key);
+    Table& table = index.tables_[t];
+    table.mask = key.mask;
+    table.bits = std::popcount(key.mask);
+    if (static_cast<int>(key.bits) != table.bits || key.shift > key.bits || key.bits - key.shift > 24) return std::nullopt;
+    table.shift = static_cast<int>(key.shift);
+    table.flips = Flips(table.bits, kKeptRadius);
+    const std::uint64_t starts = (std::uint64_t{1} << (key.bits - key.shift)) + 1;
+    const std::uint64_t sizes[3] = {starts * 4, header.entries * 8, header.entries * 4};
+    std::uint64_t offsets[3];
+    for (int a = 0; a < 3; ++a) {
+      at = Aligned(at);
+      offsets[a] = at;
+      at += sizes[a];
+    }
+    if (at > length) return std::nullopt;  // cut short
+    table.starts.View(reinterpret_cast<const std::uint32_t*>(bytes + offsets[0]), mapping);
+    table.hashes.View(reinterpret_cast<const std::uint64_t*>(bytes + offsets[1]), mapping);
+    table.ids.View(reinterpret_cast<const std::uint32_t*>(bytes + offsets[2]), mapping);
+  }
+  return index;
 }
 
 }  // namespace pictures

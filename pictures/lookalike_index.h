@@ -17,7 +17,11 @@
 // value and take 12 bytes per entry per key plus 8 to 16 MiB of starts per key (bench/pictures).
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "pictures/perceptual_hash.h"
@@ -40,6 +44,15 @@ class LookalikeIndex {
 
   std::size_t size() const { return size_; }
 
+  // The index as a file of its own (see lookalike_index.cpp for its layout), written beside
+  // `path` and renamed onto it once flushed, so that a crash leaves the old file or the new one;
+  // false when it cannot be written.
+  bool Save(const std::string& path) const;
+  // An index mapped from such a file: ready at once, whatever its size, its arrays read from
+  // the page cache as look-ups need them. Nothing when the file is not one; a damaged file
+  // gives wrong look-ups, never reads outside its arrays.
+  static std::optional<LookalikeIndex> Open(const std::string& path);
+
   // The entries within max_distance bits of hash, nearest first (then by id).
   std::vector<Match> Find(std::uint64_t hash, int max_distance = kLookalikeDistance) const;
 
@@ -47,16 +60,40 @@ class LookalikeIndex {
   std::vector<Match> FindAnyTurn(const PerceptualHashes& picture, int max_distance = kLookalikeDistance) const;
 
  private:
+  // A fixed array in memory of its own, on huge pages where the system allows: a look-up goes to
+  // a few hundred places far apart, and with small pages each would also miss the page tables.
+  // Or a view of the same in a mapped file, which it keeps mapped.
+  template <typename T>
+  class Array {
+   public:
+    void Allocate(std::size_t size);
+    void View(const T* data, std::shared_ptr<const void> keep) {
+      keep_ = std::move(keep);
+      data_ = const_cast<T*>(data);
+    }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+
+   private:
+    std::shared_ptr<const void> keep_;  // the memory, or the mapping
+    T* data_ = nullptr;
+  };
+  struct Flip {
+    std::uint64_t mask;  // of key bits
+    int count;           // bits in mask
+  };
   struct Table {
+    std::vector<Flip> flips;  // every way to flip up to a few of the key's bits, fewest first
     std::uint64_t mask = 0;  // the bits of the fingerprint this key is made of
     int bits = 0;            // of the key
     int shift = 0;           // the key's low bits that its start does not tell
-    std::vector<std::uint32_t> starts;
-    std::vector<std::uint64_t> hashes;
-    std::vector<std::uint32_t> ids;
+    Array<std::uint32_t> starts;
+    Array<std::uint64_t> hashes;
+    Array<std::uint32_t> ids;
   };
   static std::uint64_t Key(std::uint64_t hash, std::uint64_t mask);
-  void FindInto(std::uint64_t hash, int max_distance, std::vector<Match>& out) const;
+  static std::vector<Flip> Flips(int bits, int radius);
+  void FindInto(std::span<const std::uint64_t> queries, int max_distance, std::vector<Match>& out) const;
 
   std::size_t size_ = 0;
   std::vector<Table> tables_;

@@ -6,12 +6,13 @@
 #include <mutex>
 
 #include "pictures/file_bytes.h"
+#include "pictures/picture_format.h"
 
 namespace pictures {
 namespace {
 
 // Enough of a file's start for exiv2 to tell its kind by its signature.
-constexpr std::size_t kSniffBytes = 4096;
+constexpr std::size_t kSniffBytes = 4096;  // more than kFormatSniffBytes
 
 // exiv2's set-up that is not safe to run on several threads at once, done once; and its warnings
 // about damaged files, which are the caller's business, silenced.
@@ -20,11 +21,15 @@ void PrepareExiv2() {
   std::call_once(once, [] {
     Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
     Exiv2::XmpParser::initialize();
+    Exiv2::enableBMFF(true);  // HEIC, AVIF and CR3, which exiv2 reads only when asked to
   });
 }
 
-// exiv2 also reads videos and documents; only pictures count here.
+// exiv2 also reads videos and documents; only pictures count here. An ISO base media file is
+// "image/generic" until its metadata is read, and stays so when it is neither HEIF, AVIF nor CR3
+// (an MP4 or MOV video).
 bool IsPicture(Exiv2::Image& image) { return image.mimeType().rfind("image/", 0) == 0; }
+bool IsKnownPicture(Exiv2::Image& image) { return IsPicture(image) && image.mimeType() != "image/generic"; }
 
 bool AllDigits(const std::string& text, std::size_t from, std::size_t count) {
   for (std::size_t i = from; i < from + count; ++i) {
@@ -113,8 +118,10 @@ std::optional<PictureMetadata> Read(std::span<const std::uint8_t> bytes) {
   try {
     image->readMetadata();
   } catch (...) {
+    if (!IsKnownPicture(*image)) return std::nullopt;
     return metadata;  // a picture whose metadata is damaged: it says nothing about itself
   }
+  if (!IsKnownPicture(*image)) return std::nullopt;
   const Exiv2::ExifData& exif = image->exifData();
   const Exiv2::XmpData& xmp = image->xmpData();
   metadata.taken = TakenTime(exif, xmp);
@@ -140,9 +147,10 @@ std::optional<PictureMetadata> ReadPictureMetadata(const std::string& path) {
     const auto start = ReadFileBytes(path, kSniffBytes);
     if (!start || start->empty()) return std::nullopt;
     PrepareExiv2();
-    if (Exiv2::ImageFactory::getType(start->data(), static_cast<long>(start->size())) == Exiv2::ImageType::none) {
-      return std::nullopt;
-    }
+    const auto kind = Exiv2::ImageFactory::open(start->data(), static_cast<long>(start->size()));
+    if (kind.get() == nullptr || !IsPicture(*kind)) return std::nullopt;
+    // An ISO base media file tells what it holds by its brands: a video is not read whole.
+    if (kind->mimeType() == "image/generic" && SniffPictureFormat(*start) == PictureFormat::None) return std::nullopt;
     const auto bytes = ReadFileBytes(path, static_cast<std::size_t>(kMaxPictureFileBytes));
     if (!bytes) return std::nullopt;
     return Read(*bytes);

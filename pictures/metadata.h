@@ -15,7 +15,10 @@ struct PictureMetadata {
   // there or it is not a real date (cameras write "0000:00:00 00:00:00" when the clock was unset).
   std::optional<std::string> taken;
   std::string camera_make, camera_model;  // trailing blanks and NULs removed; empty when absent
-  int orientation = 1;  // EXIF orientation 1..8 (1: as stored); 1 when absent or out of range
+  // EXIF orientation 1..8 (1: as stored); 1 when absent or out of range. A HEIC or AVIF is turned
+  // by its container's own marks, which its decoder applies; its EXIF orientation is not applied
+  // again.
+  int orientation = 1;
 };
 
 // The metadata of the picture at path, or nothing when it is not a regular file, cannot be read,

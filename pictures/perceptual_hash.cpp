@@ -42,6 +42,12 @@ std::uint64_t PerceptualHash(const GreySquare& grey) {
       coefficients[v * kKept + u] = sum;
     }
   }
+  // A frequency the picture does not have comes out as rounding noise, whose sign would depend on
+  // the compiler and the processor: it counts as none, so a flat picture has the same
+  // fingerprint everywhere. (A change of one grey level over the picture weighs about 500.)
+  for (double& c : coefficients) {
+    if (std::abs(c) < 1e-3) c = 0.0;
+  }
   // Bits 0..62: the frequencies but the mean (coefficients[0]), against their median.
   double sorted[kKept * kKept - 1];
   std::copy(coefficients + 1, coefficients + kKept * kKept, sorted);

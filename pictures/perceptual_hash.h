@@ -19,7 +19,7 @@
 namespace pictures {
 
 // The most bits in which two fingerprints of one picture may differ. Measured on 36 real
-// photographs (bench/pictures/lookalike_trial.sh): their 14 usual forms (retagged, stripped,
+// photographs (bench/pictures/lookalike_trial.sh): their 17 usual forms (retagged, stripped,
 // recompressed, resized to 1/4, converted, turned) came within 6 bits of the camera JPEG, and
 // the nearest two different photographs were 17 apart, but for a stereo pair of one scene taken
 // a moment apart (6), which is a look-alike as a burst's frames are. 8 leaves room on both sides

@@ -2,7 +2,10 @@
 
 #include <xxhash.h>
 
+#include <atomic>
+#include <mutex>
 #include <new>
+#include <thread>
 
 #include "pictures/file_bytes.h"
 #include "pictures/heif_picture.h"
@@ -52,7 +55,10 @@ Decoded DecodeInto(std::span<const std::uint8_t> bytes, PictureIdentity& identit
         identity.image_hash = raw->image_hash;
         return {raw->rows, raw->orientation};
       }
-      if (identity.format == PictureFormat::Tiff) identity.image_hash = TiffImageHash(bytes);
+      if (identity.format == PictureFormat::Tiff) {
+        identity.image_hash = TiffImageHash(bytes);
+        if (identity.image_hash) return {DecodeTiff(bytes, reducer, limits), exif_orientation};
+      }
       return {};
     case PictureFormat::None:
       break;
@@ -126,6 +132,41 @@ PictureFileResult IdentifyPictureFile(const std::string& path, const IdentifyOpt
   result.fingerprint.hash = {digest.high64, digest.low64};
   result.picture = IdentifyPicture(file.bytes, options);
   return result;
+}
+
+std::vector<PictureFileResult> IdentifyPictureFiles(std::span<const std::string> paths, const IdentifyOptions& options,
+                                                    const names::HashOptions& pool) {
+  std::vector<PictureFileResult> results(paths.size());
+  if (paths.empty()) return results;
+  unsigned threads = pool.threads != 0 ? pool.threads : std::thread::hardware_concurrency();
+  if (threads == 0) threads = 1;
+  if (threads > paths.size()) threads = static_cast<unsigned>(paths.size());
+
+  std::mutex progress_mutex;
+  names::HashProgress progress;
+  progress.files_total = paths.size();
+  std::atomic<std::size_t> next{0};
+  auto work = [&] {
+    for (std::size_t i = next++; i < paths.size(); i = next++) {
+      if (pool.cancel != nullptr && pool.cancel->load(std::memory_order_relaxed)) {
+        results[i].status = names::FingerprintStatus::Cancelled;
+      } else {
+        results[i] = IdentifyPictureFile(paths[i], options);
+      }
+      if (pool.progress) {
+        const std::lock_guard lock(progress_mutex);
+        ++progress.files_done;
+        progress.bytes_done += results[i].fingerprint.size;
+        pool.progress(progress);
+      }
+    }
+  };
+  std::vector<std::jthread> workers;
+  workers.reserve(threads - 1);
+  for (unsigned t = 1; t < threads; ++t) workers.emplace_back(work);
+  work();  // the calling thread takes a share too
+  workers.clear();
+  return results;
 }
 
 }  // namespace pictures

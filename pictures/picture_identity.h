@@ -54,4 +54,11 @@ struct PictureFileResult {
 // names::FingerprintFile and the same value of its fingerprint.
 PictureFileResult IdentifyPictureFile(const std::string& path, const IdentifyOptions& options = {});
 
+// The files at paths, on a pool of threads as names::FingerprintFiles hashes them: results in
+// order; pool.threads, pool.progress (after each file, with the bytes of the files done) and
+// pool.cancel (files not yet started come back Cancelled) as there; pool.block_bytes unused.
+std::vector<PictureFileResult> IdentifyPictureFiles(std::span<const std::string> paths,
+                                                    const IdentifyOptions& options = {},
+                                                    const names::HashOptions& pool = {});
+
 }  // namespace pictures

@@ -36,7 +36,10 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t count) {
   reader->at += count;
 }
 
-void Quiet(png_structp, png_const_charp) {}
+// libpng's messages go nowhere; an error must not return to libpng, so it jumps back to the
+// decode's start (libpng would print it first otherwise).
+void Warning(png_structp, png_const_charp) {}
+[[noreturn]] void Error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
 
 // An interlaced picture can only be had whole; above this many pixels it is not decoded.
 constexpr std::uint64_t kMaxInterlacedPixels = 16'000'000;
@@ -115,7 +118,7 @@ std::optional<names::ContentHash> PngImageHash(std::span<const std::uint8_t> byt
 
 bool DecodePng(std::span<const std::uint8_t> bytes, PictureReducer& reducer, const DecodeLimits& limits) {
   if (bytes.size() < 8 || std::memcmp(bytes.data(), kSignature, 8) != 0) return false;
-  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Quiet, Quiet);
+  png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, Error, Warning);
   if (png == nullptr) return false;
   png_infop info = png_create_info_struct(png);
   if (info == nullptr) {

@@ -1,5 +1,9 @@
 #include "pictures/tiff_picture.h"
 
+#include <tiffio.h>
+
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "pictures/image_data_hash.h"
@@ -104,6 +108,103 @@ std::optional<names::ContentHash> TiffImageHash(std::span<const std::uint8_t> by
     hasher.Add(bytes.data() + starts[i], static_cast<std::size_t>(sizes[i]));
   }
   return hasher.Digest();
+}
+
+}  // namespace pictures
+
+namespace pictures {
+namespace {
+
+struct MemoryFile {
+  std::span<const std::uint8_t> bytes;
+  std::uint64_t at = 0;
+};
+
+tmsize_t ReadMemory(thandle_t handle, void* out, tmsize_t count) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  if (count < 0 || file->at >= file->bytes.size()) return 0;
+  const auto n = std::min<std::uint64_t>(static_cast<std::uint64_t>(count), file->bytes.size() - file->at);
+  std::memcpy(out, file->bytes.data() + file->at, static_cast<std::size_t>(n));
+  file->at += n;
+  return static_cast<tmsize_t>(n);
+}
+tmsize_t WriteNothing(thandle_t, void*, tmsize_t) { return 0; }
+toff_t SeekMemory(thandle_t handle, toff_t offset, int whence) {
+  auto* file = static_cast<MemoryFile*>(handle);
+  const std::uint64_t base = whence == SEEK_CUR ? file->at : whence == SEEK_END ? file->bytes.size() : 0;
+  file->at = base + offset;
+  return file->at;
+}
+int CloseNothing(thandle_t) { return 0; }
+toff_t SizeOfMemory(thandle_t handle) { return static_cast<MemoryFile*>(handle)->bytes.size(); }
+int Quiet(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+// libtiff's largest single allocation, and the most pixels of one band of rows asked of it.
+constexpr tmsize_t kMaxTiffAllocation = 256 << 20;
+constexpr std::uint64_t kMaxBandPixels = 16 << 20;
+
+struct Tiff {
+  TIFF* tiff = nullptr;
+  ~Tiff() {
+    if (tiff) TIFFClose(tiff);
+  }
+};
+
+}  // namespace
+
+bool DecodeTiff(std::span<const std::uint8_t> bytes, PictureReducer& reducer, const DecodeLimits& limits) {
+  MemoryFile file{bytes, 0};
+  TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+  if (options == nullptr) return false;
+  TIFFOpenOptionsSetMaxSingleMemAlloc(options, kMaxTiffAllocation);
+  TIFFOpenOptionsSetErrorHandlerExtR(options, Quiet, nullptr);
+  TIFFOpenOptionsSetWarningHandlerExtR(options, Quiet, nullptr);
+  // "m": no mapping of the file (it is memory already), "h": the header only, directories later.
+  Tiff tiff{TIFFClientOpenExt("picture", "rm", &file, ReadMemory, WriteNothing, SeekMemory, CloseNothing,
+                              SizeOfMemory, nullptr, nullptr, options)};
+  TIFFOpenOptionsFree(options);
+  if (tiff.tiff == nullptr) return false;
+  std::uint32_t width = 0, height = 0;
+  if (!TIFFGetField(tiff.tiff, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tiff.tiff, TIFFTAG_IMAGELENGTH, &height) ||
+      !WithinLimits(width, height, limits)) {
+    return false;
+  }
+  char message[1024];
+  if (!TIFFRGBAImageOK(tiff.tiff, message)) return false;
+  TIFFRGBAImage image{};
+  if (!TIFFRGBAImageBegin(&image, tiff.tiff, 0, message)) return false;
+  image.req_orientation = ORIENTATION_TOPLEFT;  // rows as stored, top first
+
+  // Bands of whole strips or tiles where they are not too large, so each is decoded once.
+  std::uint32_t band = 64;
+  std::uint32_t rows_per_piece = 0;
+  if (TIFFIsTiled(tiff.tiff) ? TIFFGetField(tiff.tiff, TIFFTAG_TILELENGTH, &rows_per_piece)
+                             : TIFFGetFieldDefaulted(tiff.tiff, TIFFTAG_ROWSPERSTRIP, &rows_per_piece)) {
+    if (rows_per_piece > 0 && static_cast<std::uint64_t>(rows_per_piece) * width <= kMaxBandPixels) band = rows_per_piece;
+  }
+  band = std::min(std::max<std::uint32_t>(band, 1), height);
+  if (static_cast<std::uint64_t>(band) * width > kMaxBandPixels) band = std::max<std::uint32_t>(1, static_cast<std::uint32_t>(kMaxBandPixels / width));
+  std::vector<std::uint32_t> raster(static_cast<std::size_t>(band) * width);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width) * 3);
+  reducer.Start(static_cast<int>(width), static_cast<int>(height));
+  bool ok = true;
+  for (std::uint32_t y = 0; y < height && ok; y += band) {
+    const std::uint32_t rows = std::min(band, height - y);
+    image.row_offset = static_cast<int>(y);
+    image.col_offset = 0;
+    ok = TIFFRGBAImageGet(&image, raster.data(), width, rows) != 0;
+    for (std::uint32_t r = 0; r < rows && ok; ++r) {
+      const std::uint32_t* pixels = raster.data() + static_cast<std::size_t>(r) * width;
+      for (std::uint32_t x = 0; x < width; ++x) {
+        row[3 * x] = static_cast<std::uint8_t>(TIFFGetR(pixels[x]));
+        row[3 * x + 1] = static_cast<std::uint8_t>(TIFFGetG(pixels[x]));
+        row[3 * x + 2] = static_cast<std::uint8_t>(TIFFGetB(pixels[x]));
+      }
+      reducer.AddRow(row.data(), 3);
+    }
+  }
+  TIFFRGBAImageEnd(&image);
+  return ok && reducer.Complete();
 }
 
 }  // namespace pictures

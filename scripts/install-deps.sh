@@ -11,6 +11,10 @@ packages=(
   libcli11-dev                                        # tavrolin-cli's argument parser
   libxxhash-dev                                       # checksums of the store's journal
   libexiv2-dev                                        # pictures: date taken, camera, orientation
+  libjpeg62-turbo-dev libpng-dev libwebp-dev          # pictures: their decoders (JPEG at reduced scale), and the
+  libheif-dev libraw-dev libtiff-dev                  #   thumbnails' encoder; HEIC/AVIF; camera raw previews; TIFF
+  libjpeg-turbo-progs libheif-examples                # the picture tests' turned and HEIC copies; djpeg, the yardstick
+  libimage-exiftool-perl                              # the picture benchmarks' retagged and stripped copies
   unicode-data                                        # CaseFolding.txt, made into the names' case-fold table
   libutf8proc-dev                                     # the composed form (NFC) of names, before they are folded
   libicu-dev                                          # the tests' check of that table against ICU's folding

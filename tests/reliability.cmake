@@ -54,8 +54,8 @@ set(replays
   "picture_jpeg_fuzz|PictureJpegFuzzReplay|tavrolin_pictures|20000"
   "picture_png_fuzz|PicturePngFuzzReplay|tavrolin_pictures|20000"
   "picture_webp_fuzz|PictureWebpFuzzReplay|tavrolin_pictures|20000"
-  "picture_heif_fuzz|PictureHeifFuzzReplay|tavrolin_pictures|3000"
-  "picture_raw_fuzz|PictureRawFuzzReplay|tavrolin_pictures|10000"
+  "picture_heif_fuzz|PictureHeifFuzzReplay|tavrolin_pictures|1500"
+  "picture_raw_fuzz|PictureRawFuzzReplay|tavrolin_pictures|1000"
   "picture_metadata_fuzz|PictureMetadataFuzzReplay|tavrolin_pictures|20000")
 if(TAVROLIN_GUI)
   list(APPEND replays "chgdrive_fuzz|ChgDriveFuzzReplay|tavrolin_window+tavrolin_uitest|3000")

@@ -3,7 +3,8 @@
 # photographs from Debian packages (never synthetic pictures):
 #   (a) true matches: each photograph made a camera JPEG (quality 92, with EXIF), then put in the
 #       forms pictures take: retagged, stripped, recompressed (quality 60 and 75), resized (1/2,
-#       1/4, 1600 px), converted (PNG, WebP), turned (jpegtran and ImageMagick, 90/180/270);
+#       1/4, 1600 px), converted (PNG, WebP, TIFF, HEIC), turned (jpegtran and ImageMagick,
+#       90/180/270);
 #       each form is looked for in all four turns, as the index does, against the camera JPEG;
 #   (b) false matches: every pair of different photographs, each form of one against the camera
 #       JPEG of every other, at every distance.
@@ -11,7 +12,8 @@
 # whether the image data's identity held for the retag and the strip.
 #
 #   bash bench/pictures/lookalike_trial.sh [BUILD_DIR] [WORK_DIR]
-# Needs: ImageMagick, jpegtran (libjpeg-turbo-progs), exiftool (libimage-exiftool-perl), python3,
+# Needs: ImageMagick, jpegtran (libjpeg-turbo-progs), exiftool (libimage-exiftool-perl), heif-enc
+# (libheif-examples), python3,
 # and the photographs: python3-skimage's data folder and the wallpaper packages listed below,
 # fetched with apt-get download and unpacked into WORK_DIR (nothing is installed).
 set -euo pipefail
@@ -72,28 +74,29 @@ make_forms() {
   local photo=$1 forms=$2
   local n; n=$(basename "${photo%.jpg}")
   local d=$forms/$n
-  [ -f "$d/done" ] && return 0
   mkdir -p "$d"
-  cp "$photo" "$d/retag.jpg"
-  exiftool -q -overwrite_original -Rating=5 "-Keywords=holiday" "-XMP:Subject=holiday" "-IPTC:Caption-Abstract=a caption" "$d/retag.jpg"
-  exiftool -q -all= -o "$d/strip.jpg" "$photo"
-  convert "$photo" -quality 60 "$d/q60.jpg"
-  convert "$photo" -quality 75 "$d/q75.jpg"
-  convert "$photo" -resize 50% "$d/half.jpg"
-  convert "$photo" -resize 25% "$d/quarter.jpg"
-  convert "$photo" -resize 1600x1600 "$d/1600.jpg"
-  convert "$photo" "$d/convert.png"
-  convert "$photo" -quality 80 "$d/convert.webp"
+  [ -f "$d/retag.jpg" ] || { cp "$photo" "$d/retag.jpg.tmp" &&
+    exiftool -q -overwrite_original -Rating=5 "-Keywords=holiday" "-XMP:Subject=holiday" "-IPTC:Caption-Abstract=a caption" \
+             "$d/retag.jpg.tmp" && mv "$d/retag.jpg.tmp" "$d/retag.jpg"; }
+  [ -f "$d/strip.jpg" ] || exiftool -q -all= -o "$d/strip.jpg" "$photo"
+  [ -f "$d/q60.jpg" ] || convert "$photo" -quality 60 "$d/q60.jpg"
+  [ -f "$d/q75.jpg" ] || convert "$photo" -quality 75 "$d/q75.jpg"
+  [ -f "$d/half.jpg" ] || convert "$photo" -resize 50% "$d/half.jpg"
+  [ -f "$d/quarter.jpg" ] || convert "$photo" -resize 25% "$d/quarter.jpg"
+  [ -f "$d/1600.jpg" ] || convert "$photo" -resize 1600x1600 "$d/1600.jpg"
+  [ -f "$d/convert.png" ] || convert "$photo" "$d/convert.png"
+  [ -f "$d/convert.webp" ] || convert "$photo" -quality 80 "$d/convert.webp"
+  [ -f "$d/convert.tif" ] || convert "$photo" -compress lzw "$d/convert.tif"
+  [ -f "$d/convert.heic" ] || heif-enc -q 60 -o "$d/convert.heic" "$photo" >/dev/null
   for r in 90 180 270; do
-    jpegtran -copy all -rotate $r -outfile "$d/jpegtran$r.jpg" "$photo"
-    convert "$photo" -rotate $r "$d/magick$r.jpg"
+    [ -f "$d/jpegtran$r.jpg" ] || jpegtran -copy all -rotate $r -outfile "$d/jpegtran$r.jpg" "$photo"
+    [ -f "$d/magick$r.jpg" ] || convert "$photo" -rotate $r "$d/magick$r.jpg"
   done
-  touch "$d/done"
 }
 export -f make_forms
 ls "$work"/photos/*.jpg | xargs -P "$(nproc)" -I{} bash -c 'make_forms "$1" "$2"' _ {} "$work/forms"
 
-"$tool" -j 0 "$work"/photos/*.jpg $(find "$work/forms" -type f ! -name done | sort) > "$work/hashes.tsv"
+"$tool" -j 0 "$work"/photos/*.jpg $(find "$work/forms" -type f ! -name done ! -name "*.tmp" | sort) > "$work/hashes.tsv"
 
 python3 - "$work/hashes.tsv" "$threshold" <<'PY'
 import sys, collections, itertools
@@ -106,7 +109,8 @@ for path, fmt, image, *turns_and_time in rows:
     if parts[-2] == "photos":
         photos[parts[-1][:-4]] = (image, turns)
     else:
-        forms[parts[-2]][parts[-1].rsplit(".", 1)[0]] = (image, turns)
+        name = parts[-1]
+        forms[parts[-2]][name[:-4] if name.endswith(".jpg") else name] = (image, turns)
 
 def nearest(query, catalogued):
     return min(bin(t ^ catalogued[0]).count("1") for t in query)
@@ -135,6 +139,8 @@ cross = [(nearest(forms[a][k][1], photos[b][1]), a, k, b) for a in names for k i
          if b != a and forms[a][k][1][0] is not None]
 print(f"  any form of one against the camera JPEG of another: {sum(c[0] <= threshold for c in cross)} of {len(cross)}"
       f" within the threshold; nearest {min(cross)[0]}")
+near = collections.Counter(tuple(sorted((a, b))) for d, a, k, b in cross if d <= threshold)
+print("  pairs of photographs behind them:", "; ".join(f"{a}~{b} ({n})" for (a, b), n in near.items()) or "none")
 for t in range(threshold - 4, threshold + 7):
     tf = sum(nearest(forms[n][k][1], photos[n][1]) <= t for n in photos for k in forms[n] if forms[n][k][1][0] is not None)
     ff = sum(c[0] <= t for c in cross)

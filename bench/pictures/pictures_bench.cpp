@@ -1,11 +1,14 @@
 // The look-alike index at ten million random fingerprints, with near neighbours planted for the
-// queries: building it, one look-up of a fingerprint and one of a picture in all four turns. The
+// queries: building it, one look-up of a fingerprint and one of a picture in all four turns, and
+// the same from the index's file, mapped afresh for each look-up. The
 // yardstick is an exact `check` of one name in tavrolin-cli, about 3 ms as a whole process
 // (README); a look-up here is part of such a process.
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -92,6 +95,25 @@ void BM_FindPictureInAllTurns(benchmark::State& state) {
   state.counters["found"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_FindPictureInAllTurns)->Args({3, 8})->Args({4, 7})->Args({4, 8})->Unit(benchmark::kMicrosecond);
+
+// What a command of the CLI would do: map the index's file (in the page cache) and look up one
+// picture in all four turns.
+void BM_OpenFileAndFindPicture(benchmark::State& state) {
+  const std::string path = "/tmp/tavrolin-pictures-bench.idx";
+  if (!TheIndex(3).Save(path)) {
+    state.SkipWithError("cannot write the index's file");
+    return;
+  }
+  const auto& queries = TheCatalogue().queries;
+  std::size_t q = 0, found = 0;
+  for (auto _ : state) {
+    const auto index = pictures::LookalikeIndex::Open(path);
+    found += index->FindAnyTurn(queries[q++ % queries.size()]).size();
+  }
+  state.counters["found"] = benchmark::Counter(static_cast<double>(found), benchmark::Counter::kAvgIterations);
+  std::remove(path.c_str());
+}
+BENCHMARK(BM_OpenFileAndFindPicture)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -86,6 +86,32 @@ TEST(DecodeBounds, TheLimitsAreTheCallers) {
   EXPECT_FALSE(identity.perceptual.has_value());
 }
 
+TEST(DecodeBounds, DamagedPicturesSayNothingOnStandardError) {
+  // The decoders' own messages would land in the middle of tavrolin-cli's output.
+  const std::string jpeg = Fixture("chelsea.jpg");
+  std::string bad_scan = jpeg;
+  for (std::size_t i = jpeg.size() / 2; i < jpeg.size() / 2 + 64; ++i) bad_scan[i] = '\x17';
+  std::string bad_preview = MakeDng(jpeg, 448, 288, 0, "");
+  bad_preview.replace(bad_preview.find("\xFF\xD8\xFF"), 3, "\x01\xD8\xFF");  // no longer a JPEG
+  std::vector<std::string> files = {bad_scan, jpeg.substr(0, jpeg.size() / 3), bad_preview};
+  if (HaveImageTools()) {
+    TempHome home;
+    ASSERT_TRUE(RunTool("convert " + FixturePath("coffee.jpg") + " " + home.host("c.png")));
+    ASSERT_TRUE(RunTool("convert " + FixturePath("coffee.jpg") + " -compress jpeg " + home.host("c.tif")));
+    for (const char* name : {"c.png", "c.tif"}) {
+      std::string damaged = ReadAll(home.host(name));
+      for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 32; ++i) damaged[i] = '\x55';
+      files.push_back(damaged);
+      files.push_back(damaged.substr(0, damaged.size() * 3 / 4));
+    }
+  }
+  for (const std::string& file : files) {
+    testing::internal::CaptureStderr();
+    IdentifyPicture(Bytes(file));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+}
+
 TEST(DecodeBounds, AFileCutShortAnywhereIsNoCrash) {
   std::vector<std::string> files = {Fixture("chelsea.jpg")};
   TempHome home;
@@ -105,9 +131,7 @@ TEST(DecodeBounds, AFileCutShortAnywhereIsNoCrash) {
   }
   for (const std::string& file : files) {
     const auto whole = IdentifyPicture(Bytes(file));
-    // TIFF has the identity of its data only; every other form is decoded.
-    EXPECT_EQ(whole.perceptual.has_value(), whole.format != pictures::PictureFormat::Tiff)
-        << pictures::PictureFormatName(whole.format);
+    EXPECT_TRUE(whole.perceptual.has_value()) << pictures::PictureFormatName(whole.format);
     for (std::size_t cut = 0; cut < file.size(); cut += 1 + file.size() / 97) {
       const auto part = IdentifyPicture(Bytes(file.substr(0, cut)));
       if (part.image_hash && whole.image_hash) { EXPECT_NE(*part.image_hash, *whole.image_hash) << cut; }

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <vector>
 
 #include "pictures/picture_identity.h"
 #include "tests/pictures/exif_blocks.h"
@@ -126,6 +128,26 @@ TEST(ImageIdentity, TiffByItsStripsNotItsTags) {
   EXPECT_NE(*a.image_hash, *c.image_hash);  // other coding of the same pixels: a look-alike, not the same data
 }
 
+TEST(ImageIdentity, CameraRawBySensorDataAndPictureByItsPreview) {
+  const std::string preview = Fixture("coffee.jpg");  // 300 x 200
+  const std::string dng = MakeDng(preview, 300, 200, 0, "first");
+  const auto raw = IdentifyPicture(Bytes(dng));
+  ASSERT_EQ(raw.format, PictureFormat::Raw);
+  ASSERT_TRUE(raw.image_hash.has_value());
+  // A longer description moves the sensor data within the file; other sensor values are another picture.
+  const auto described = IdentifyPicture(Bytes(MakeDng(preview, 300, 200, 0, "a much longer description, rated 5")));
+  const auto other = IdentifyPicture(Bytes(MakeDng(preview, 300, 200, 5, "first")));
+  ASSERT_TRUE(described.image_hash && other.image_hash);
+  EXPECT_EQ(*described.image_hash, *raw.image_hash);
+  EXPECT_NE(*other.image_hash, *raw.image_hash);
+  // Its look is its preview's.
+  const auto jpeg = IdentifyPicture(Bytes(preview));
+  ASSERT_TRUE(raw.perceptual && jpeg.perceptual);
+  EXPECT_LE(pictures::HammingDistance(raw.perceptual->upright(), jpeg.perceptual->upright()), 1);
+  ASSERT_TRUE(raw.metadata.has_value());
+  EXPECT_EQ(raw.metadata->camera_make, "Tavrolin");
+}
+
 TEST(ImageIdentity, AFileIsHashedOnceWithTheSameFingerprintAsAnyFile) {
   TempHome home;
   const std::string jpeg = home.write("IMG_0001.JPG", Fixture("chelsea.jpg"));
@@ -144,6 +166,39 @@ TEST(ImageIdentity, AFileIsHashedOnceWithTheSameFingerprintAsAnyFile) {
   EXPECT_EQ(metadata->taken, "2009-07-04T16:21:08");
   EXPECT_EQ(metadata->camera_model, "Canon EOS 400D DIGITAL");
   EXPECT_EQ(pictures::IdentifyPictureFile(home.mkdir("folder.jpg")).error, EISDIR);
+}
+
+TEST(ImageIdentity, APoolIdentifiesFilesInOrderWithProgressAndCancel) {
+  TempHome home;
+  std::vector<std::string> paths;
+  for (int i = 0; i < 12; ++i) {
+    paths.push_back(home.write("IMG_" + std::to_string(i) + ".JPG", Fixture(i % 2 ? "coffee.jpg" : "chelsea.jpg")));
+  }
+  paths.push_back(home.write("notes.txt", "not a picture"));
+  std::size_t calls = 0, last_done = 0;
+  names::HashOptions pool;
+  pool.threads = 4;
+  pool.progress = [&](const names::HashProgress& p) {
+    ++calls;
+    EXPECT_GT(p.files_done, last_done);
+    last_done = p.files_done;
+  };
+  const auto results = pictures::IdentifyPictureFiles(paths, {}, pool);
+  ASSERT_EQ(results.size(), paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    EXPECT_EQ(results[i].status, names::FingerprintStatus::Done);
+    EXPECT_EQ(results[i].fingerprint, names::FingerprintFile(paths[i]).fingerprint);
+    EXPECT_EQ(results[i].picture.image_hash, pictures::IdentifyPictureFile(paths[i]).picture.image_hash);
+  }
+  EXPECT_EQ(calls, paths.size());
+  EXPECT_NE(results[0].picture.image_hash, results[1].picture.image_hash);
+
+  const std::atomic<bool> cancel{true};
+  pool.cancel = &cancel;
+  pool.progress = nullptr;
+  for (const auto& result : pictures::IdentifyPictureFiles(paths, {}, pool)) {
+    EXPECT_EQ(result.status, names::FingerprintStatus::Cancelled);
+  }
 }
 
 }  // namespace

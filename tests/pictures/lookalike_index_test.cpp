@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "pictures/lookalike_index.h"
+#include "tests/support/temp_home.h"
 
 namespace {
 
@@ -53,14 +55,54 @@ TEST(LookalikeIndex, FindsWhatAScanFinds) {
   for (const int blocks : {1, 2, 3, 4, 5}) {
     const LookalikeIndex index(hashes, ids, blocks);
     EXPECT_EQ(index.size(), hashes.size());
-    for (const int max_distance : {0, 2, 7, 10, 12}) {
-      if (blocks == 1 && max_distance > 2) continue;  // one key of 64 bits: only very near look-ups
+    for (const int max_distance : {0, 2, 7, 8, 10, 12}) {
+      // Long keys looked at far around cost too many look-ups for a test: a million at 32 bits by 6.
+      if (max_distance / blocks > 3) continue;
       for (const std::uint64_t query : queries) {
         SCOPED_TRACE(testing::Message() << blocks << " keys, distance " << max_distance);
         ASSERT_EQ(index.Find(query, max_distance), Scan(hashes, ids, query, max_distance));
       }
     }
   }
+}
+
+TEST(LookalikeIndex, AFileOfItAnswersAsTheIndexDoes) {
+  TempHome home;
+  std::mt19937_64 random(7);
+  std::vector<std::uint64_t> hashes;
+  std::vector<std::uint32_t> ids;
+  std::vector<std::uint64_t> queries;
+  for (int i = 0; i < 5000; ++i) hashes.push_back(random());
+  for (int q = 0; q < 20; ++q) {
+    queries.push_back(random());
+    for (int d = 0; d <= 9; ++d) hashes.push_back(FlipBits(queries.back(), d, random));
+  }
+  for (std::size_t i = 0; i < hashes.size(); ++i) ids.push_back(static_cast<std::uint32_t>(i * 3));
+  const std::string path = home.host("lookalike.idx");
+  for (const int blocks : {3, 4}) {
+    const LookalikeIndex built(hashes, ids, blocks);
+    ASSERT_TRUE(built.Save(path));
+    const auto mapped = LookalikeIndex::Open(path);
+    ASSERT_TRUE(mapped.has_value());
+    EXPECT_EQ(mapped->size(), hashes.size());
+    for (const std::uint64_t query : queries) ASSERT_EQ(mapped->Find(query), built.Find(query));
+  }
+  EXPECT_FALSE(home.exists("lookalike.idx.tmp"));
+
+  // Damage: a file cut short or of another kind is refused; starts that point anywhere give
+  // wrong answers but no read outside the file (the sanitizers' build would see one).
+  const std::string whole = home.read("lookalike.idx");
+  home.write("short.idx", whole.substr(0, whole.size() - 1));
+  EXPECT_FALSE(LookalikeIndex::Open(home.host("short.idx")).has_value());
+  home.write("other.idx", "TAVLOOK2" + whole.substr(8));
+  EXPECT_FALSE(LookalikeIndex::Open(home.host("other.idx")).has_value());
+  EXPECT_FALSE(LookalikeIndex::Open(home.host("missing.idx")).has_value());
+  std::string damaged = whole;
+  for (std::size_t i = 192; i < 192 + 4096; ++i) damaged[i] = (i / 4) % 2 ? '\xFF' : '\0';  // runs of 4G entries
+  home.write("damaged.idx", damaged);
+  const auto opened = LookalikeIndex::Open(home.host("damaged.idx"));
+  ASSERT_TRUE(opened.has_value());
+  for (const std::uint64_t query : queries) opened->FindAnyTurn({{query, ~query, query ^ 0xFF, query >> 1}});
 }
 
 TEST(LookalikeIndex, FindsAPictureByAnyOfItsTurnsOnce) {

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "pictures/metadata.h"
@@ -58,6 +59,18 @@ TEST(PictureMetadata, ReadsDateCameraAndOrientationFromExif) {
     EXPECT_EQ(metadata->camera_model, c.model);
     EXPECT_EQ(metadata->orientation, c.orientation);
   }
+}
+
+TEST(PictureMetadata, HeicCarriesItsExifToo) {
+  TempHome home;
+  if (std::system("command -v heif-enc >/dev/null 2>&1") != 0) GTEST_SKIP() << "heif-enc is needed";
+  const std::string heic = home.host("a.heic");
+  ASSERT_EQ(std::system(("heif-enc -q 40 -o " + heic + " " + std::string(TAVROLIN_PICTURE_FIXTURES) +
+                         "/chelsea.jpg >/dev/null 2>&1").c_str()), 0);
+  const auto metadata = ReadPictureMetadata(heic);
+  ASSERT_TRUE(metadata.has_value());
+  EXPECT_EQ(metadata->taken, "2009-07-04T16:21:08");
+  EXPECT_EQ(metadata->camera_make, "Canon");
 }
 
 TEST(PictureMetadata, APictureWithoutMetadataGivesTheDefaults) {

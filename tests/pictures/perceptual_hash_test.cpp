@@ -49,6 +49,7 @@ TEST(PerceptualHash, OtherFormsOfAPhotographLookAlikeAndAnotherDoesNot) {
       {"quarter size", "convert SRC -resize 25% OUT", "quarter.jpg"},
       {"PNG", "convert SRC OUT", "c.png"},
       {"WebP", "convert SRC -quality 70 OUT", "c.webp"},
+      {"TIFF in tiles", "convert SRC -compress zip -define tiff:tile-geometry=64x64 OUT", "c.tif"},
       {"turned by its pixels, jpegtran", "jpegtran -rotate 90 -outfile OUT SRC", "r90.jpg"},
       {"a half turn", "jpegtran -rotate 180 -outfile OUT SRC", "r180.jpg"},
       {"turned by ImageMagick", "convert SRC -rotate 270 OUT", "r270.jpg"},
@@ -87,6 +88,24 @@ TEST(PerceptualHash, AnOrientationTagTurnsThePictureAsItsPixelsWouldBe) {
     const auto turned = IdentifyPicture(Bytes(ReadAll(home.host("t.jpg"))));
     ASSERT_TRUE(tagged.perceptual && turned.perceptual);
     EXPECT_LE(HammingDistance(tagged.perceptual->upright(), turned.perceptual->upright()), 3);
+  }
+}
+
+TEST(PerceptualHash, AFlatPictureIsOnlyDarkOrBright) {
+  // Its frequencies are all nought: no bit may come from rounding noise, which differs between
+  // builds and machines.
+  const struct {
+    int grey;
+    std::uint64_t hash;
+  } cases[] = {{0, 0}, {100, 0}, {128, std::uint64_t{1} << 63}, {255, std::uint64_t{1} << 63}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.grey);
+    pictures::RgbImage flat{320, 240, std::vector<std::uint8_t>(320 * 240 * 3, static_cast<std::uint8_t>(c.grey))};
+    const auto jpeg = pictures::EncodeJpeg(flat, 90);
+    ASSERT_TRUE(jpeg.has_value());
+    const auto identity = IdentifyPicture(*jpeg);
+    ASSERT_TRUE(identity.perceptual.has_value());
+    EXPECT_EQ(identity.perceptual->upright(), c.hash);
   }
 }
 
