@@ -356,3 +356,36 @@ TEST_F(CliEndToEnd, AKilledDeleteHasWrittenTheNamesItDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliEndToEnd, AnExportRestoredIntoAnEmptyCatalogueListsTheSameByteForByte) {
+  const std::string other = home.mkdir("other");
+  const std::string sun = home.write("pics/sun.gif", "sunshine");
+  const std::string beach = home.write("pics/Beach day 15.png", "sand");
+  const std::string accents = home.write("pics/Café.déjà.vu.JPEG", "croissant");
+  ASSERT_EQ(Tool({"--home", cat, "add", "--date", "02/29/00", sun, beach, accents, "NOFILE.TXT", "no file.a.b"}).code, 0);
+  ASSERT_EQ(Tool({"--home", cat, "add", "--date", "12/31/68", "OLDER", "new.jpeg"}).code, 0);
+
+  const std::string exported = home.host("export/catalogue.jsonl");
+  home.mkdir("export");
+  RunResult exporting = Tool({"--home", cat, "export", "-o", exported});
+  EXPECT_EQ(exporting.code, 0) << exporting.err;
+  EXPECT_EQ(exporting.out, "exported\t7\t" + exported + "\n");
+
+  RunResult restoring = Tool({"--home", other, "restore", exported});
+  EXPECT_EQ(restoring.code, 0) << restoring.err;
+  EXPECT_EQ(std::count(restoring.out.begin(), restoring.out.end(), '\n'), 7);
+  EXPECT_EQ(restoring.out.find("duplicate"), std::string::npos);
+  const RunResult listed = Tool({"--home", cat, "list", "-l"});
+  EXPECT_EQ(Tool({"--home", other, "list", "-l"}).out, listed.out);
+  EXPECT_NE(listed.out.find("NEW\tJPE\t12/31/68\n"), std::string::npos) << listed.out;
+
+  // Again, from standard input: every entry is a duplicate, and nothing is added.
+  RunResult again = Tool({"--home", other, "restore", "-"}, home.read("export/catalogue.jsonl"));
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.out.find("restored"), std::string::npos) << again.out;
+  EXPECT_EQ(Tool({"--home", other, "count"}).out, "7\n");
+}
+
+}  // namespace
