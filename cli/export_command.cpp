@@ -1,9 +1,12 @@
 #include <fcntl.h>
+#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,46 @@
 
 namespace {
 
+// The temporary file of an export in hand, removed when the user stops the tool (Ctrl-C, a
+// closed terminal, kill), so that a stopped export leaves nothing behind it; only a SIGKILL or a
+// crash can leave it.
+char gTemporary[PATH_MAX + 1];
+constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemoveTemporaryAndStop(int signal) {
+  unlink(gTemporary);
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+class TemporaryRemovedOnSignals {
+ public:
+  TemporaryRemovedOnSignals() = default;
+  ~TemporaryRemovedOnSignals() { Disarm(); }
+  TemporaryRemovedOnSignals(const TemporaryRemovedOnSignals&) = delete;
+  TemporaryRemovedOnSignals& operator=(const TemporaryRemovedOnSignals&) = delete;
+
+  void Arm(const std::string& path) {
+    if (armed_ || path.size() >= sizeof gTemporary) return;
+    std::memcpy(gTemporary, path.c_str(), path.size() + 1);
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryAndStop;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kStoppingSignals); ++i) sigaction(kStoppingSignals[i], &action, &old_[i]);
+    armed_ = true;
+  }
+  void Disarm() {
+    if (!armed_) return;
+    for (std::size_t i = 0; i < std::size(kStoppingSignals); ++i) sigaction(kStoppingSignals[i], &old_[i], nullptr);
+    gTemporary[0] = '\0';
+    armed_ = false;
+  }
+
+ private:
+  struct sigaction old_[std::size(kStoppingSignals)] {};
+  bool armed_ = false;
+};
+
 // Where the lines go: standard output, or a temporary file beside FILE that is flushed and then
 // renamed to FILE, so that an export stopped at any moment leaves FILE as it was (at worst a
 // temporary file ".FILE.tavrolin-export-*" beside it), never half an export under its name.
@@ -24,6 +67,7 @@ class Sink {
   ~Sink() {
     if (fd_ >= 0) close(fd_);
     if (!temporary_.empty()) unlink(temporary_.c_str());
+    removal_.Disarm();
   }
   Sink(const Sink&) = delete;
   Sink& operator=(const Sink&) = delete;
@@ -40,6 +84,7 @@ class Sink {
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) return Fail(path, errno);
     temporary_ = pattern;
+    removal_.Arm(temporary_);
     return true;
   }
 
@@ -75,6 +120,7 @@ class Sink {
     if (closed != 0) return Fail(path_, errno);
     if (rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(path_, errno);
     temporary_.clear();
+    removal_.Disarm();  // the name is FILE's now, and no stop may remove it
     // The rename itself is durable once the folder is flushed.
     const int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
@@ -98,6 +144,7 @@ class Sink {
   std::ostream& err_;
   std::string path_, folder_, temporary_;
   int fd_ = -1;
+  TemporaryRemovedOnSignals removal_;
 };
 
 // The key by which the catalogue orders entry (names/catalogue_name.h).

@@ -389,3 +389,43 @@ TEST_F(CliEndToEnd, AnExportRestoredIntoAnEmptyCatalogueListsTheSameByteForByte)
 }
 
 }  // namespace
+
+namespace {
+
+// Stopped while it writes, an export leaves the file it was to replace as it was, and no
+// temporary file beside it.
+TEST_F(CliEndToEnd, AStoppedExportLeavesTheOldFileAndNothingElse) {
+  std::vector<std::string> records;
+  for (int i = 0; i < 100000; ++i) records.push_back(Record("N" + std::to_string(1000000 + i), "JPG", "03/06/96"));
+  WriteCatalogue(records);
+  home.mkdir("export");
+  const std::string target = home.write("export/catalogue.jsonl", "the last export\n");
+  const int out = open(home.host("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const pid_t pid = Start({"--home", cat, "export", "-o", target}, out, home.host("err.txt"));
+  close(out);
+  // Stopped as soon as its temporary file is there, or at its end when it is quicker than that.
+  bool seen = false;
+  for (int tries = 0; tries < 20000 && !seen; ++tries) {
+    for (const auto& entry : std::filesystem::directory_iterator(home.host("export"))) {
+      seen = seen || entry.path().filename().string().rfind(".catalogue.jsonl.tavrolin-export-", 0) == 0;
+    }
+    if (!seen) usleep(100);
+  }
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(home.host("export"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"catalogue.jsonl"});
+  const std::string now = home.read("export/catalogue.jsonl");
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(now, "the last export\n");
+  } else {
+    EXPECT_EQ(now.substr(now.size() - 29), "{\"tavrolin_export_end\":true}\n");
+  }
+}
+
+}  // namespace
