@@ -62,11 +62,12 @@ command that runs over a second shows on standard error how far it has got, in
 files and (add, check) bytes: "1,234 of 5,000 files, 2.1 of 9.8 GB, 85.3 MB/s".
 
 Exit codes: 0 done; 1 a name absent, changed, a copy, not found or not
-catalogued, or (add) a file skipped or a conflict; 2 the catalogue cannot be
-opened (missing folder, in use by another program beyond --wait, a damaged store
-of full names) or the store reported a failure, or a folder, standard input or
-(check) a file's bytes could not be read, or the output could not be written (a
-command that changes the catalogue still goes on to its end); 64 wrong arguments.
+catalogued, or (add) a file skipped or a conflict, or (restore) a conflict; 2 the
+catalogue cannot be opened (missing folder, in use by another program beyond
+--wait, a damaged store of full names) or the store reported a failure, or a
+folder, standard input or (check) a file's bytes could not be read, or (restore)
+the export is bad, or the output could not be written (a command that changes
+the catalogue still goes on to its end); 64 wrong arguments.
 
 Example: copy the pictures of a card that are not catalogued yet:
   tavrolin-cli check --new -r -0 /media/card | xargs -0 cp -t ~/incoming
