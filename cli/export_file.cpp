@@ -7,34 +7,71 @@
 
 #include "cli/escaping.h"
 
+namespace {
+
+// A copy of what read gives, in a temporary file of its own, for an input that can be read only
+// once (standard input, a pipe); null after the message on err.
+template <typename Read>
+std::FILE* Spooled(const std::string& shown, Read read, std::ostream& err) {
+  std::FILE* copy = std::tmpfile();
+  if (!copy) {
+    err << "tavrolin-cli: cannot keep " << shown << " in a temporary file: " << std::strerror(errno) << '\n';
+    return nullptr;
+  }
+  char chunk[1 << 16];
+  for (std::size_t got; (got = read(chunk, sizeof chunk)) > 0;) {
+    if (std::fwrite(chunk, 1, got, copy) != got) {
+      err << "tavrolin-cli: cannot keep " << shown << " in a temporary file: " << std::strerror(errno) << '\n';
+      std::fclose(copy);
+      return nullptr;
+    }
+  }
+  if (std::fflush(copy) != 0) {
+    err << "tavrolin-cli: cannot keep " << shown << " in a temporary file: " << std::strerror(errno) << '\n';
+    std::fclose(copy);
+    return nullptr;
+  }
+  std::rewind(copy);
+  return copy;
+}
+
+}  // namespace
+
 ExportFile::ExportFile(const std::string& path, std::istream& in, std::ostream& err)
     : path_(path == "-" ? "standard input" : Escaped(path)), err_(err) {
   if (path == "-") {
-    file_ = std::tmpfile();
-    if (!file_) {
-      err_ << "tavrolin-cli: cannot keep standard input in a temporary file: " << std::strerror(errno) << '\n';
-      return;
-    }
-    char chunk[1 << 16];
-    while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
-      if (std::fwrite(chunk, 1, static_cast<std::size_t>(in.gcount()), file_) != static_cast<std::size_t>(in.gcount())) {
-        err_ << "tavrolin-cli: cannot keep standard input in a temporary file: " << std::strerror(errno) << '\n';
-        return;
-      }
-    }
-    if (in.bad() || std::fflush(file_) != 0) {
+    file_ = Spooled(path_, [&in](char* chunk, std::size_t size) {
+      in.read(chunk, static_cast<std::streamsize>(size));
+      return static_cast<std::size_t>(in.gcount());
+    }, err_);
+    if (file_ && in.bad()) {
       err_ << "tavrolin-cli: cannot read standard input\n";
       return;
     }
-    std::rewind(file_);
   } else {
-    file_ = std::fopen(path.c_str(), "rbe");
-    if (!file_) {
+    std::FILE* opened = std::fopen(path.c_str(), "rbe");
+    struct stat status {};
+    if (!opened || fstat(fileno(opened), &status) != 0) {
       err_ << "tavrolin-cli: cannot read " << path_ << ": " << std::strerror(errno) << '\n';
+      if (opened) std::fclose(opened);
       return;
     }
+    if (S_ISREG(status.st_mode)) {
+      file_ = opened;
+    } else {
+      // A pipe (restore <(zcat export.gz)) cannot be read a second time.
+      file_ = Spooled(path_, [opened](char* chunk, std::size_t size) { return std::fread(chunk, 1, size, opened); },
+                      err_);
+      const bool unread = std::ferror(opened);
+      const int error = errno;
+      std::fclose(opened);
+      if (file_ && unread) {
+        err_ << "tavrolin-cli: cannot read " << path_ << ": " << std::strerror(error) << '\n';
+        return;
+      }
+    }
   }
-  Check();
+  if (file_) Check();
 }
 
 ExportFile::~ExportFile() {

@@ -1,10 +1,14 @@
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <iostream>
 
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "cli/catalogue.h"
@@ -139,6 +143,29 @@ TEST_F(CliExportRestore, AFileWithBadLinesNamesEachAndChangesNothing) {
   EXPECT_EQ(missing.code, 2);
   EXPECT_EQ(missing.err, "tavrolin-cli: cannot read " + home.host("nothing.jsonl") + ": No such file or directory\n");
   EXPECT_EQ(Files("other"), before);
+}
+
+// A pipe given by its name (restore <(zcat export.gz)) can be read only once, yet is checked
+// before it is restored.
+TEST_F(CliExportRestore, AnExportFromAPipeIsCheckedAndRestored) {
+  FillSource();
+  const std::string exported = Run({"export"}).out;
+  const std::string fifo = home.host("export.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    for (std::size_t at = 0; fd >= 0 && at < exported.size();) {
+      const ssize_t wrote = write(fd, exported.data() + at, exported.size() - at);
+      if (wrote <= 0) break;
+      at += static_cast<std::size_t>(wrote);
+    }
+    if (fd >= 0) close(fd);
+  });
+  const RunResult restored = RunOther({"restore", fifo});
+  writer.join();
+  EXPECT_EQ(restored.code, 0) << restored.err;
+  EXPECT_EQ(restored.err, "");
+  EXPECT_EQ(RunOther({"export"}).out, exported);
 }
 
 // Folder entries, without "." and "..".
