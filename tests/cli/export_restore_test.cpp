@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 #include <iostream>
 
 #include <sstream>
@@ -166,6 +168,44 @@ TEST_F(CliExportRestore, AnExportFromAPipeIsCheckedAndRestored) {
   EXPECT_EQ(restored.code, 0) << restored.err;
   EXPECT_EQ(restored.err, "");
   EXPECT_EQ(RunOther({"export"}).out, exported);
+}
+
+// An output that runs a step of its own at the first write, while the export is between two pages.
+class OnFirstWrite : public std::stringbuf {
+ public:
+  explicit OnFirstWrite(std::function<void()> step) : step_(std::move(step)) {}
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    if (step_) std::exchange(step_, nullptr)();
+    return std::stringbuf::xsputn(bytes, count);
+  }
+
+ private:
+  std::function<void()> step_;
+};
+
+// Another program that adds or deletes between two pages would be half in the export: the export
+// is not ended then, so that restore refuses it, and says why.
+TEST_F(CliExportRestore, AnExportDuringWhichAnotherProgramChangesTheCatalogueIsNotEnded) {
+  FillSource();
+  for (const char* change : {"add", "delete"}) {
+    std::ostringstream err;
+    MessageLog log(err);
+    OpenCatalogue catalogue(cat, FcpAccess::Read);
+    ASSERT_TRUE(catalogue.opened());
+    const std::string command = std::string(TAVROLIN_CLI_PATH) + " --home '" + cat + "' " + change +
+                                " 'Zebra crossing.jpg' > /dev/null";
+    OnFirstWrite buffer([&] { ASSERT_EQ(std::system(command.c_str()), 0) << command; });
+    std::ostream out(&buffer);
+    std::ostringstream records;
+    Report report(records, OutputFormat::Lines);
+    Progress progress(err, false);
+    Output io{report, err, log, progress};
+    EXPECT_EQ(ExportCatalogue(std::nullopt, out, io, 2), ExitCode::Failure) << change;
+    EXPECT_EQ(buffer.str().find("tavrolin_export_end"), std::string::npos) << change;
+    EXPECT_EQ(err.str(), "tavrolin-cli: another program added or deleted entries during the export; run it again\n");
+  }
 }
 
 // Folder entries, without "." and "..".
