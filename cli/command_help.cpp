@@ -184,8 +184,11 @@ only that record, never the export itself.
 An export during which another program added or deleted entries is not ended
 (restore refuses it): run it again.
 
-Exit codes: 0 done; 2 the store reported a failure, the catalogue changed during
-the export, or the output could not be written; 64 wrong arguments.
+Exit codes: 0 done; 1 an entry's record is damaged (a date that is no day, a name
+no file can have): it is exported as stored, named on standard error, and restore
+refuses its line until it is mended; 2 the store reported a failure, the
+catalogue changed during the export, or the output could not be written; 64
+wrong arguments.
 
 Example: keep a copy of the catalogue, and read it back on another machine:
   tavrolin-cli export -o ~/catalogue.jsonl

@@ -102,7 +102,8 @@ ExitCode ImportCard(const std::string& card, const std::string& dest, const Impo
 // only once whole, with the record "exported COUNT PATH". The listing goes in pages of pageSize
 // entries, each read apart, so an export during which the number of entries moved (another
 // program added or deleted) is not ended, and restore refuses it. Failure when the store failed,
-// the catalogue moved or the lines could not be written; else Ok.
+// the catalogue moved or the lines could not be written; else Negative when an entry's record is
+// damaged so that restore would refuse its line (each is named on io.err); else Ok.
 ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& out, Output& io,
                          int pageSize = kListPage);
 

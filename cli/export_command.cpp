@@ -13,6 +13,8 @@
 #include "app/TAVROLIN.h"
 #include "cli/catalogue_json.h"
 #include "cli/commands.h"
+#include "cli/escaping.h"
+#include "cli/names.h"
 #include "names/catalogue_name.h"
 #include "store/full_catalogue.h"
 
@@ -169,7 +171,8 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
   // The store lists from a name, not from a position: each page after the first starts again at
   // the last entry written, which is passed over by its key.
   std::string start, lastKey;
-  bool first = true, failed = false;
+  bool first = true, failed = false, damaged = false;
+  ExportLine check;
   long long written = 0;
   for (;;) {
     const int wanted = first ? pageSize : pageSize + 1;
@@ -183,7 +186,18 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
       std::string key = EntryKey(entry);
       if (!first && key <= lastKey) continue;
       io.progress.Seen();
+      const std::size_t start = lines.size();
       AppendExportEntry(lines, entry);
+      // A damaged record (a date that is no day, a name no file can have) is exported as it is
+      // stored, but restore refuses its line: the user hears of it now, not when the catalogue
+      // is gone.
+      const std::string_view line(lines.data() + start, lines.size() - start - 1);
+      if (std::optional<std::string> problem = ReadExportLine(line, check)) {
+        io.progress.Hide();
+        io.err << "tavrolin-cli: " << Escaped(ShownName(entry)) << " is damaged in the catalogue, and restore refuses "
+               << "its line: " << *problem << '\n';
+        damaged = true;
+      }
       io.progress.Done();
       ++written;
       ++fresh;
@@ -208,5 +222,5 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
   if (file) {
     io.report.Write({Field::Text("outcome", "exported"), Field::Number("entries", written), Field::Path(*file)});
   }
-  return ExitCode::Ok;
+  return damaged ? ExitCode::Negative : ExitCode::Ok;
 }

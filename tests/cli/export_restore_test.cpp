@@ -147,6 +147,24 @@ TEST_F(CliExportRestore, AFileWithBadLinesNamesEachAndChangesNothing) {
   EXPECT_EQ(Files("other"), before);
 }
 
+// A damaged record is exported as it is stored, and named at once, since restore refuses it.
+TEST_F(CliExportRestore, ADamagedRecordIsExportedAsStoredAndNamed) {
+  WriteCatalogue({Record("A", "GIF", "01/02/03"), Record("B", "", "99/99/99"), Record("C", "X\x01", "01/02/03")});
+  const RunResult exported = Run({"export"});
+  EXPECT_EQ(exported.code, 1);
+  EXPECT_NE(exported.out.find(R"({"kind":"8.3","name":"B","ext":"","stored_date":"99/99/99"})"), std::string::npos);
+  EXPECT_NE(exported.out.find(R"("name":"C","ext":"X\u0001")"), std::string::npos) << exported.out;
+  EXPECT_EQ(exported.err,
+            "tavrolin-cli: B is damaged in the catalogue, and restore refuses its line: stored_date is not a day "
+            "written MM/DD/YY: \"99/99/99\"\n"
+            "tavrolin-cli: C is damaged in the catalogue, and restore refuses its line: \"C\" with ext \"X\\x01\" "
+            "is not an 8.3 name as stored (upper case, up to 8 characters, ext up to 3)\n");
+  const RunResult restored = RunOther({"restore", "-"}, exported.out);
+  EXPECT_EQ(restored.code, 2);
+  EXPECT_NE(restored.err.find("standard input:3: "), std::string::npos) << restored.err;
+  EXPECT_NE(restored.err.find("standard input:4: "), std::string::npos) << restored.err;
+}
+
 // A pipe given by its name (restore <(zcat export.gz)) can be read only once, yet is checked
 // before it is restored.
 TEST_F(CliExportRestore, AnExportFromAPipeIsCheckedAndRestored) {
