@@ -186,12 +186,12 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
       std::string key = EntryKey(entry);
       if (!first && key <= lastKey) continue;
       io.progress.Seen();
-      const std::size_t start = lines.size();
+      const std::size_t lineStart = lines.size();
       AppendExportEntry(lines, entry);
       // A damaged record (a date that is no day, a name no file can have) is exported as it is
       // stored, but restore refuses its line: the user hears of it now, not when the catalogue
       // is gone.
-      const std::string_view line(lines.data() + start, lines.size() - start - 1);
+      const std::string_view line(lines.data() + lineStart, lines.size() - lineStart - 1);
       if (std::optional<std::string> problem = ReadExportLine(line, check)) {
         io.progress.Hide();
         io.err << "tavrolin-cli: " << Escaped(ShownName(entry)) << " is damaged in the catalogue, and restore refuses "
