@@ -15,6 +15,8 @@ const char* const kOverviewHelp = R"(Output: one line for each file or name, its
   import      imported NAME DEST PATH | renamed NAME DEST PATH | kept NAME DEST PATH
               | conflict NAME DEST PATH | present NAME PATH | copy NAME OTHER PATH
               | skipped NAME REASON PATH | failed NAME PATH (import --help tells more)
+  export      the catalogue as JSON Lines (-o FILE: exported COUNT FILE)
+  restore     restored NAME | duplicate NAME | conflict NAME | failed NAME
 PATH is the file as given, or as found under a folder given with -r; it is always
 the last field. "-" as a FILE reads paths from standard input, one a line (or
 ended by NUL bytes with -0, as find -print0 writes them).
@@ -60,11 +62,12 @@ command that runs over a second shows on standard error how far it has got, in
 files and (add, check) bytes: "1,234 of 5,000 files, 2.1 of 9.8 GB, 85.3 MB/s".
 
 Exit codes: 0 done; 1 a name absent, changed, a copy, not found or not
-catalogued, or (add) a file skipped or a conflict; 2 the catalogue cannot be
-opened (missing folder, in use by another program beyond --wait, a damaged store
-of full names) or the store reported a failure, or a folder, standard input or
-(check) a file's bytes could not be read, or the output could not be written (a
-command that changes the catalogue still goes on to its end); 64 wrong arguments.
+catalogued, or (add) a file skipped or a conflict, or (restore) a conflict; 2 the
+catalogue cannot be opened (missing folder, in use by another program beyond
+--wait, a damaged store of full names) or the store reported a failure, or a
+folder, standard input or (check) a file's bytes could not be read, or (restore)
+the export is bad, or the output could not be written (a command that changes
+the catalogue still goes on to its end); 64 wrong arguments.
 
 Example: copy the pictures of a card that are not catalogued yet:
   tavrolin-cli check --new -r -0 /media/card | xargs -0 cp -t ~/incoming
@@ -159,4 +162,58 @@ const char* const kCountHelp = R"(Output: COUNT, the number of entries, 8.3 and 
 
 Exit codes: 0 done; 2 the store reported a failure or the output could not be
 written; 64 wrong arguments.
+--home, --wait, --json, -0 and -q (tavrolin-cli --help) go before or after COMMAND.)";
+
+const char* const kExportHelp = R"(Output: the whole catalogue as JSON Lines, one object a line, in catalogue order:
+  {"tavrolin_export":1}      first: the format's version
+  {"kind":"8.3","name":"SUNSET","ext":"GIF","stored_date":"12/25/26",
+   "date":"2026-12-25","size":1234,"mtime_ns":1766620800123456789,
+   "hash":"<32 hex digits>"}  one for each entry
+  {"tavrolin_export_end":true}   last: the export is whole
+kind is "8.3" (NAME and ext as the record stores them) or "full" (the name whole,
+as catalogued; ext the part after its last "."). stored_date is the record's
+date, date the same day as YYYY-MM-DD; size, mtime_ns and hash are the file's
+fingerprint, there when the file was there to read when it was added. Strings
+are escaped as --json escapes them (a byte that is not UTF-8 as \udcHH). A
+reader passes over members it does not know: later versions of the tool add
+fields to the same format 1.
+With -o FILE the lines go to a temporary file beside FILE, which takes FILE's
+name once it is whole and flushed: a stopped export never leaves half an export
+under that name. The record then is exported COUNT FILE. --json, -0 and -q shape
+only that record, never the export itself.
+An export during which another program added or deleted entries is not ended
+(restore refuses it): run it again.
+
+Exit codes: 0 done; 1 an entry's record is damaged (a date that is no day, a name
+no file can have): it is exported as stored, named on standard error, and restore
+refuses its line until it is mended; 2 the store reported a failure, the
+catalogue changed during the export, or the output could not be written; 64
+wrong arguments.
+
+Example: keep a copy of the catalogue, and read it back on another machine:
+  tavrolin-cli export -o ~/catalogue.jsonl
+  tavrolin-cli restore ~/catalogue.jsonl
+--home, --wait, --json, -0 and -q (tavrolin-cli --help) go before or after COMMAND.)";
+
+const char* const kRestoreHelp = R"(Output: one line for each entry of FILE (an export), in its order, tab-separated:
+  restored NAME          added now, with the date and fingerprint of the export
+  duplicate NAME         catalogued already (the same file, or one of the two has
+                         no fingerprint): the catalogued entry is left as it is
+  conflict NAME          catalogued with another fingerprint: left as it is
+  failed NAME            the store reported a failure (its message says which)
+FILE is checked whole before anything is added: every bad line (not JSON, another
+format version, a missing or wrong member, a name no file can have, a date that
+is no day, a hash that is not 32 hex digits, an export cut short) is named on
+standard error as "tavrolin-cli: FILE:LINE: what is wrong", and then nothing is
+added. The entries go in batches of 10,000, whose lines are written once the
+batch is on disk; a second restore of the same file restores nothing. "-" reads
+the export from standard input.
+
+Exit codes: 0 every entry restored or a duplicate; 1 a conflict; 2 a bad or
+unreadable FILE (nothing added), the store reported a failure, or the output
+could not be written; 64 wrong arguments.
+
+Example: move a catalogue to another machine:
+  tavrolin-cli export -o catalogue.jsonl          (on the old one)
+  tavrolin-cli restore catalogue.jsonl            (on the new one)
 --home, --wait, --json, -0 and -q (tavrolin-cli --help) go before or after COMMAND.)";

@@ -13,3 +13,5 @@ extern const char* const kListHelp;
 extern const char* const kDeleteHelp;
 extern const char* const kResequenceHelp;
 extern const char* const kCountHelp;
+extern const char* const kExportHelp;
+extern const char* const kRestoreHelp;

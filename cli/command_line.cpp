@@ -143,6 +143,16 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
   CLI::App* tally = app.add_subcommand("count", "Print the number of entries")->footer(kCountHelp);
   ImportArguments importing;
   CLI::App* import = AddImportCommand(app, importing);
+  std::string exportFile, restoreFile;
+  CLI::App* exporting =
+      app.add_subcommand("export", "Write the whole catalogue, with dates and fingerprints, as JSON Lines")
+          ->footer(kExportHelp);
+  exporting->add_option("-o,--output", exportFile, "Write it to FILE, whole or not at all, instead of standard output")
+      ->type_name("FILE")
+      ->check([](const std::string& file) { return file.empty() ? std::string("FILE is empty") : std::string(); });
+  CLI::App* restore =
+      app.add_subcommand("restore", "Add the entries of an export FILE that are not catalogued yet")->footer(kRestoreHelp);
+  restore->add_option("FILE", restoreFile, "An export, as export writes it, or - for standard input")->required();
 
   // The parser would only say that a command is required; the user should read what was wrong.
   if (std::optional<std::string> word = CommandWord(argc, argv)) {
@@ -173,7 +183,20 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
   }
   FcpSetLockWait(static_cast<int>(waitSeconds * 1000 + 0.5));
 
-  const bool reading = check->parsed() || info->parsed() || list->parsed() || tally->parsed() ||
+  // A bad export is found before the catalogue is opened, so that it changes nothing at all.
+  std::optional<ExportFile> restoring;
+  if (restore->parsed()) {
+    restoring.emplace(restoreFile, in, err);
+    if (!restoring->sound()) {
+      if (restoring->badLines() > 0) {
+        err << "tavrolin-cli: nothing was restored: " << restoring->badLines()
+            << (restoring->badLines() == 1 ? " line is bad\n" : " lines are bad\n");
+      }
+      return ToInt(ExitCode::Failure);
+    }
+  }
+
+  const bool reading = check->parsed() || info->parsed() || list->parsed() || tally->parsed() || exporting->parsed() ||
                        (import->parsed() && importing.options.dryRun);
   const FcpAccess access = reading ? FcpAccess::Read : FcpAccess::Write;
   const bool terminal = !quiet && &err == &std::cerr && isatty(STDERR_FILENO);
@@ -223,6 +246,11 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
       result = ShowCount(io);
     } else if (import->parsed()) {
       result = ImportCard(importing.card, importing.dest, importing.options, io);
+    } else if (exporting->parsed()) {
+      result = ExportCatalogue(exporting->count("--output") > 0 ? std::optional<std::string>(exportFile) : std::nullopt,
+                               out, io);
+    } else if (restore->parsed()) {
+      result = RestoreEntries(*restoring, io);
     }
     report.Flush();
     progress.Hide();

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cli/exit_codes.h"
+#include "cli/export_file.h"
 #include "cli/file_list.h"
 #include "cli/import_plan.h"
 #include "cli/message_log.h"
@@ -97,3 +98,21 @@ struct ImportOptions {
   std::uint64_t batchBytes = 1'000'000'000;  // and at most these bytes of the card (but one shot)
 };
 ExitCode ImportCard(const std::string& card, const std::string& dest, const ImportOptions& options, Output& io);
+
+// Writes the whole catalogue as an export (catalogue_json.h), in catalogue order, to out, or with
+// file to that file: written under a temporary name in its folder, flushed, and renamed to file
+// only once whole, with the record "exported COUNT PATH". The listing goes in pages of pageSize
+// entries, each read apart, so an export during which the number of entries moved (another
+// program added or deleted) is not ended, and restore refuses it. Failure when the store failed,
+// the catalogue moved or the lines could not be written; else Negative when an entry's record is
+// damaged so that restore would refuse its line (each is named on io.err); else Ok.
+ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& out, Output& io,
+                         int pageSize = kListPage);
+
+// Adds the entries of an export that was checked whole (file.sound()), in batches of at most
+// batchRecords, each with its own date and fingerprint: "restored NAME" (added now), "duplicate
+// NAME" (catalogued already, left as it is), "conflict NAME" (catalogued with another fingerprint;
+// left as it is) or "failed NAME" (the store failed; its message was shown), in the order of the
+// file, each batch's records written once it is on disk. Failure when an add failed or the file
+// changed in the meantime; else Negative when a conflict; else Ok.
+ExitCode RestoreEntries(ExportFile& file, Output& io, int batchRecords = kAddBatch);

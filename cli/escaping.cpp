@@ -11,8 +11,8 @@ constexpr char kHex[] = "0123456789abcdef";
 
 constexpr bool IsControl(unsigned char byte) { return byte < 32 || byte == 127; }
 
-// The length of the valid UTF-8 sequence at text[at] of two or more bytes, or 0 when there is none
-// there: no overlong forms, no surrogates, nothing above U+10FFFF.
+}  // namespace
+
 std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
   auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
   const unsigned char lead = byte(at);
@@ -38,8 +38,6 @@ std::size_t Utf8SequenceAt(std::string_view text, std::size_t at) {
   }
   return length;
 }
-
-}  // namespace
 
 std::string Escaped(std::string_view text) {
   std::string out;

@@ -2,6 +2,7 @@
 // How names and paths are written into tavrolin-cli's output, so that a script reads back exactly
 // the bytes of every name, whatever a file system let into it.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -18,3 +19,8 @@ void AppendEscaped(std::string& out, std::string_view text);
 // as the lone surrogate "\udcHH" (byte 0xHH), the way Python's "surrogateescape" reads it back, so
 // that no name is lost or merged with another even when it is not UTF-8.
 void AppendJsonString(std::string& out, std::string_view text);
+
+// The length of the valid UTF-8 sequence of two or more bytes at text[at], or 0 when there is none
+// there: no overlong forms, no surrogates, nothing above U+10FFFF. What AppendJsonString keeps, and
+// what a reader of its strings takes as it is.
+std::size_t Utf8SequenceAt(std::string_view text, std::size_t at);

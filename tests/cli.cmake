@@ -2,10 +2,12 @@
 tavrolin_add_test(cli_tests
   SOURCES
     cli/cards_test.cpp
+    cli/catalogue_json_test.cpp
     cli/commands_test.cpp
     cli/damaged_full_names_test.cpp
     cli/documentation_test.cpp
     cli/end_to_end_test.cpp
+    cli/export_restore_test.cpp
     cli/host_home_test.cpp
     cli/import_copy_test.cpp
     cli/import_plan_test.cpp

@@ -10,7 +10,7 @@ _tavrolin_cli() {
     cword=$COMP_CWORD
   }
 
-  local commands="add check info list delete resequence count import"
+  local commands="add check info list delete resequence count import export restore"
   local global="--home --wait --json -0 --null -q --quiet --help --version"
 
   # The values of options that take one.
@@ -20,6 +20,12 @@ _tavrolin_cli() {
       return
       ;;
     --wait | --date | -n | --count | --exclude | --template)
+      return
+      ;;
+    -o | --output)
+      local IFS=$'\n'
+      COMPREPLY=($(compgen -f -- "$cur"))
+      compopt -o filenames 2>/dev/null
       return
       ;;
   esac
@@ -52,6 +58,7 @@ _tavrolin_cli() {
     check) options="-r --recursive -L --follow --hidden --exclude --new" ;;
     list) options="-n --count -l --long" ;;
     import) options="--dry-run --template -L --follow --hidden" ;;
+    export) options="-o --output" ;;
     *) options="" ;;
   esac
   if [[ $cur == -* ]]; then
@@ -63,7 +70,7 @@ _tavrolin_cli() {
       COMPREPLY=($(compgen -d -- "$cur"))
       compopt -o filenames 2>/dev/null
       ;;
-    add | check)
+    add | check | restore)
       # Files, and folders for -r; compgen -f lists both.
       local IFS=$'\n'
       COMPREPLY=($(compgen -f -- "$cur"))

@@ -69,7 +69,7 @@ TEST(CliCompletion, OffersEveryCommandAndOptionOfTheHelp) {
   global.erase("-h");  // the short spelling of --help is not worth a completion
   for (const std::string& option : global) EXPECT_TRUE(Offered({"tavrolin-cli", "-"}).count(option)) << option;
 
-  for (const char* command : {"add", "check", "info", "list", "delete", "resequence", "count", "import"}) {
+  for (const char* command : {"add", "check", "info", "list", "delete", "resequence", "count", "import", "export", "restore"}) {
     std::set<std::string> offered = Offered({"tavrolin-cli", "--home", "/x", command, "-"});
     for (const std::string& option : InHelp({command}, false)) {
       if (option == "-h") continue;
@@ -97,7 +97,7 @@ TEST(CliHelp, EveryCommandHasAHelpOfItsOwn) {
   const std::map<std::string, const char*> ownLine = {
       {"add", "conflict NAME PATH"},  {"check", "copy NAME OTHER PATH"}, {"info", "NAME EXT DATE"},
       {"list", "FROM on"},            {"delete", "not found NAME"},      {"resequence", "resequenced COUNT"},
-      {"count", "COUNT, the number"},
+      {"count", "COUNT, the number"}, {"export", "tavrolin_export_end"}, {"restore", "conflict NAME  "},
   };
   for (const std::string& command : InHelp({}, true)) {
     const std::string help = HelpText({command});
@@ -107,8 +107,12 @@ TEST(CliHelp, EveryCommandHasAHelpOfItsOwn) {
       EXPECT_NE(help.find(own->second), std::string::npos) << command;
     }
     // None of the overview's lines of every command's output: a help of its own, not the same text.
-    if (command != "resequence") EXPECT_EQ(help.find("resequenced COUNT (the number"), std::string::npos) << command;
-    if (command != "add") EXPECT_EQ(help.find("added NAME PATH | duplicate NAME PATH"), std::string::npos) << command;
+    if (command != "resequence") {
+      EXPECT_EQ(help.find("resequenced COUNT (the number"), std::string::npos) << command;
+    }
+    if (command != "add") {
+      EXPECT_EQ(help.find("added NAME PATH | duplicate NAME PATH"), std::string::npos) << command;
+    }
   }
 }
 
@@ -127,7 +131,7 @@ TEST(CliManPage, DescribesEveryCommandAndOption) {
     EXPECT_NE(page.str().find(".B " + command), std::string::npos) << command;
   }
   std::set<std::string> options = InHelp({}, false);
-  for (const char* command : {"add", "check", "info", "list", "delete", "resequence", "count", "import"}) {
+  for (const char* command : {"add", "check", "info", "list", "delete", "resequence", "count", "import", "export", "restore"}) {
     for (const std::string& option : InHelp({command}, false)) options.insert(option);
   }
   options.erase("-h");

@@ -356,3 +356,76 @@ TEST_F(CliEndToEnd, AKilledDeleteHasWrittenTheNamesItDeleted) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliEndToEnd, AnExportRestoredIntoAnEmptyCatalogueListsTheSameByteForByte) {
+  const std::string other = home.mkdir("other");
+  const std::string sun = home.write("pics/sun.gif", "sunshine");
+  const std::string beach = home.write("pics/Beach day 15.png", "sand");
+  const std::string accents = home.write("pics/Café.déjà.vu.JPEG", "croissant");
+  ASSERT_EQ(Tool({"--home", cat, "add", "--date", "02/29/00", sun, beach, accents, "NOFILE.TXT", "no file.a.b"}).code, 0);
+  ASSERT_EQ(Tool({"--home", cat, "add", "--date", "12/31/68", "OLDER", "new.jpeg"}).code, 0);
+
+  const std::string exported = home.host("export/catalogue.jsonl");
+  home.mkdir("export");
+  RunResult exporting = Tool({"--home", cat, "export", "-o", exported});
+  EXPECT_EQ(exporting.code, 0) << exporting.err;
+  EXPECT_EQ(exporting.out, "exported\t7\t" + exported + "\n");
+
+  RunResult restoring = Tool({"--home", other, "restore", exported});
+  EXPECT_EQ(restoring.code, 0) << restoring.err;
+  EXPECT_EQ(std::count(restoring.out.begin(), restoring.out.end(), '\n'), 7);
+  EXPECT_EQ(restoring.out.find("duplicate"), std::string::npos);
+  const RunResult listed = Tool({"--home", cat, "list", "-l"});
+  EXPECT_EQ(Tool({"--home", other, "list", "-l"}).out, listed.out);
+  EXPECT_NE(listed.out.find("NEW\tJPE\t12/31/68\n"), std::string::npos) << listed.out;
+
+  // Again, from standard input: every entry is a duplicate, and nothing is added.
+  RunResult again = Tool({"--home", other, "restore", "-"}, home.read("export/catalogue.jsonl"));
+  EXPECT_EQ(again.code, 0) << again.err;
+  EXPECT_EQ(again.out.find("restored"), std::string::npos) << again.out;
+  EXPECT_EQ(Tool({"--home", other, "count"}).out, "7\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Stopped while it writes, an export leaves the file it was to replace as it was, and no
+// temporary file beside it.
+TEST_F(CliEndToEnd, AStoppedExportLeavesTheOldFileAndNothingElse) {
+  std::vector<std::string> records;
+  for (int i = 0; i < 100000; ++i) records.push_back(Record("N" + std::to_string(1000000 + i), "JPG", "03/06/96"));
+  WriteCatalogue(records);
+  home.mkdir("export");
+  const std::string target = home.write("export/catalogue.jsonl", "the last export\n");
+  const int out = open(home.host("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const pid_t pid = Start({"--home", cat, "export", "-o", target}, out, home.host("err.txt"));
+  close(out);
+  // Stopped as soon as its temporary file is there, or at its end when it is quicker than that.
+  bool seen = false;
+  for (int tries = 0; tries < 20000 && !seen; ++tries) {
+    for (const auto& entry : std::filesystem::directory_iterator(home.host("export"))) {
+      seen = seen || entry.path().filename().string().rfind(".catalogue.jsonl.tavrolin-export-", 0) == 0;
+    }
+    if (!seen) usleep(100);
+  }
+  kill(pid, SIGINT);
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(home.host("export"))) {
+    names.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(names, std::vector<std::string>{"catalogue.jsonl"});
+  const std::string now = home.read("export/catalogue.jsonl");
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(WTERMSIG(status), SIGINT);
+    EXPECT_EQ(now, "the last export\n");
+  } else {
+    EXPECT_EQ(now.substr(now.size() - 29), "{\"tavrolin_export_end\":true}\n");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,226 @@
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/TAVROLIN.h"
+#include "cli/catalogue_json.h"
+#include "cli/commands.h"
+#include "cli/escaping.h"
+#include "cli/names.h"
+#include "names/catalogue_name.h"
+#include "store/full_catalogue.h"
+
+namespace {
+
+// The temporary file of an export in hand, removed when the user stops the tool (Ctrl-C, a
+// closed terminal, kill), so that a stopped export leaves nothing behind it; only a SIGKILL or a
+// crash can leave it.
+char gTemporary[PATH_MAX + 1];
+constexpr int kStoppingSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void RemoveTemporaryAndStop(int signal) {
+  unlink(gTemporary);
+  std::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+class TemporaryRemovedOnSignals {
+ public:
+  TemporaryRemovedOnSignals() = default;
+  ~TemporaryRemovedOnSignals() { Disarm(); }
+  TemporaryRemovedOnSignals(const TemporaryRemovedOnSignals&) = delete;
+  TemporaryRemovedOnSignals& operator=(const TemporaryRemovedOnSignals&) = delete;
+
+  void Arm(const std::string& path) {
+    if (armed_ || path.size() >= sizeof gTemporary) return;
+    std::memcpy(gTemporary, path.c_str(), path.size() + 1);
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporaryAndStop;
+    sigemptyset(&action.sa_mask);
+    for (std::size_t i = 0; i < std::size(kStoppingSignals); ++i) sigaction(kStoppingSignals[i], &action, &old_[i]);
+    armed_ = true;
+  }
+  void Disarm() {
+    if (!armed_) return;
+    for (std::size_t i = 0; i < std::size(kStoppingSignals); ++i) sigaction(kStoppingSignals[i], &old_[i], nullptr);
+    gTemporary[0] = '\0';
+    armed_ = false;
+  }
+
+ private:
+  struct sigaction old_[std::size(kStoppingSignals)] {};
+  bool armed_ = false;
+};
+
+// Where the lines go: standard output, or a temporary file beside FILE that is flushed and then
+// renamed to FILE, so that an export stopped at any moment leaves FILE as it was (at worst a
+// temporary file ".FILE.tavrolin-export-*" beside it), never half an export under its name.
+class Sink {
+ public:
+  Sink(std::ostream& out, std::ostream& err) : out_(out), err_(err) {}
+  ~Sink() {
+    if (fd_ >= 0) close(fd_);
+    if (!temporary_.empty()) unlink(temporary_.c_str());
+    removal_.Disarm();
+  }
+  Sink(const Sink&) = delete;
+  Sink& operator=(const Sink&) = delete;
+
+  bool Open(const std::string& path) {
+    path_ = path;
+    const std::string::size_type slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+    const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (base.empty()) return Fail(path, EISDIR);
+    folder_ = folder;
+    std::string pattern = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + "." + base +
+                          ".tavrolin-export-XXXXXX";
+    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd_ < 0) return Fail(path, errno);
+    temporary_ = pattern;
+    removal_.Arm(temporary_);
+    return true;
+  }
+
+  bool Write(std::string_view bytes) {
+    if (fd_ < 0) {
+      errno = 0;
+      out_.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+      if (!out_) return Fail("", errno != 0 ? errno : EIO);
+      return true;
+    }
+    while (!bytes.empty()) {
+      const ssize_t wrote = write(fd_, bytes.data(), bytes.size());
+      if (wrote < 0 && errno == EINTR) continue;
+      if (wrote < 0) return Fail(path_, errno);
+      bytes.remove_prefix(static_cast<std::size_t>(wrote));
+    }
+    return true;
+  }
+
+  // The export is whole: it takes its name, durably.
+  bool Finish() {
+    if (fd_ < 0) {
+      errno = 0;
+      out_.flush();
+      return out_ ? true : Fail("", errno != 0 ? errno : EIO);
+    }
+    // A new file gets the mode that the user's umask gives new files, not the temporary's 0600.
+    const mode_t mask = umask(0);
+    umask(mask);
+    if (fchmod(fd_, 0666 & ~mask) != 0 || fsync(fd_) != 0) return Fail(path_, errno);
+    const int closed = close(fd_);
+    fd_ = -1;
+    if (closed != 0) return Fail(path_, errno);
+    if (rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(path_, errno);
+    temporary_.clear();
+    removal_.Disarm();  // the name is FILE's now, and no stop may remove it
+    // The rename itself is durable once the folder is flushed.
+    const int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+      fsync(folder);
+      close(folder);
+    }
+    return true;
+  }
+
+ private:
+  bool Fail(const std::string& path, int error) {
+    if (path.empty()) {
+      err_ << "tavrolin-cli: cannot write the output: " << std::strerror(error) << '\n';
+    } else {
+      err_ << "tavrolin-cli: cannot write " << path << ": " << std::strerror(error) << '\n';
+    }
+    return false;
+  }
+
+  std::ostream& out_;
+  std::ostream& err_;
+  std::string path_, folder_, temporary_;
+  int fd_ = -1;
+  TemporaryRemovedOnSignals removal_;
+};
+
+// The key by which the catalogue orders entry (names/catalogue_name.h).
+std::string EntryKey(const fullcat::Entry& entry) {
+  if (entry.full) return names::SplitFileName(entry.name).key;
+  std::string key = entry.base;
+  if (!entry.extension.empty()) key.append(1, '\0').append(entry.extension);
+  return key;
+}
+
+}  // namespace
+
+ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& out, Output& io, int pageSize) {
+  if (pageSize < 1) pageSize = 1;
+  const long shownBefore = io.log.shown();
+  const std::int64_t countBefore = fullcat::Count();
+  Sink sink(out, io.err);
+  if (file && !sink.Open(*file)) return ExitCode::Failure;
+
+  std::string lines;
+  AppendExportHeader(lines);
+  // The store lists from a name, not from a position: each page after the first starts again at
+  // the last entry written, which is passed over by its key.
+  std::string start, lastKey;
+  bool first = true, failed = false, damaged = false;
+  ExportLine check;
+  long long written = 0;
+  for (;;) {
+    const int wanted = first ? pageSize : pageSize + 1;
+    std::vector<fullcat::Entry> page = fullcat::ListFrom(hwnd, start, wanted);
+    if (io.log.shown() != shownBefore) {
+      failed = true;  // the store has said why; an export without its end is never restored
+      break;
+    }
+    int fresh = 0;
+    for (const fullcat::Entry& entry : page) {
+      std::string key = EntryKey(entry);
+      if (!first && key <= lastKey) continue;
+      io.progress.Seen();
+      const std::size_t lineStart = lines.size();
+      AppendExportEntry(lines, entry);
+      // A damaged record (a date that is no day, a name no file can have) is exported as it is
+      // stored, but restore refuses its line: the user hears of it now, not when the catalogue
+      // is gone.
+      const std::string_view line(lines.data() + lineStart, lines.size() - lineStart - 1);
+      if (std::optional<std::string> problem = ReadExportLine(line, check)) {
+        io.progress.Hide();
+        io.err << "tavrolin-cli: " << Escaped(ShownName(entry)) << " is damaged in the catalogue, and restore refuses "
+               << "its line: " << *problem << '\n';
+        damaged = true;
+      }
+      io.progress.Done();
+      ++written;
+      ++fresh;
+      lastKey = std::move(key);
+    }
+    io.progress.Hide();
+    if (!sink.Write(lines)) return ExitCode::Failure;
+    lines.clear();
+    if (static_cast<int>(page.size()) < wanted || fresh == 0) break;
+    start = page.back().name;
+    first = false;
+  }
+  // The store reads each page apart from the others, so a change made by another program between
+  // two of them could be half in the export: when the number of entries moved, it is not ended.
+  if (!failed && fullcat::Count() != countBefore) {
+    io.err << "tavrolin-cli: another program added or deleted entries during the export; run it again\n";
+    failed = true;
+  }
+  if (failed) return ExitCode::Failure;
+  AppendExportEnd(lines);
+  if (!sink.Write(lines) || !sink.Finish()) return ExitCode::Failure;
+  if (file) {
+    io.report.Write({Field::Text("outcome", "exported"), Field::Number("entries", written), Field::Path(*file)});
+  }
+  return damaged ? ExitCode::Negative : ExitCode::Ok;
+}

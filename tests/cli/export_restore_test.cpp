@@ -1,0 +1,316 @@
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <iostream>
+
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "cli/catalogue.h"
+#include "cli/commands.h"
+#include "cli/export_file.h"
+#include "cli/message_log.h"
+#include "tests/cli/cli_fixture.h"
+
+namespace {
+
+class CliExportRestore : public CliTest {
+ protected:
+  CliExportRestore() : other(home.mkdir("other")) {}
+
+  // A catalogue of both kinds: 8.3 records written as the window program writes them, with odd
+  // dates and no fingerprints, and names added from files (fingerprinted) and without them.
+  void FillSource() {
+    WriteCatalogue({Record("ZEBRA", "JPG", "02/29/00"), Record("OLD", "", "12/31/68"), Record("A1", "GIF", "01/01/69")});
+    const std::string sun = home.write("pics/sun.gif", "sunshine");
+    const std::string beach = home.write("pics/Beach day 15.png", "sand");
+    const std::string accents = home.write("pics/café.déjà.vu.jpeg", "croissant");
+    const std::string tarball = home.write("pics/a.b.c.tar.gz", "");
+    ASSERT_EQ(Run({"add", "--date", "07/04/76", sun, beach, accents, tarball, "No file here.jpg", "MISSING.TXT",
+                   "tab\there.jpg", "bad\xff byte.jpg"})
+                  .code,
+              0);
+  }
+
+  // tavrolin-cli --home <other> args...
+  RunResult RunOther(std::vector<std::string> args, const std::string& input = "") const {
+    args.insert(args.begin(), {"--home", other});
+    return RunConfigured(std::move(args), input);
+  }
+
+  std::string Files(const std::string& folder) const {
+    std::string all;
+    for (const char* file : {"compfile.dat", "compfile.idx", "compfile.db"}) {
+      if (home.exists(folder + "/" + file)) all += home.read(folder + "/" + file) + '|';
+    }
+    return all;
+  }
+
+  std::string other;
+};
+
+TEST_F(CliExportRestore, AnEmptyCatalogueRestoredFromAnExportListsTheSameAndExportsTheSame) {
+  FillSource();
+  const RunResult exported = Run({"export"});
+  ASSERT_EQ(exported.code, 0) << exported.err;
+  EXPECT_EQ(exported.err, "");
+  EXPECT_EQ(exported.out.substr(0, 22), "{\"tavrolin_export\":1}\n");
+
+  const RunResult restored = RunOther({"restore", "-"}, exported.out);
+  EXPECT_EQ(restored.code, 0) << restored.err;
+  EXPECT_EQ(restored.err, "");
+  EXPECT_EQ(restored.out,
+            "restored\ta.b.c.tar.gz\nrestored\tA1\nrestored\tbad\xff byte.jpg\nrestored\tBeach day 15.png\n"
+            "restored\tcafé.déjà.vu.jpeg\nrestored\tMISSING\nrestored\tNo file here.jpg\nrestored\tOLD\n"
+            "restored\tSUN\nrestored\ttab\\there.jpg\nrestored\tZEBRA\n");
+
+  for (std::vector<std::string> command : {std::vector<std::string>{"list", "-l"},
+                                           std::vector<std::string>{"--json", "list", "-l"},
+                                           std::vector<std::string>{"export"}}) {
+    const RunResult source = Run(command), copy = RunOther(command);
+    EXPECT_EQ(copy.code, 0);
+    EXPECT_EQ(copy.out, source.out) << command.back();
+  }
+  // The dates and fingerprints are the export's, not today's or the restoring machine's.
+  EXPECT_NE(Run({"list", "-l"}).out.find("ZEBRA\tJPG\t02/29/00\n"), std::string::npos);
+  EXPECT_EQ(RunOther({"info", "sun.gif"}).out.substr(0, 19), "SUN\tGIF\t07/04/76\t8\t");
+
+  // Once more: nothing is added, and no file changes.
+  const std::string before = Files("other");
+  const RunResult again = RunOther({"restore", "-"}, exported.out);
+  EXPECT_EQ(again.code, 0);
+  EXPECT_EQ(again.out.find("restored"), std::string::npos) << again.out;
+  EXPECT_EQ(std::count(again.out.begin(), again.out.end(), '\n'), 11);
+  EXPECT_EQ(Files("other"), before);
+}
+
+TEST_F(CliExportRestore, ALiveCatalogueKeepsItsEntriesAndGainsOnlyTheNewOnes) {
+  FillSource();
+  const std::string exported = Run({"export"}).out;
+  // The same picture under SUN, another under Beach day 15.png (spelt otherwise), OLD with a
+  // date of its own, and a name the export does not have.
+  const std::string sun = home.write("mine/SUN.GIF", "sunshine");
+  const std::string beach = home.write("mine/BEACH DAY 15.PNG", "pebbles");
+  ASSERT_EQ(RunOther({"add", "--date", "01/01/01", sun, beach, "old", "Mine only.jpg"}).code, 0);
+  const std::string beachInfo = RunOther({"info", "Beach day 15.png"}).out;
+
+  const RunResult restored = RunOther({"restore", "-"}, exported);
+  EXPECT_EQ(restored.code, 1) << restored.err;
+  EXPECT_NE(restored.out.find("duplicate\tSUN\n"), std::string::npos) << restored.out;
+  EXPECT_NE(restored.out.find("conflict\tBEACH DAY 15.PNG\n"), std::string::npos) << restored.out;
+  EXPECT_NE(restored.out.find("duplicate\tOLD\n"), std::string::npos) << restored.out;
+  EXPECT_NE(restored.out.find("restored\tZEBRA\n"), std::string::npos) << restored.out;
+
+  EXPECT_EQ(RunOther({"count"}).out, "12\n");
+  EXPECT_EQ(RunOther({"info", "Beach day 15.png"}).out, beachInfo);
+  EXPECT_EQ(RunOther({"info", "old"}).out, "OLD\t\t01/01/01\n");
+  EXPECT_EQ(RunOther({"info", "Mine only.jpg"}).out, "Mine only.jpg\tjpg\t01/01/01\n");
+}
+
+TEST_F(CliExportRestore, AFileWithBadLinesNamesEachAndChangesNothing) {
+  ASSERT_EQ(RunOther({"add", "--date", "01/01/01", "KEEP.GIF"}).code, 0);
+  const std::string before = Files("other");
+  const std::string file = home.write("bad.jsonl",
+                                      "{\"tavrolin_export\":1}\n"
+                                      "{\"kind\":\"8.3\",\"name\":\"GOOD\",\"ext\":\"\",\"stored_date\":\"01/02/03\"}\n"
+                                      "{\"kind\":\"8.3\",\"name\":\"BAD\",\"ext\":\"\",\"stored_date\":\"13/02/03\"}\n"
+                                      "{\"kind\":\"8.3\",\"name\":\"GOOD2\",\"ext\":\"\",\"stored_date\":\"01/02/03\"}\n"
+                                      "{\"kind\":\"full\",\"name\":\"x.y.z\",\"ext\":\"z\",\"stored_date\":\"01/02/03\",\n");
+  const RunResult restored = RunOther({"restore", file});
+  EXPECT_EQ(restored.code, 2);
+  EXPECT_EQ(restored.out, "");
+  EXPECT_EQ(restored.err, "tavrolin-cli: " + file + ":3: stored_date is not a day written MM/DD/YY: \"13/02/03\"\n"
+                          "tavrolin-cli: " + file + ":5: not JSON: a member's name is not a string at byte 66\n"
+                          "tavrolin-cli: " + file + ":6: the export ends without its last line "
+                          "{\"tavrolin_export_end\":true}: it was cut short\n"
+                          "tavrolin-cli: nothing was restored: 3 lines are bad\n");
+  EXPECT_EQ(Files("other"), before);
+
+  // No export at all, and none that can be read.
+  for (const std::string& text : {std::string(), std::string("SUNSET\tGIF\t01/02/03\n"),
+                                  std::string("{\"kind\":\"8.3\",\"name\":\"A\",\"ext\":\"\",\"stored_date\":\"01/02/03\"}\n"
+                                              "{\"tavrolin_export_end\":true}\n")}) {
+    const RunResult run = RunOther({"restore", "-"}, text);
+    EXPECT_EQ(run.code, 2) << text;
+    EXPECT_NE(run.err.find("tavrolin-cli: standard input:1: "), std::string::npos) << run.err;
+  }
+  const RunResult missing = RunOther({"restore", home.host("nothing.jsonl")});
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_EQ(missing.err, "tavrolin-cli: cannot read " + home.host("nothing.jsonl") + ": No such file or directory\n");
+  EXPECT_EQ(Files("other"), before);
+}
+
+// A damaged record is exported as it is stored, and named at once, since restore refuses it.
+TEST_F(CliExportRestore, ADamagedRecordIsExportedAsStoredAndNamed) {
+  WriteCatalogue({Record("A", "GIF", "01/02/03"), Record("B", "", "99/99/99"), Record("C", "X\x01", "01/02/03")});
+  const RunResult exported = Run({"export"});
+  EXPECT_EQ(exported.code, 1);
+  EXPECT_NE(exported.out.find(R"({"kind":"8.3","name":"B","ext":"","stored_date":"99/99/99"})"), std::string::npos);
+  EXPECT_NE(exported.out.find(R"("name":"C","ext":"X\u0001")"), std::string::npos) << exported.out;
+  EXPECT_EQ(exported.err,
+            "tavrolin-cli: B is damaged in the catalogue, and restore refuses its line: stored_date is not a day "
+            "written MM/DD/YY: \"99/99/99\"\n"
+            "tavrolin-cli: C is damaged in the catalogue, and restore refuses its line: \"C\" with ext \"X\\x01\" "
+            "is not an 8.3 name as stored (upper case, up to 8 characters, ext up to 3)\n");
+  const RunResult restored = RunOther({"restore", "-"}, exported.out);
+  EXPECT_EQ(restored.code, 2);
+  EXPECT_NE(restored.err.find("standard input:3: "), std::string::npos) << restored.err;
+  EXPECT_NE(restored.err.find("standard input:4: "), std::string::npos) << restored.err;
+}
+
+// A pipe given by its name (restore <(zcat export.gz)) can be read only once, yet is checked
+// before it is restored.
+TEST_F(CliExportRestore, AnExportFromAPipeIsCheckedAndRestored) {
+  FillSource();
+  const std::string exported = Run({"export"}).out;
+  const std::string fifo = home.host("export.fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  std::thread writer([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    for (std::size_t at = 0; fd >= 0 && at < exported.size();) {
+      const ssize_t wrote = write(fd, exported.data() + at, exported.size() - at);
+      if (wrote <= 0) break;
+      at += static_cast<std::size_t>(wrote);
+    }
+    if (fd >= 0) close(fd);
+  });
+  const RunResult restored = RunOther({"restore", fifo});
+  writer.join();
+  EXPECT_EQ(restored.code, 0) << restored.err;
+  EXPECT_EQ(restored.err, "");
+  EXPECT_EQ(RunOther({"export"}).out, exported);
+}
+
+// An output that runs a step of its own at the first write, while the export is between two pages.
+class OnFirstWrite : public std::stringbuf {
+ public:
+  explicit OnFirstWrite(std::function<void()> step) : step_(std::move(step)) {}
+
+ protected:
+  std::streamsize xsputn(const char* bytes, std::streamsize count) override {
+    if (step_) std::exchange(step_, nullptr)();
+    return std::stringbuf::xsputn(bytes, count);
+  }
+
+ private:
+  std::function<void()> step_;
+};
+
+// Another program that adds or deletes between two pages would be half in the export: the export
+// is not ended then, so that restore refuses it, and says why.
+TEST_F(CliExportRestore, AnExportDuringWhichAnotherProgramChangesTheCatalogueIsNotEnded) {
+  FillSource();
+  for (const char* change : {"add", "delete"}) {
+    std::ostringstream err;
+    MessageLog log(err);
+    OpenCatalogue catalogue(cat, FcpAccess::Read);
+    ASSERT_TRUE(catalogue.opened());
+    const std::string command = std::string(TAVROLIN_CLI_PATH) + " --home '" + cat + "' " + change +
+                                " 'Zebra crossing.jpg' > /dev/null";
+    OnFirstWrite buffer([&] { ASSERT_EQ(std::system(command.c_str()), 0) << command; });
+    std::ostream out(&buffer);
+    std::ostringstream records;
+    Report report(records, OutputFormat::Lines);
+    Progress progress(err, false);
+    Output io{report, err, log, progress};
+    EXPECT_EQ(ExportCatalogue(std::nullopt, out, io, 2), ExitCode::Failure) << change;
+    EXPECT_EQ(buffer.str().find("tavrolin_export_end"), std::string::npos) << change;
+    EXPECT_EQ(err.str(), "tavrolin-cli: another program added or deleted entries during the export; run it again\n");
+  }
+}
+
+// Folder entries, without "." and "..".
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      const std::string name = entry->d_name;
+      if (name != "." && name != "..") names.push_back(name);
+    }
+    closedir(dir);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(CliExportRestore, AnExportToAFileReplacesItWholeOrLeavesItAsItWas) {
+  FillSource();
+  const std::string target = home.write("out/catalogue.jsonl", "an older export\n");
+  const RunResult exported = Run({"export", "-o", target});
+  EXPECT_EQ(exported.code, 0) << exported.err;
+  EXPECT_EQ(exported.out, "exported\t11\t" + target + "\n");
+  EXPECT_EQ(home.read("out/catalogue.jsonl"), Run({"export"}).out);
+  EXPECT_EQ(Listing(home.host("out")), std::vector<std::string>{"catalogue.jsonl"});
+
+  // A name that cannot be taken (a folder holds it) is left as it was, and so is the folder.
+  home.mkdir("out/taken");
+  home.write("out/taken/inside", "x");
+  const RunResult refused = Run({"export", "-o", home.host("out/taken")});
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err.rfind("tavrolin-cli: cannot write " + home.host("out/taken") + ": ", 0), 0u) << refused.err;
+  EXPECT_EQ(Listing(home.host("out")), (std::vector<std::string>{"catalogue.jsonl", "taken"}));
+  const RunResult nowhere = Run({"export", "-o", home.host("missing/catalogue.jsonl")});
+  EXPECT_EQ(nowhere.code, 2);
+  EXPECT_EQ(nowhere.err, "tavrolin-cli: cannot write " + home.host("missing/catalogue.jsonl") +
+                             ": No such file or directory\n");
+}
+
+// Pages of any size, and batches of any size, give the same export and the same restore; a name
+// given twice in one file with two fingerprints is a conflict the second time, whatever batch
+// holds it.
+TEST_F(CliExportRestore, PagesAndBatchesOfAnySizeGiveTheSameResult) {
+  FillSource();
+  const std::string whole = Run({"export"}).out;
+  {
+    std::ostringstream err;
+    MessageLog log(err);
+    OpenCatalogue catalogue(cat, FcpAccess::Read);
+    ASSERT_TRUE(catalogue.opened());
+    for (int pageSize = 1; pageSize <= 12; ++pageSize) {
+      std::ostringstream out;
+      Report report(out, OutputFormat::Lines);
+      Progress progress(err, false);
+      Output io{report, err, log, progress};
+      EXPECT_EQ(ExportCatalogue(std::nullopt, out, io, pageSize), ExitCode::Ok);
+      EXPECT_EQ(out.str(), whole) << "page " << pageSize;
+    }
+    EXPECT_EQ(err.str(), "");
+  }
+
+  const std::string twice = whole.substr(0, whole.rfind("{\"tavrolin_export_end")) +
+                            "{\"kind\":\"full\",\"name\":\"CAFÉ.déjà.VU.JPEG\",\"ext\":\"JPEG\",\"stored_date\":\"01/02/"
+                            "03\",\"size\":1,\"mtime_ns\":0,\"hash\":\"00000000000000000000000000000000\"}\n"
+                            "{\"kind\":\"8.3\",\"name\":\"OLD\",\"ext\":\"TXT\",\"stored_date\":\"01/02/03\"}\n"
+                            "{\"tavrolin_export_end\":true}\n";
+  const std::string file = home.write("twice.jsonl", twice);
+  std::string first;
+  for (int batch : {1, 2, 5, 100}) {
+    std::ostringstream err, out;
+    home.mkdir("batch" + std::to_string(batch));
+    MessageLog log(err);
+    ExportFile exported(file, std::cin, err);
+    ASSERT_TRUE(exported.sound()) << err.str();
+    OpenCatalogue catalogue(home.host("batch" + std::to_string(batch)));
+    ASSERT_TRUE(catalogue.opened());
+    Report report(out, OutputFormat::Lines);
+    Progress progress(err, false);
+    Output io{report, err, log, progress};
+    EXPECT_EQ(RestoreEntries(exported, io, batch), ExitCode::Negative) << batch;
+    EXPECT_NE(out.str().find("restored\tcafé.déjà.vu.jpeg\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("conflict\tcafé.déjà.vu.jpeg\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("duplicate\tOLD\n"), std::string::npos) << out.str();
+    if (first.empty()) first = out.str();
+    EXPECT_EQ(out.str(), first) << batch;
+    EXPECT_EQ(err.str(), "");
+  }
+}
+
+}  // namespace
