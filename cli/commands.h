@@ -93,6 +93,7 @@ struct ImportOptions {
   std::string pattern = kDefaultTemplate;  // TemplateProblem must be nothing
   bool dryRun = false;
   WalkOptions walk;
+  std::vector<std::string> exclude = {};  // --exclude GLOBs (exclusion.h), matched below CARD
   FactsReader facts = ReadPictureFacts;  // the date taken and camera of a picture; may be empty
   int batchFiles = 256;   // copies catalogued as one batch, at most
   std::uint64_t batchBytes = 1'000'000'000;  // and at most these bytes of the card (but one shot)

@@ -64,5 +64,10 @@ CLI::App* AddImportCommand(CLI::App& app, ImportArguments& args) {
   command->add_flag("--dry-run", args.options.dryRun, "Print what would be done, and change nothing");
   command->add_flag("-L,--follow", args.options.walk.follow, "Go into folders of CARD reached through symbolic links");
   command->add_flag("--hidden", args.options.walk.hidden, "Take files and folders whose name starts with \".\" too");
+  command->add_option("--exclude", args.options.exclude,
+                      "Leave out the files and folders of CARD that GLOB matches: by name, or with a \"/\" by "
+                      "path below CARD; may be repeated")
+      ->type_name("GLOB")
+      ->allow_extra_args(false);
   return command;
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "app/fcprec.h"
 #include "cli/commands.h"
 #include "cli/file_contents.h"
+#include "cli/exclusion.h"
 #include "cli/folder_walk.h"
 #include "cli/import_copy.h"
 #include "cli/import_plan.h"
@@ -333,8 +335,13 @@ ExitCode ImportCard(const std::string& card, const std::string& dest, const Impo
   std::vector<std::string> paths;
   std::map<std::string, std::uint64_t> sizes;
   long leftOnCard = 0;
-  FolderWalk walk(card, options.walk, io.err);
+  const Exclusion exclusion(options.exclude);
+  WalkOptions walkOptions = options.walk;
+  walkOptions.exclude = &exclusion;
+  const std::size_t belowCard = card.size() + (!card.empty() && card.back() == '/' ? 0 : 1);
+  FolderWalk walk(card, walkOptions, io.err);
   for (std::string path; walk.Next(path);) {
+    if (exclusion.ExcludesFile(std::string_view(path).substr(std::min(belowCard, path.size())))) continue;
     if (!IsCardPicture(FileNameOf(path))) {
       ++leftOnCard;
       continue;

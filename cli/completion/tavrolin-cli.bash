@@ -57,7 +57,7 @@ _tavrolin_cli() {
     add) options="-r --recursive -L --follow --hidden --exclude --date" ;;
     check) options="-r --recursive -L --follow --hidden --exclude --new" ;;
     list) options="-n --count -l --long" ;;
-    import) options="--dry-run --template -L --follow --hidden" ;;
+    import) options="--dry-run --template --exclude -L --follow --hidden" ;;
     export) options="-o --output" ;;
     *) options="" ;;
   esac

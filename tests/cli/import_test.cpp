@@ -178,6 +178,17 @@ TEST_F(CardImport, NamesByTheTemplateAndRefusesABadOneBeforeOpeningAnything) {
   EXPECT_EQ(Tool({"import", home.host("no card"), dest}).code, 64);
 }
 
+// --exclude takes the same globs as add and check, matched below CARD: a folder by its name is
+// not even read, a kind of file by its name, a path with "/" below the card.
+TEST_F(CardImport, LeavesOutWhatExcludeMatches) {
+  RunResult run = Tool({"import", "--dry-run", "--exclude", "101CANON", "--exclude", "*.THM", "--exclude",
+                        "DCIM/100CANON/IMG_0002.*", card, dest});
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_NE(run.out.find("100CANON/IMG_0001.CR2\n"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("100CANON/MVI_0003.MOV\n"), std::string::npos) << run.out;
+  for (const char* left : {"101CANON/", ".THM", "IMG_0002"}) EXPECT_EQ(run.out.find(left), std::string::npos) << left;
+}
+
 TEST_F(CardImport, WritesNothingThroughALinkInDest) {
   home.mkdir("archive");
   home.mkdir("elsewhere");
