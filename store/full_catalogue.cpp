@@ -150,13 +150,90 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
   return answer;
 }
 
-// One read transaction of the companion store for the lookups of one call.
+// One read transaction of the companion store for the lookups of one call, or of the OneState
+// around it: only the outermost begins and ends it.
+int reading_depth = 0;
 class ReadTogether {
  public:
-  ReadTogether() { layer.store.BeginRead(); }
-  ~ReadTogether() { layer.store.EndRead(); }
+  ReadTogether() {
+    if (reading_depth++ == 0) layer.store.BeginRead();
+  }
+  ~ReadTogether() {
+    if (--reading_depth == 0) layer.store.EndRead();
+  }
   ReadTogether(const ReadTogether&) = delete;
   ReadTogether& operator=(const ReadTogether&) = delete;
+};
+
+// The catalogue's lock to write, held from the first look of an add or delete to its last
+// change, so that no other program changes either store in between and the 8.3 batch's end and
+// the companion store's commit can be shown to readers at once.
+class HoldToWrite {
+ public:
+  explicit HoldToWrite(HWND hwnd) : held_(FcpHold(hwnd, FcpAccess::Write) == 0) {}
+  ~HoldToWrite() {
+    if (held_) FcpRelease();
+  }
+  HoldToWrite(const HoldToWrite&) = delete;
+  HoldToWrite& operator=(const HoldToWrite&) = delete;
+  explicit operator bool() const { return held_; }
+
+ private:
+  bool held_;
+};
+
+// The 8.3 record that tells whether a batch of both kinds ended.
+struct Witness {
+  std::string picid, ext, date;
+};
+
+// Whether the witness record is there as the mark describes it. nullopt when that could not be told.
+std::optional<bool> WitnessThere(HWND hwnd, const Row& mark) {
+  if (std::optional<recform> rec = StoredRecord(hwnd, mark.name)) {
+    return RecordExt(*rec) == mark.ext && RecordDate(*rec) == mark.date;
+  }
+  if (SurelyAbsent(hwnd, mark.name)) return false;
+  return std::nullopt;
+}
+
+// Settles a batch of both kinds that a writer left staged when it was stopped: its full names
+// become entries when its 8.3 records are counted (an add) or gone (a delete), and go otherwise.
+// Needs the lock to write held. False after a message when it could not be told or done.
+bool SettleStagedBatch(HWND hwnd) {
+  if (!Usable() || !layer.store.Writable()) return true;
+  std::vector<Row> marks;
+  if (!layer.store.ListFrom(Kind::BatchMark, "", 1, &marks)) {
+    ShowProblem(hwnd, layer.store.Error());
+    return false;
+  }
+  if (marks.empty()) return true;
+  const std::optional<bool> there = WitnessThere(hwnd, marks.front());
+  if (!there) return false;  // the 8.3 store has shown why
+  const bool ended = marks.front().key == "add" ? *there : !*there;
+  companion::Store::Change change;
+  change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
+  if (!layer.store.Apply(change)) {
+    ShowProblem(hwnd, layer.store.Error());
+    return false;
+  }
+  return true;
+}
+
+// Keeps readers out of the 8.3 store from the end of its batch to the companion store's commit
+// that follows, when a batch of both kinds is staged; a reader then sees both or neither. When
+// the readers would not leave in time the batch goes on, and they may see its 8.3 names first.
+class ReadersOut {
+ public:
+  void Begin(HWND hwnd) {
+    const QuietMessages quiet;  // readers in the way cost this batch nothing but the wait
+    if (!out_) out_ = FcpKeepReadersOut(hwnd) == 0;
+  }
+  ~ReadersOut() {
+    if (out_) FcpLetReadersIn();
+  }
+
+ private:
+  bool out_ = false;
 };
 
 // Drops the fingerprints that a crash between their commit and their batch's end may have left
@@ -196,6 +273,16 @@ void RepairOrphans() {
   layer.store.Apply(change);
 }
 
+// A writer's opening settles a batch of both kinds that a stopped writer left, so that readers
+// see it whole from then on. Quietly: when the lock cannot be had now, the next add or delete
+// settles it before it looks at anything.
+void SettleLeftBatch(HWND hwnd) {
+  if (!layer.store.Writable() || !layer.store.Any(Kind::BatchMark)) return;
+  const QuietMessages quiet;
+  const HoldToWrite hold(hwnd);
+  if (hold) SettleStagedBatch(hwnd);
+}
+
 }  // namespace
 
 int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
@@ -213,6 +300,7 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
   switch (layer.store.Open(*host, layer.write, layer.write, FcpLockWait())) {
     case companion::OpenStatus::Opened:
       layer.host = *host;
+      SettleLeftBatch(hwnd);
       RepairOrphans();
       layer.opened = true;
       return 0;
@@ -252,6 +340,15 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   std::vector<std::size_t> new_eight_three, new_full;
   std::vector<std::string> stale;
   bool showed_problem = false;
+
+  // Everything from the first look to the last change under the lock to write; a batch that a
+  // stopped writer left staged is settled first.
+  const HoldToWrite hold(hwnd);
+  if (!hold || !SettleStagedBatch(hwnd)) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (splits[i].problem != names::NameProblem::None) results[i] = AddResult::Invalid;
+    return results;
+  }
 
   {
     const KnownPicids known(hwnd, eight_three_lookups);
@@ -320,15 +417,33 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
     }
   }
 
-  // The companion store first, in one transaction: the full names, and the fingerprints of the
-  // 8.3 records still to come, with the mark that they are not yet confirmed by their records.
+  // A batch of both kinds stages its full names until its 8.3 batch has ended, so that a stop in
+  // between leaves neither: the witness is its first 8.3 name that is not catalogued, whose
+  // record then tells whether the batch ended.
+  std::optional<Witness> witness;
+  if (!new_full.empty() && Usable() && layer.store.Writable()) {
+    for (std::size_t i : new_eight_three) {
+      if (StoredRecord(hwnd, splits[i].base)) continue;
+      const recform rec = MakeRecord(splits[i].base, splits[i].extension, entries[i].date);
+      witness = Witness{RecordPicid(rec), RecordExt(rec), RecordDate(rec)};
+      break;
+    }
+  }
+
+  // The companion store first, in one transaction: the full names (staged, in a batch of both
+  // kinds), and the fingerprints of the 8.3 records still to come, with the mark that they are
+  // not yet confirmed by their records.
   std::vector<Row> rows;
   std::vector<std::size_t> row_entry;  // the entry of each row
   rows.reserve(new_full.size());
   for (std::size_t i : new_full) {
-    rows.push_back(Row{Kind::FullName, splits[i].key, entries[i].name, "", entries[i].date.substr(0, 8),
-                       entries[i].fingerprint});
+    rows.push_back(Row{witness ? Kind::StagedFullName : Kind::FullName, splits[i].key, entries[i].name, "",
+                       entries[i].date.substr(0, 8), entries[i].fingerprint});
     row_entry.push_back(i);
+  }
+  if (witness) {
+    rows.push_back(Row{Kind::BatchMark, "add", witness->picid, witness->ext, witness->date, std::nullopt});
+    row_entry.push_back(entries.size());
   }
   bool fingerprints_pending = false;
   if (Usable() && layer.store.Writable()) {
@@ -367,7 +482,8 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   std::vector<bool> fingerprint_inserted(entries.size(), false);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const std::size_t i = row_entry[r];
-    if (rows[r].kind == Kind::FullName) {
+    if (rows[r].kind == Kind::BatchMark) continue;
+    if (rows[r].kind != Kind::EightThreeFingerprint) {
       // Taken in between by another program: a duplicate, whatever its content.
       results[i] = inserted[r] ? AddResult::Added : AddResult::Duplicate;
     } else {
@@ -379,13 +495,17 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   // Then the 8.3 records, as one batch; a fingerprint whose record did not come to be goes again.
   std::vector<std::string> undo;
   std::int32_t zeros = 0;
+  bool witness_added = false;
+  ReadersOut readers_out;
   for (std::size_t n = 0; n < new_eight_three.size(); ++n) {
     const std::size_t i = new_eight_three[n];
     const recform rec = MakeRecord(splits[i].base, splits[i].extension, entries[i].date);
     const int more = static_cast<int>(new_eight_three.size() - 1 - n);
+    if (witness && more == 0) readers_out.Begin(hwnd);
     const int result = Fcpadd(hwnd, &rec, more);
     results[i] = result == 0 ? AddResult::Added : result == 1 ? AddResult::Duplicate : AddResult::Failed;
     if (result == 0) ++zeros;
+    if (result == 0 && witness && RecordPicid(rec) == witness->picid) witness_added = true;
     if (result != 0 && fingerprint_inserted[i]) undo.push_back(splits[i].base);
   }
   if (!new_eight_three.empty() && FcpBatchAdded() != zeros) {
@@ -397,11 +517,20 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
       }
     }
   }
-  if (fingerprints_pending || !undo.empty()) {
+  // The staged full names stand or fall with the 8.3 batch, as the next writer would judge them
+  // from the witness after a stop here.
+  const bool ended = witness_added && FcpBatchAdded() == zeros;
+  if (witness && !ended) {
+    for (std::size_t i : new_full)
+      if (results[i] == AddResult::Added) results[i] = AddResult::Failed;
+  }
+  if (fingerprints_pending || !undo.empty() || witness) {
     companion::Store::Change change;
     change.remove_eight_three = undo;
     if (fingerprints_pending && !mark_was_set) change.unconfirmed = false;
-    layer.store.Apply(change);  // failing, it leaves the mark, and the next opening looks again
+    if (witness) change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
+    // Failing, it leaves the marks, and the next writer settles them as this one would have.
+    if (!layer.store.Apply(change) && witness && !showed_problem) ShowProblem(hwnd, layer.store.Error());
   }
   return results;
 }
@@ -410,6 +539,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
 // without their record are never believed, and go into stale when they surely are orphans.
 static bool FirstCopy(HWND hwnd, const std::vector<Row>& rows, CheckAnswer* answer, std::vector<std::string>* stale) {
   for (const Row& row : rows) {
+    if (row.kind != Kind::FullName && row.kind != Kind::EightThreeFingerprint) continue;  // staged: not yet an entry
     if (row.kind == Kind::FullName) {
       answer->result = CheckResult::Copy;
       answer->other = row.name;
@@ -538,6 +668,12 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
   std::vector<std::string> picids, full_keys;
   std::vector<std::size_t> picid_entry, full_entry;
   std::set<std::string> seen_full;
+  const HoldToWrite hold(hwnd);
+  if (!hold || !SettleStagedBatch(hwnd)) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names::SplitFileName(names[i]).problem == names::NameProblem::None) results[i] = 2;
+    return results;
+  }
   std::optional<ReadTogether> reading;
   reading.emplace();
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -573,25 +709,62 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
   }
   reading.reset();
 
+  // A pass of both kinds marks its full names for removal until its 8.3 records are gone, so
+  // that a stop in between leaves all of it or none: the witness is its first 8.3 name that is
+  // catalogued, whose record then tells whether the pass ended.
+  std::optional<Witness> witness;
+  if (!full_keys.empty()) {
+    for (const std::string& picid : picids) {
+      if (std::optional<recform> rec = StoredRecord(hwnd, picid)) {
+        witness = Witness{RecordPicid(*rec), RecordExt(*rec), RecordDate(*rec)};
+        break;
+      }
+    }
+  }
   if (!full_keys.empty()) {
     companion::Store::Change change;
-    change.remove_full = full_keys;
+    std::vector<Row> staged_rows;
+    if (witness) {
+      for (const std::string& key : full_keys) staged_rows.push_back(Row{Kind::StagedRemoval, key, "", "", "", std::nullopt});
+      staged_rows.push_back(Row{Kind::BatchMark, "delete", witness->picid, witness->ext, witness->date, std::nullopt});
+      change.insert = staged_rows;
+    } else {
+      change.remove_full = full_keys;
+    }
     const bool done = layer.store.Apply(change);
-    if (!done) ShowProblem(hwnd, layer.store.Error());
+    if (!done) {
+      ShowProblem(hwnd, layer.store.Error());
+      witness.reset();
+    }
     for (std::size_t i : full_entry) results[i] = done ? 0 : 2;
+    if (!done && !picids.empty()) {
+      // The pass is one: none of it goes when its full names cannot be marked.
+      for (std::size_t i : picid_entry) results[i] = 2;
+      return results;
+    }
   }
 
   if (!picids.empty()) {
     // Records go before their fingerprints, under the mark, so that a crash in between leaves
     // fingerprints that the next opening drops.
     bool mark_was_set = false;
+    // A look for fingerprints that fails counts as finding some.
     const bool printed = std::any_of(picids.begin(), picids.end(), [](const std::string& picid) {
-      return HasFingerprintRow(picid);
+      return HasFingerprintRow(picid) || !layer.store.Error().empty();
     });
     const bool marked = printed && layer.store.Writable() && layer.store.Unconfirmed(&mark_was_set) &&
                         (mark_was_set || layer.store.Apply({.unconfirmed = true}));
+    if (printed && !marked && layer.store.Writable()) {
+      // Records whose fingerprints could be left behind unmarked, never to be dropped: they stay.
+      ShowProblem(hwnd, layer.store.Error().empty() ? "it cannot be written" : layer.store.Error());
+      for (std::size_t i : picid_entry) results[i] = 2;
+      for (std::size_t i : full_entry) results[i] = witness ? 2 : results[i];
+      return results;
+    }
     std::vector<std::string_view> views(picids.begin(), picids.end());
     std::vector<int> deleted;
+    ReadersOut readers_out;
+    if (witness) readers_out.Begin(hwnd);
     FcpdelMany(hwnd, views, &deleted);
     std::vector<std::string> gone;  // records no longer there: their fingerprints go after them
     for (std::size_t n = 0; n < picids.size(); ++n) {
@@ -599,11 +772,21 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
       results[picid_entry[n]] = result;
       if (result == 0 && !StoredRecord(hwnd, picids[n])) gone.push_back(picids[n]);
     }
-    if (marked) {
+    // The full names marked for removal go with the 8.3 records, or stay with them, as the next
+    // writer would judge them from the witness after a stop here.
+    bool ended = false;
+    if (witness) {
+      for (std::size_t n = 0; n < picids.size(); ++n)
+        if (picids[n] == witness->picid && n < deleted.size() && deleted[n] == 0) ended = true;
+      for (std::size_t i : full_entry) results[i] = ended ? 0 : 2;
+    }
+    if (marked || witness) {
       companion::Store::Change change;
-      change.remove_eight_three = gone;
-      if (!mark_was_set) change.unconfirmed = false;
-      layer.store.Apply(change);  // failing, it leaves the mark, and the next opening looks again
+      if (marked) change.remove_eight_three = gone;
+      if (marked && !mark_was_set) change.unconfirmed = false;
+      if (witness) change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
+      // Failing, it leaves the marks, and the next writer settles them as this one would have.
+      if (!layer.store.Apply(change) && witness) ShowProblem(hwnd, layer.store.Error());
     } else if (printed) {
       DropQuietly(gone);
     }
@@ -611,10 +794,27 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
   return results;
 }
 
+OneState::OneState(HWND hwnd) {
+  {
+    const QuietMessages quiet;  // without the hold, each call takes the lock, and tells, on its own
+    held_ = FcpHold(hwnd, FcpAccess::Read) == 0;
+  }
+  if (reading_depth++ == 0) layer.store.BeginRead();
+}
+
+OneState::~OneState() {
+  if (--reading_depth == 0) layer.store.EndRead();
+  if (held_) FcpRelease();
+}
+
 std::int64_t Count() {
+  const OneState one(0);
   std::int64_t count = Fcpcount();
-  if (Usable()) count += std::max<std::int64_t>(0, layer.store.Count(Kind::FullName));
-  return count;
+  if (!Usable()) return count;
+  const std::int64_t full = layer.store.Count(Kind::FullName);
+  // A count of the full names that could not be had is told, never taken for none.
+  if (full < 0) ShowProblem(0, layer.store.Error());
+  return count + std::max<std::int64_t>(0, full);
 }
 
 }  // namespace fullcat

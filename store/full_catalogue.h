@@ -105,7 +105,24 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count);
 // catalogued, 2 failed (message shown).
 std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names);
 
-// Entries of both kinds.
+// Entries of both kinds, of one state of the catalogue. When the full names cannot be counted,
+// the companion store's message is shown and the 8.3 names alone are counted.
 std::int64_t Count();
+
+// While one lives, the calls above answer from one state of the catalogue: the lock to read the
+// 8.3 store and one read transaction of the companion store are held, so that a listing of many
+// pages shows no batch in part, and no name twice or out of order. Meanwhile writers that would
+// move 8.3 records, end a batch of both kinds, or write the companion store wait (up to their
+// lock wait), as do other readers of the companion store, so hold one for one command, not longer.
+class OneState {
+ public:
+  explicit OneState(HWND hwnd);
+  ~OneState();
+  OneState(const OneState&) = delete;
+  OneState& operator=(const OneState&) = delete;
+
+ private:
+  bool held_ = false;
+};
 
 }  // namespace fullcat
