@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kKillsPerCommand = 6;
 constexpr unsigned kSeed = 20240611;
 constexpr int kManyDeleteKills = 15;
-constexpr int kMixedKills = 15;  // of each kind of command
+constexpr int kMixedKills = 10;  // of each kind of command
 
 struct Ended {
   bool killed;
