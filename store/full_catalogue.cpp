@@ -1,6 +1,9 @@
 #include "store/full_catalogue.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <set>
 #include <unordered_set>
@@ -107,6 +110,90 @@ bool HasFingerprintRow(std::string_view picid) {
   return Usable() && layer.store.Get(Kind::EightThreeFingerprint, picid, &row);
 }
 
+// Whether a batch of both kinds that a writer left staged ended on the 8.3 side: see BeginReading.
+std::optional<bool> WitnessThere(HWND hwnd, const Row& mark);
+bool staged_ended = false;
+
+// A batch of both kinds whose writer stopped after its 8.3 batch ended, before the companion
+// store's commit that follows, is done for a reader: its staged full names are entries, and
+// those marked for removal are gone, until the next writer settles it. While the writer is still
+// at work the batch has not ended, and readers see the catalogue as it was before it.
+bool StagedBatchEnded() {
+  if (!Usable() || !layer.store.Any(Kind::BatchMark)) return false;
+  std::vector<Row> marks;
+  if (!layer.store.ListFrom(Kind::BatchMark, "", 1, &marks) || marks.empty()) return false;
+  const QuietMessages quiet;  // a witness that cannot be told leaves the batch unseen
+  const std::optional<bool> there = WitnessThere(0, marks.front());
+  return there && (marks.front().key == "add" ? *there : !*there);
+}
+
+// One read transaction of the companion store for the lookups of one call, or of the OneState
+// around it: only the outermost begins and ends it, and tells how a staged batch reads. The lock
+// to read the 8.3 store is taken first and held as long, as a writer takes its lock before the
+// companion store's: a reader that held the companion store while it waited for the 8.3 store
+// would keep a writer that has readers out from its commit.
+int reading_depth = 0;
+bool reading_hold = false;
+void BeginReading() {
+  if (reading_depth++ > 0) return;
+  {
+    const QuietMessages quiet;  // without the hold, each call takes the lock, and tells, on its own
+    reading_hold = FcpHold(0, FcpAccess::Read) == 0;
+  }
+  layer.store.BeginRead();
+  staged_ended = StagedBatchEnded();
+}
+void EndReading() {
+  if (--reading_depth > 0) return;
+  layer.store.EndRead();
+  staged_ended = false;
+  if (reading_hold) FcpRelease();
+  reading_hold = false;
+}
+class ReadTogether {
+ public:
+  ReadTogether() { BeginReading(); }
+  ~ReadTogether() { EndReading(); }
+  ReadTogether(const ReadTogether&) = delete;
+  ReadTogether& operator=(const ReadTogether&) = delete;
+};
+
+// The entry row of a full name's key, as readers see it (StagedBatchEnded). False when it is not
+// an entry, or on failure (Error() then not empty).
+bool GetFullName(std::string_view key, Row* row) {
+  if (!staged_ended) return layer.store.Get(Kind::FullName, key, row);
+  Row marked;
+  if (layer.store.Get(Kind::StagedRemoval, key, &marked)) return false;
+  if (!layer.store.Error().empty()) return false;
+  return layer.store.Get(Kind::FullName, key, row) ||
+         (layer.store.Error().empty() && layer.store.Get(Kind::StagedFullName, key, row));
+}
+
+// rows (full names from start_key, at most count) as readers see them when a staged batch ended.
+bool MergeStaged(const std::string& start_key, int count, std::vector<Row>* rows) {
+  if (!staged_ended) return true;
+  const std::int64_t removals = layer.store.Count(Kind::StagedRemoval);
+  std::vector<Row> entries, staged;
+  if (removals < 0 ||
+      !layer.store.ListFrom(Kind::FullName, start_key, count + static_cast<int>(std::min<std::int64_t>(removals, INT32_MAX - count)), &entries) ||
+      !layer.store.ListFrom(Kind::StagedFullName, start_key, count, &staged))
+    return false;
+  std::vector<Row> merged;
+  std::merge(entries.begin(), entries.end(), staged.begin(), staged.end(), std::back_inserter(merged),
+             [](const Row& a, const Row& b) { return a.key < b.key; });
+  rows->clear();
+  Row marked;
+  for (Row& row : merged) {
+    if (static_cast<int>(rows->size()) >= count) break;
+    if (!rows->empty() && rows->back().key == row.key) continue;
+    if (layer.store.Get(Kind::StagedRemoval, row.key, &marked)) continue;
+    if (!layer.store.Error().empty()) return false;
+    row.kind = Kind::FullName;
+    rows->push_back(std::move(row));
+  }
+  return true;
+}
+
 // What a name is in the catalogue: its entry, or nothing; failed after a failure's message (an
 // 8.3 record is then still given, without the fingerprint that could not be read).
 struct Lookup {
@@ -129,7 +216,7 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
   }
   if (Usable()) {
     Row row;
-    if (layer.store.Get(Kind::FullName, split.key, &row)) {
+    if (GetFullName(split.key, &row)) {
       answer.entry = EntryOfRow(row);
       return answer;
     }
@@ -149,21 +236,6 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
   }
   return answer;
 }
-
-// One read transaction of the companion store for the lookups of one call, or of the OneState
-// around it: only the outermost begins and ends it.
-int reading_depth = 0;
-class ReadTogether {
- public:
-  ReadTogether() {
-    if (reading_depth++ == 0) layer.store.BeginRead();
-  }
-  ~ReadTogether() {
-    if (--reading_depth == 0) layer.store.EndRead();
-  }
-  ReadTogether(const ReadTogether&) = delete;
-  ReadTogether& operator=(const ReadTogether&) = delete;
-};
 
 // The catalogue's lock to write, held from the first look of an add or delete to its last
 // change, so that no other program changes either store in between and the 8.3 batch's end and
@@ -601,6 +673,7 @@ std::optional<Entry> Find(HWND hwnd, std::string_view name) {
 std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
   std::vector<Entry> entries;
   if (count <= 0) return entries;
+  const ReadTogether whole;  // both kinds of one state
   std::string start_key;
   if (!start.empty()) {
     const CatalogueName split = names::SplitFileName(start);
@@ -635,7 +708,7 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
     }
   }
   std::vector<Row> rows;
-  if (Usable() && !layer.store.ListFrom(Kind::FullName, start_key, count, &rows)) {
+  if (Usable() && (!layer.store.ListFrom(Kind::FullName, start_key, count, &rows) || !MergeStaged(start_key, count, &rows))) {
     ShowProblem(hwnd, layer.store.Error());
     rows.clear();
   }
@@ -794,24 +867,19 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
   return results;
 }
 
-OneState::OneState(HWND hwnd) {
-  {
-    const QuietMessages quiet;  // without the hold, each call takes the lock, and tells, on its own
-    held_ = FcpHold(hwnd, FcpAccess::Read) == 0;
-  }
-  if (reading_depth++ == 0) layer.store.BeginRead();
-}
+OneState::OneState(HWND) { BeginReading(); }
 
-OneState::~OneState() {
-  if (--reading_depth == 0) layer.store.EndRead();
-  if (held_) FcpRelease();
-}
+OneState::~OneState() { EndReading(); }
 
 std::int64_t Count() {
   const OneState one(0);
   std::int64_t count = Fcpcount();
   if (!Usable()) return count;
-  const std::int64_t full = layer.store.Count(Kind::FullName);
+  std::int64_t full = layer.store.Count(Kind::FullName);
+  if (full >= 0 && staged_ended) {
+    const std::int64_t added = layer.store.Count(Kind::StagedFullName), removed = layer.store.Count(Kind::StagedRemoval);
+    full = added < 0 || removed < 0 ? -1 : full + added - removed;
+  }
   // A count of the full names that could not be had is told, never taken for none.
   if (full < 0) ShowProblem(0, layer.store.Error());
   return count + std::max<std::int64_t>(0, full);

@@ -120,9 +120,6 @@ class OneState {
   ~OneState();
   OneState(const OneState&) = delete;
   OneState& operator=(const OneState&) = delete;
-
- private:
-  bool held_ = false;
 };
 
 }  // namespace fullcat

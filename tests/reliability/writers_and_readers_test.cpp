@@ -60,7 +60,7 @@ std::string ListKey(const std::string& line) {
 
 struct Batch {
   std::vector<std::string> names;
-  bool touchedByKill = false;  // an add or delete of it was killed
+  bool touchedByKill = false;  // an add or delete of it was killed: whole or undone all the same
   bool added = false;          // its add ran to its end with exit 0
   bool deleted = false;        // its delete ran to its end with exit 0 or 1
 };
@@ -148,7 +148,6 @@ TEST_F(WritersAndReaders, EveryBatchIsWholeOrUndoneAndEveryReaderSeesOneState) {
     }
     for (const std::string& name : seeds) EXPECT_TRUE(listed.count(name)) << what << ": " << name << " missing";
     for (const auto& [id, batch] : batches) {
-      if (batch.touchedByKill) continue;
       std::size_t there = 0;
       for (const std::string& name : batch.names) there += listed.count(Listed(name));
       EXPECT_TRUE(there == 0 || there == batch.names.size())

@@ -291,11 +291,11 @@ TEST_F(FullCatalogueTest, ABatchOfBothKindsThatAWriterLeftStagedIsSettledByWheth
       rows.push_back({companion::Kind::BatchMark, c.mark, "WITNESS", "JPG", "12/22/26", std::nullopt});
       ASSERT_TRUE(store.Apply({.insert = rows}));
     }
-    // A reader sees the catalogue as it was before the batch, at least until the 8.3 side ended.
+    // A reader sees the whole batch or none of it, by the same witness, before any writer settled it.
     OpenBoth(FcpAccess::Read);
-    if (c.witness_counted == deleting) {
-      EXPECT_EQ(fullcat::Find(kOwner, full).has_value(), deleting) << "a reader saw half a batch";
-    }
+    EXPECT_EQ(fullcat::Find(kOwner, full).has_value(), c.full_after) << "a reader saw half a batch";
+    EXPECT_EQ(fullcat::Count(), 1 + (c.witness_counted ? 1 : 0) + (c.full_after ? 1 : 0));
+    EXPECT_EQ(Listed().size(), static_cast<std::size_t>(fullcat::Count()));
     ReopenBoth();
     EXPECT_EQ(fullcat::Find(kOwner, full).has_value(), c.full_after);
     EXPECT_EQ(fullcat::Count(), 1 + (c.witness_counted ? 1 : 0) + (c.full_after ? 1 : 0));
