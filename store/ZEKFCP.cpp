@@ -934,12 +934,16 @@ void FcpRelease() {
 int FcpKeepReadersOut(HWND hwnd) {
   if (readersout) return 0;
   if (!isopen || !folderlock.exclusive()) return 1;
+  // The change number that this raises is this program's own: a table that matched the files
+  // before still does.
+  const bool current = !untrusted && CurrentStamp() == loadedstamp;
   if (BeginRewriteRaised() != CatalogueLock::Result::Taken) {
     ShowCatalogueInUse(hwnd, opened_home, "readers", lockwait_ms);
     busy = true;
     return 1;
   }
   readersout = true;
+  if (current) loadedstamp = CurrentStamp();
   return 0;
 }
 

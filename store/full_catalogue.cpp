@@ -127,33 +127,43 @@ bool StagedBatchEnded() {
   return there && (marks.front().key == "add" ? *there : !*there);
 }
 
-// One read transaction of the companion store for the lookups of one call, or of the OneState
-// around it: only the outermost begins and ends it, and tells how a staged batch reads. The lock
-// to read the 8.3 store is taken first and held as long, as a writer takes its lock before the
-// companion store's: a reader that held the companion store while it waited for the 8.3 store
-// would keep a writer that has readers out from its commit.
-int reading_depth = 0;
-bool reading_hold = false;
-void BeginReading() {
-  if (reading_depth++ > 0) return;
+// One state of the catalogue for a reader: the lock to read the 8.3 store, held while the view
+// lives. Writers change what a reader sees of either store only with readers kept out
+// (ReadersOut), so under it both stores hold still; a staged batch reads as it was told at the
+// view's start. The lock is taken before any read of the companion store, as a writer takes its
+// lock before the companion store's: a reader that held the companion store while it waited for
+// the 8.3 store would keep a writer that has readers out from its commit.
+int view_depth = 0;
+bool view_hold = false;
+void BeginView() {
+  if (view_depth++ > 0) return;
   {
     const QuietMessages quiet;  // without the hold, each call takes the lock, and tells, on its own
-    reading_hold = FcpHold(0, FcpAccess::Read) == 0;
+    view_hold = FcpHold(0, FcpAccess::Read) == 0;
   }
-  layer.store.BeginRead();
   staged_ended = StagedBatchEnded();
 }
-void EndReading() {
-  if (--reading_depth > 0) return;
-  layer.store.EndRead();
+void EndView() {
+  if (--view_depth > 0) return;
   staged_ended = false;
-  if (reading_hold) FcpRelease();
-  reading_hold = false;
+  if (view_hold) FcpRelease();
+  view_hold = false;
 }
+
+// One read transaction of the companion store for the lookups of one call, within a view: only
+// the outermost begins and ends it. Not held longer: every reader of the companion store takes it
+// to itself while it reads.
+int reading_depth = 0;
 class ReadTogether {
  public:
-  ReadTogether() { BeginReading(); }
-  ~ReadTogether() { EndReading(); }
+  ReadTogether() {
+    BeginView();
+    if (reading_depth++ == 0) layer.store.BeginRead();
+  }
+  ~ReadTogether() {
+    if (--reading_depth == 0) layer.store.EndRead();
+    EndView();
+  }
   ReadTogether(const ReadTogether&) = delete;
   ReadTogether& operator=(const ReadTogether&) = delete;
 };
@@ -284,21 +294,25 @@ bool SettleStagedBatch(HWND hwnd) {
   const bool ended = marks.front().key == "add" ? *there : !*there;
   companion::Store::Change change;
   change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
-  if (!layer.store.Apply(change)) {
-    ShowProblem(hwnd, layer.store.Error());
-    return false;
-  }
-  return true;
+  // With readers out: a reader's view tells once, at its start, how the staged batch reads, and
+  // must not see it settled and another batch staged in its place before it ends.
+  if (FcpKeepReadersOut(hwnd) != 0) return false;
+  const bool settled = layer.store.Apply(change);
+  FcpLetReadersIn();
+  if (!settled) ShowProblem(hwnd, layer.store.Error());
+  return settled;
 }
 
-// Keeps readers out of the 8.3 store from the end of its batch to the companion store's commit
-// that follows, when a batch of both kinds is staged; a reader then sees both or neither. When
-// the readers would not leave in time the batch goes on, and they may see its 8.3 names first.
+// Keeps readers out while a change of full names becomes what they see: from before the 8.3
+// batch or pass of a batch of both kinds to the companion store's commit that follows it, or
+// around the commit of full names alone. A reader then sees all of it or none, and a reader's
+// view (OneState) never changes under it. False after the message when readers would not leave
+// in time: the change is then not made.
 class ReadersOut {
  public:
-  void Begin(HWND hwnd) {
-    const QuietMessages quiet;  // readers in the way cost this batch nothing but the wait
+  bool Begin(HWND hwnd) {
     if (!out_) out_ = FcpKeepReadersOut(hwnd) == 0;
+    return out_;
   }
   ~ReadersOut() {
     if (out_) FcpLetReadersIn();
@@ -536,6 +550,15 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   // A mark that an earlier batch or delete left set stays set, for the next opening to look.
   bool mark_was_set = false;
   if (fingerprints_pending) layer.store.Unconfirmed(&mark_was_set);
+  // Full names that become entries at once are committed with readers out; staged ones, when
+  // their 8.3 batch begins.
+  ReadersOut readers_out;
+  auto fail_new = [&] {
+    for (std::size_t i : new_full) results[i] = AddResult::Failed;
+    for (std::size_t i : new_eight_three) results[i] = AddResult::Failed;
+    return results;
+  };
+  if (!new_full.empty() && !witness && Usable() && layer.store.Writable() && !readers_out.Begin(hwnd)) return fail_new();
   std::vector<bool> inserted;
   if (!rows.empty() || (!stale.empty() && Usable() && layer.store.Writable())) {
     companion::Store::Change change;
@@ -566,14 +589,23 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
 
   // Then the 8.3 records, as one batch; a fingerprint whose record did not come to be goes again.
   std::vector<std::string> undo;
+  if (witness && !readers_out.Begin(hwnd)) {
+    // Nothing of the batch is an entry yet: its staged rows and fingerprints go again.
+    companion::Store::Change change;
+    for (std::size_t i : new_eight_three)
+      if (fingerprint_inserted[i]) undo.push_back(splits[i].base);
+    change.remove_eight_three = undo;
+    change.staged = companion::Store::Change::Staged::Drop;
+    if (fingerprints_pending && !mark_was_set) change.unconfirmed = false;
+    layer.store.Apply(change);  // failing, it leaves the marks, and the next writer settles them
+    return fail_new();
+  }
   std::int32_t zeros = 0;
   bool witness_added = false;
-  ReadersOut readers_out;
   for (std::size_t n = 0; n < new_eight_three.size(); ++n) {
     const std::size_t i = new_eight_three[n];
     const recform rec = MakeRecord(splits[i].base, splits[i].extension, entries[i].date);
     const int more = static_cast<int>(new_eight_three.size() - 1 - n);
-    if (witness && more == 0) readers_out.Begin(hwnd);
     const int result = Fcpadd(hwnd, &rec, more);
     results[i] = result == 0 ? AddResult::Added : result == 1 ? AddResult::Duplicate : AddResult::Failed;
     if (result == 0) ++zeros;
@@ -794,6 +826,12 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
       }
     }
   }
+  // Full names that go at once go with readers out; marked ones, when their 8.3 pass begins.
+  ReadersOut readers_out;
+  if (!full_keys.empty() && !witness && !readers_out.Begin(hwnd)) {
+    for (std::size_t i : full_entry) results[i] = 2;
+    return results;
+  }
   if (!full_keys.empty()) {
     companion::Store::Change change;
     std::vector<Row> staged_rows;
@@ -836,8 +874,16 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
     }
     std::vector<std::string_view> views(picids.begin(), picids.end());
     std::vector<int> deleted;
-    ReadersOut readers_out;
-    if (witness) readers_out.Begin(hwnd);
+    if (witness && !readers_out.Begin(hwnd)) {
+      // Nothing of the pass is done: its marks go again.
+      companion::Store::Change change;
+      change.staged = companion::Store::Change::Staged::Drop;
+      if (marked && !mark_was_set) change.unconfirmed = false;
+      layer.store.Apply(change);  // failing, it leaves the marks, and the next writer settles them
+      for (std::size_t i : picid_entry) results[i] = 2;
+      for (std::size_t i : full_entry) results[i] = 2;
+      return results;
+    }
     FcpdelMany(hwnd, views, &deleted);
     std::vector<std::string> gone;  // records no longer there: their fingerprints go after them
     for (std::size_t n = 0; n < picids.size(); ++n) {
@@ -867,9 +913,9 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
   return results;
 }
 
-OneState::OneState(HWND) { BeginReading(); }
+OneState::OneState(HWND) { BeginView(); }
 
-OneState::~OneState() { EndReading(); }
+OneState::~OneState() { EndView(); }
 
 std::int64_t Count() {
   const OneState one(0);

@@ -148,10 +148,16 @@ TEST_F(WritersAndReaders, EveryBatchIsWholeOrUndoneAndEveryReaderSeesOneState) {
     }
     for (const std::string& name : seeds) EXPECT_TRUE(listed.count(name)) << what << ": " << name << " missing";
     for (const auto& [id, batch] : batches) {
-      std::size_t there = 0;
-      for (const std::string& name : batch.names) there += listed.count(Listed(name));
+      std::size_t there = 0, eight_three = 0;
+      for (std::size_t i = 0; i < batch.names.size(); ++i) {
+        const std::size_t seen = listed.count(Listed(batch.names[i]));
+        there += seen;
+        if (i < kPerKind) eight_three += seen;
+      }
       EXPECT_TRUE(there == 0 || there == batch.names.size())
-          << what << ": batch " << id.first << "/" << id.second << " shows " << there << " of " << batch.names.size();
+          << what << ": batch " << id.first << "/" << id.second << " shows " << there << " of " << batch.names.size()
+          << " (" << eight_three << " 8.3 names); its add " << (batch.added ? "ended" : "did not end")
+          << (batch.touchedByKill ? ", killed once" : "") << (batch.deleted ? ", deleted" : "");
     }
     return listed.size();
   };
@@ -194,8 +200,9 @@ TEST_F(WritersAndReaders, EveryBatchIsWholeOrUndoneAndEveryReaderSeesOneState) {
       anyRunning = true;
       int status = 0;
       if (waitpid(run.pid, &status, WNOHANG) != run.pid) continue;
+      const pid_t was = run.pid;
       run.pid = -1;
-      const std::string what = run.counting ? "a count beside writers" : "a listing beside writers";
+      const std::string what = std::string(run.counting ? "a count beside writers" : "a listing beside writers") + " " + std::to_string(was);
       EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << what << ": " << Read(run.err);
       EXPECT_EQ(Read(run.err), "") << what;
       if (run.counting) {
