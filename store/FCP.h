@@ -75,7 +75,9 @@ int FcpLockWait();
 // so that no other program changes it in between. Meanwhile other programs wait: a writer that
 // would move records for a hold to read, every other for a hold to write. Returns 0, or 1 after
 // the message (the lock is not held then). A hold to read that meets a change another program
-// left half done settles it under the lock to write, and holds that instead.
+// left half done settles it under the lock to write, and holds that instead. Holds nest: each
+// FcpHold that returned 0 is ended by one FcpRelease, and a hold to read inside one to write
+// serves under it.
 int FcpHold(HWND hwnd, FcpAccess access);
 void FcpRelease();
 

@@ -76,7 +76,10 @@ class Store {
 
   // Opens the database at hostPath, creating it when create is set and it is missing.
   // write: opened for reading and writing (else read-only). busyMs: how long a call waits for
-  // another program's transaction.
+  // another program's transaction. A reader that may write the file and its folder has it open
+  // for writing all the same, and writes nothing but the rollback of a journal that a writer
+  // stopped in mid-commit left hot; one that may not reads the last committed state from a
+  // private copy of the file and that journal, rolled back.
   OpenStatus Open(const std::string& hostPath, bool write, bool create, int busyMs);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
