@@ -65,6 +65,7 @@ ExitCode ListNames(const std::optional<std::string>& from, std::optional<long lo
   long long remaining = count.value_or(LLONG_MAX);
   bool failed = false;
   const long shownBefore = io.log.shown();
+  const fullcat::OneState oneState(hwnd);  // every page from the same catalogue
   const bool eightThreeOnly = !fullcat::HasFullNames();
   if (eightThreeOnly && !start.empty()) {
     // The table sorts by key, so a full name to start from is folded as the whole listing folds it.

@@ -70,6 +70,24 @@ int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess access = FcpAccess::Write);
 void FcpSetLockWait(int milliseconds);
 int FcpLockWait();
 
+// Holds the catalogue's lock across the operations that follow, until FcpRelease: to read
+// (shared), so that they all answer from one state of the catalogue, or to write (exclusively),
+// so that no other program changes it in between. Meanwhile other programs wait: a writer that
+// would move records for a hold to read, every other for a hold to write. Returns 0, or 1 after
+// the message (the lock is not held then). A hold to read that meets a change another program
+// left half done settles it under the lock to write, and holds that instead. Holds nest: each
+// FcpHold that returned 0 is ended by one FcpRelease, and a hold to read inside one to write
+// serves under it.
+int FcpHold(HWND hwnd, FcpAccess access);
+void FcpRelease();
+
+// With a hold to write: keeps every reader out from now until FcpLetReadersIn (or FcpRelease),
+// so that a change that ends with a batch of adds or a delete, and whatever the caller does
+// after it before letting readers in, is seen by readers all at once. Waits for the readers that
+// are reading, up to the lock wait. Returns 0, or 1 after the message.
+int FcpKeepReadersOut(HWND hwnd);
+void FcpLetReadersIn();
+
 // Brings the table up to date with what other programs changed, as every operation does before
 // it begins, but quietly and without waiting: for a window that shows the number of entries when
 // it comes to the front. Returns 0, or 1 when the catalogue could not be looked at just now (the

@@ -76,6 +76,8 @@ std::int32_t batchbase = 0;     // the count on disk when the open batch took th
 std::int32_t batchadded = 0;    // records the last ended batch made durable
 std::int32_t batchfirst = 0;    // the virtual slot of the open batch's first add
 bool skipderived = false;       // the table file failed a check: the next build reads the records
+int holds = 0;                  // FcpHold not yet released: the lock stays from one operation to the next
+bool readersout = false;        // FcpKeepReadersOut: the rewriter's mark stays up until FcpLetReadersIn
 
 // What the files looked like when the table last matched them. Any other program's change moves
 // the number in compfile.gen, or at least a size, time or inode of the data or index file.
@@ -421,6 +423,20 @@ void CloseFiles() {
   appendpos = -1;
 }
 
+// Puts up the rewriter's mark, waiting for readers to leave, and raises the change number while
+// they are out: a reader that comes after this rewrite then sees that its table is out of date,
+// even where the files' times did not move (a delete in the same tick as the last change).
+CatalogueLock::Result BeginRewriteRaised() {
+  const CatalogueLock::Result result = folderlock.BeginRewrite(lockwait_ms);
+  if (result == CatalogueLock::Result::Taken) RaiseGeneration(true);
+  return result;
+}
+
+// Lets readers in again, unless the caller keeps them out (FcpKeepReadersOut).
+void EndRewriteUnlessKept() {
+  if (!readersout) folderlock.EndRewrite();
+}
+
 // Finishes or undoes the change of a journal left by a program that stopped in the middle of it,
 // and makes the journal void. Needs the lock exclusively and the files open for writing.
 // Returns 0, or 1 after the message.
@@ -445,8 +461,10 @@ int LoadCatalogue(HWND hwnd) {
   const std::string idx_filename = CatalogueFile(opened_home, "compfile.idx");
 
   // A change that another program left half done comes first: until it is settled, the data file
-  // may hold records in two slots or none. A journal is only judged under the writers' lock: one
-  // found without it may belong to a writer at work, which is then waited for.
+  // may hold records in two slots or none. A journal is read only under the writers' lock: one
+  // seen without it may belong to a writer at work, whose intent may be another by the time the
+  // lock comes (it finished, and another was stopped in the middle of its own). A reader that
+  // sees none reads what is counted, which no writer moves while the reader's mark is up.
   std::string holder;
   FileFacts journal;
   _lfacts(JournalPath(opened_home).c_str(), &journal, false);
@@ -457,13 +475,14 @@ int LoadCatalogue(HWND hwnd) {
     return 1;
   }
   JournalIntent intent;
-  switch (FindJournal(hwnd, opened_home, folderlock.exclusive(), &intent)) {
+  const JournalState state =
+      folderlock.exclusive() ? FindJournal(hwnd, opened_home, true, &intent) : JournalState::None;
+  switch (state) {
     case JournalState::Refused: return 1;
     case JournalState::None: break;
     case JournalState::Pending: {
-      if (folderlock.Take(LockMode::Exclusive, lockwait_ms, &holder) != CatalogueLock::Result::Taken ||
-          folderlock.BeginRewrite(lockwait_ms) != CatalogueLock::Result::Taken) {
-        ShowCatalogueInUse(hwnd, opened_home, holder.empty() ? "readers" : holder, lockwait_ms);
+      if (BeginRewriteRaised() != CatalogueLock::Result::Taken) {
+        ShowCatalogueInUse(hwnd, opened_home, "readers", lockwait_ms);
         busy = true;
         return 1;
       }
@@ -478,7 +497,7 @@ int LoadCatalogue(HWND hwnd) {
         return 1;
       }
       const int settled = SettleLeftChange(hwnd, data.get(), index.get(), intent);
-      folderlock.EndRewrite();
+      EndRewriteUnlessKept();
       if (settled != 0) return 1;
       break;
     }
@@ -716,6 +735,7 @@ bool Enter(HWND hwnd, LockMode mode) {
     if (const UINT failed = ClearJournal(opened_home)) {
       ShowStoreMessage(hwnd, failed);
       folderlock.Give();
+      holds = 0;
       return false;
     }
     journalleft = false;
@@ -726,6 +746,7 @@ bool Enter(HWND hwnd, LockMode mode) {
       CloseFiles();
       untrusted = true;
       folderlock.Give();
+      holds = 0;
       return false;
     }
     untrusted = false;
@@ -746,7 +767,7 @@ void Leave() {
     if (changed) KeepTableFile();
   }
   changed = rewrote = false;
-  folderlock.Give();
+  if (holds == 0) folderlock.Give();
 }
 
 // Leaves on every path out of an operation.
@@ -772,7 +793,7 @@ constexpr UINT kReadersInTheWay = 0xFFFF;
 // failure puts the old count back and, from the journal, the old records. Returns 0, or the
 // message to show; the store is untrusted when a failure could not be undone.
 UINT MoveAndCount(const JournalIntent& intent, bool journalled, std::int32_t oldcount, std::int32_t newcount) {
-  if (folderlock.BeginRewrite(lockwait_ms) != CatalogueLock::Result::Taken) {
+  if (BeginRewriteRaised() != CatalogueLock::Result::Taken) {
     if (journalled && ClearJournal(opened_home) != 0) journalleft = true;
     return kReadersInTheWay;
   }
@@ -784,7 +805,7 @@ UINT MoveAndCount(const JournalIntent& intent, bool journalled, std::int32_t old
     if (!WriteCount(hidx, newcount) || _lcommit(hidx) != 0) failed = kMsgIndexSeek;
   }
   if (!failed) {
-    folderlock.EndRewrite();
+    EndRewriteUnlessKept();
     if (journalled && ClearJournal(opened_home) != 0) journalleft = true;
     return 0;
   }
@@ -795,7 +816,7 @@ UINT MoveAndCount(const JournalIntent& intent, bool journalled, std::int32_t old
     undone = SettleJournal(opened_home, hkey, hidx, intent) == 0 && ClearJournal(opened_home) == 0;
   }
   if (!undone) untrusted = true;  // the next operation settles the journal from the disk's count
-  folderlock.EndRewrite();
+  EndRewriteUnlessKept();
   return failed;
 }
 
@@ -908,6 +929,46 @@ int FcpRefresh() {
   return 0;
 }
 
+int FcpHold(HWND hwnd, FcpAccess mode) {
+  // A hold inside another serves under it, unless it needs the lock to write and the outer one
+  // holds it only to read.
+  if (holds > 0 && (mode == FcpAccess::Read || folderlock.exclusive())) {
+    ++holds;
+    return 0;
+  }
+  if (!Enter(hwnd, mode == FcpAccess::Write ? LockMode::Exclusive : LockMode::Shared)) return 1;
+  ++holds;
+  return 0;
+}
+
+void FcpRelease() {
+  if (holds == 0 || --holds > 0) return;
+  FcpLetReadersIn();
+  if (!BatchOpen()) folderlock.Give();
+}
+
+int FcpKeepReadersOut(HWND hwnd) {
+  if (readersout) return 0;
+  if (!isopen || !folderlock.exclusive()) return 1;
+  // The change number that this raises is this program's own: a table that matched the files
+  // before still does.
+  const bool current = !untrusted && CurrentStamp() == loadedstamp;
+  if (BeginRewriteRaised() != CatalogueLock::Result::Taken) {
+    ShowCatalogueInUse(hwnd, opened_home, "readers", lockwait_ms);
+    busy = true;
+    return 1;
+  }
+  readersout = true;
+  if (current) loadedstamp = CurrentStamp();
+  return 0;
+}
+
+void FcpLetReadersIn() {
+  if (!readersout) return;
+  readersout = false;
+  folderlock.EndRewrite();
+}
+
 void FcpSetLockWait(int milliseconds) { lockwait_ms = milliseconds < 0 ? 0 : milliseconds; }
 int FcpLockWait() { return lockwait_ms; }
 bool FcpBusy() { return busy; }
@@ -923,7 +984,8 @@ void Fcpquit() {
   if (isopen && changed) RaiseGeneration(rewrote);
   CloseFiles();
   folderlock.Close();
-  isopen = changed = untrusted = journalleft = false;
+  isopen = changed = untrusted = journalleft = readersout = false;
+  holds = 0;
   opened_home.clear();
 }
 
@@ -1011,7 +1073,7 @@ int Fcpchg(HWND hwnd, const recform* filerec) {
   const std::int32_t slot = table.SlotOf(found->recnum);
 
   // 4. The name is the key it was found by, so the table stays as it is.
-  if (folderlock.BeginRewrite(lockwait_ms) != CatalogueLock::Result::Taken) {
+  if (BeginRewriteRaised() != CatalogueLock::Result::Taken) {
     ShowCatalogueInUse(hwnd, opened_home, "readers", lockwait_ms);
     busy = true;
     return 1;
@@ -1024,7 +1086,7 @@ int Fcpchg(HWND hwnd, const recform* filerec) {
   } else {
     written = WriteSlots(hkey, slot, filerec, 1);
   }
-  folderlock.EndRewrite();
+  EndRewriteUnlessKept();
   if (!written) {
     ShowStoreMessage(hwnd, kMsgWriteData);
     return 1;
@@ -1258,7 +1320,7 @@ int FcpSeq(HWND hwnd, LPCSTR /*homedir*/) {
   // The table's record numbers name the old slots from here on: nothing may use it again before
   // it has been built anew.
   untrusted = true;
-  if (folderlock.BeginRewrite(lockwait_ms) != CatalogueLock::Result::Taken) {
+  if (BeginRewriteRaised() != CatalogueLock::Result::Taken) {
     // Nothing moved yet: the journal goes, and the data file is as it was.
     if (ClearJournal(opened_home) != 0) journalleft = true;
     untrusted = false;
@@ -1267,7 +1329,7 @@ int FcpSeq(HWND hwnd, LPCSTR /*homedir*/) {
     return 0;
   }
   failed = ApplyJournal(opened_home, hkey, intent);
-  folderlock.EndRewrite();
+  EndRewriteUnlessKept();
   if (failed) {
     ShowStoreMessage(hwnd, failed);
     return 0;

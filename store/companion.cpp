@@ -1,13 +1,19 @@
 #include "store/companion.h"
 
 #include <sqlite3.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <chrono>
+#include <filesystem>
 #include <numeric>
+#include <thread>
 
 #include "store/cataloguelock.h"
 #include "store/companion_vfs.h"
@@ -48,7 +54,8 @@ void BindBlob(sqlite3_stmt* statement, int index, std::string_view bytes) {
 
 Row ReadRow(sqlite3_stmt* statement) {
   Row row;
-  row.kind = sqlite3_column_int(statement, 0) == 0 ? Kind::EightThreeFingerprint : Kind::FullName;
+  const int kind = sqlite3_column_int(statement, 0);
+  row.kind = kind >= 0 && kind <= 4 ? static_cast<Kind>(kind) : Kind::StagedFullName;  // an unknown kind counts as unseen
   row.key = Blob(statement, 1);
   row.name = Blob(statement, 2);
   row.ext = Blob(statement, 3);
@@ -98,6 +105,11 @@ void Store::Close() {
   if (db_) sqlite3_close_v2(db_);
   db_ = nullptr;
   write_ = false;
+  if (!copy_folder_.empty()) {
+    std::error_code ignored;
+    std::filesystem::remove_all(copy_folder_, ignored);
+    copy_folder_.clear();
+  }
 }
 
 bool Store::Fail(const char* what) {
@@ -132,6 +144,13 @@ constexpr char kKeysSql[] = "SELECT key FROM entries WHERE kind = ?1 ORDER BY ke
 constexpr char kCountSql[] = "SELECT count(*) FROM entries WHERE kind = ?1";
 constexpr char kAnySql[] = "SELECT 1 FROM entries WHERE kind = ?1 LIMIT 1";
 constexpr char kRemoveSql[] = "DELETE FROM entries WHERE kind = ?1 AND key = ?2";
+// Two statements, so that the kept number of full names can follow what each changed.
+constexpr char kCommitStagedRemovalsSql[] =
+    "DELETE FROM entries WHERE kind = 1 AND key IN (SELECT key FROM entries WHERE kind = 4);";
+constexpr char kCommitStagedEntriesSql[] =
+    "INSERT OR IGNORE INTO entries(kind, key, name, ext, date, size, mtime_ns, hash_high, hash_low)"
+    " SELECT 1, key, name, ext, date, size, mtime_ns, hash_high, hash_low FROM entries WHERE kind = 2;";
+constexpr char kDropStagedSql[] = "DELETE FROM entries WHERE kind IN (2, 3, 4);";
 constexpr char kGetStateSql[] = "SELECT value FROM state WHERE name = ?1";
 // The number of full names, kept so that a command need not count them, and the file change
 // counter of the commit that wrote it: a writer that does not keep the number (an earlier
@@ -178,9 +197,64 @@ OpenStatus Store::Open(const std::string& hostPath, bool write, bool create, int
   if (OpenOnce(hostPath, true, false, busyMs, /*rollBackOnly=*/true) == OpenStatus::Opened) {
     return OpenOnce(hostPath, false, false, busyMs);
   }
+  // One that may not write reads the last committed state from a copy of the file and its
+  // journal, rolled back in a folder of its own.
+  if (OpenCommittedCopy(hostPath, busyMs) == OpenStatus::Opened) return OpenStatus::Opened;
   Close();
   error_ = refusal;
   return OpenStatus::Refused;
+}
+
+namespace {
+
+// Copies the file at from (never through a link) to to. False on any failure.
+bool CopyPlainFile(const std::string& from, const std::string& to) {
+  const int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (in < 0) return false;
+  const int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  bool copied = out >= 0;
+  char buffer[65536];
+  while (copied) {
+    const ssize_t got = ::read(in, buffer, sizeof buffer);
+    if (got == 0) break;
+    copied = got > 0 && ::write(out, buffer, static_cast<std::size_t>(got)) == got;
+  }
+  if (out >= 0) copied = ::close(out) == 0 && copied;
+  ::close(in);
+  return copied;
+}
+
+}  // namespace
+
+OpenStatus Store::OpenCommittedCopy(const std::string& hostPath, int busyMs) {
+  // The file's own lock, as every program of ours takes it (store/companion_vfs.cpp), held while
+  // both are copied: no writer rolls the journal back or begins another change meanwhile.
+  const int file = ::open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (file < 0) return OpenStatus::Refused;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, busyMs));
+  while (::flock(file, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+      ::close(file);
+      return OpenStatus::Refused;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  std::string folder = (std::filesystem::temp_directory_path() / "tavrolin-committed-XXXXXX").string();
+  bool copied = ::mkdtemp(folder.data()) != nullptr;
+  const std::string copy = folder + "/compfile.db";
+  copied = copied && CopyPlainFile(hostPath, copy) && CopyPlainFile(hostPath + "-journal", copy + "-journal");
+  ::close(file);  // lets go of the lock
+  std::error_code ignored;
+  if (!copied || OpenOnce(copy, true, false, busyMs, /*rollBackOnly=*/true) != OpenStatus::Opened ||
+      OpenOnce(copy, false, false, busyMs) != OpenStatus::Opened) {
+    Close();
+    std::filesystem::remove_all(folder, ignored);
+    return OpenStatus::Refused;
+  }
+  // The copy's journal is spent; the copy itself goes when the store is closed.
+  copy_folder_ = folder;
+  path_ = hostPath;
+  return OpenStatus::Opened;
 }
 
 OpenStatus Store::OpenOnce(const std::string& hostPath, bool write, bool create, int busyMs, bool rollBackOnly) {
@@ -201,7 +275,12 @@ OpenStatus Store::OpenOnce(const std::string& hostPath, bool write, bool create,
   }
 
   int flags = SQLITE_OPEN_NOFOLLOW | SQLITE_OPEN_EXRESCODE;
-  flags |= write ? SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) : SQLITE_OPEN_READONLY;
+  // A reader that may write the file and its folder opens it for writing all the same (it never
+  // writes a row): a journal that a writer stopped in mid-commit leaves hot while this one reads
+  // is then rolled back at its next read, as a writer would, instead of failing the read.
+  const std::string folder = std::filesystem::path(hostPath).parent_path().string();
+  const bool mayWrite = write || (::access(hostPath.c_str(), W_OK) == 0 && ::access(folder.empty() ? "." : folder.c_str(), W_OK) == 0);
+  flags |= mayWrite ? SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) : SQLITE_OPEN_READONLY;
   if (sqlite3_open_v2(hostPath.c_str(), &db_, flags, CompanionVfsName()) != SQLITE_OK) {
     Fail("");
     Close();
@@ -606,6 +685,13 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     if (attempted[index] && row.kind == Kind::FullName) ++full_count;
   }
   if (rebuild && !Exec(kIndex)) return fail();
+  if (change.staged == Change::Staged::Commit) {
+    if (!Exec(kCommitStagedRemovalsSql)) return fail();
+    full_count -= sqlite3_changes(db_);
+    if (!Exec(kCommitStagedEntriesSql)) return fail();
+    full_count += sqlite3_changes(db_);
+  }
+  if (change.staged != Change::Staged::Keep && !Exec(kDropStagedSql)) return fail();
   for (const auto& [name, mark] : {std::pair{"unconfirmed", change.unconfirmed}, std::pair{"keys_composed", change.keys_composed}}) {
     if (!mark) continue;
     ResetOnExit reset{set_state_};
@@ -645,6 +731,10 @@ bool Store::Landed(const Change& change, const std::vector<bool>& attempted) {
   if (change.unconfirmed) {
     bool set = false;
     if (!Unconfirmed(&set) || set != *change.unconfirmed) return false;
+    any = true;
+  }
+  if (change.staged != Change::Staged::Keep) {
+    if (Any(Kind::BatchMark) || !error_.empty()) return false;
     any = true;
   }
   return any;

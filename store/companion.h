@@ -42,6 +42,14 @@ void SetLargeBatchRows(std::size_t rows);
 enum class Kind : int {
   EightThreeFingerprint = 0,
   FullName = 1,
+  // A batch of both kinds of name keeps its full names out of sight until its 8.3 records are
+  // counted: a full name it adds is staged, one it deletes is marked for removal, and one mark
+  // says which 8.3 record tells whether the batch ended (key "add": the record of a name it
+  // added is there; key "delete": the record of a name it deleted is gone; name, ext and date:
+  // that record's). No query of the kinds above sees them.
+  StagedFullName = 2,
+  BatchMark = 3,
+  StagedRemoval = 4,
 };
 
 struct Row {
@@ -68,7 +76,10 @@ class Store {
 
   // Opens the database at hostPath, creating it when create is set and it is missing.
   // write: opened for reading and writing (else read-only). busyMs: how long a call waits for
-  // another program's transaction.
+  // another program's transaction. A reader that may write the file and its folder has it open
+  // for writing all the same, and writes nothing but the rollback of a journal that a writer
+  // stopped in mid-commit left hot; one that may not reads the last committed state from a
+  // private copy of the file and that journal, rolled back.
   OpenStatus Open(const std::string& hostPath, bool write, bool create, int busyMs);
   void Close();
   bool IsOpen() const { return db_ != nullptr; }
@@ -111,6 +122,11 @@ class Store {
     std::span<const Row> insert = {};
     std::optional<bool> unconfirmed = std::nullopt;  // sets or clears the mark below when given
     std::optional<bool> keys_composed = std::nullopt;  // likewise the mark of KeysComposed
+    // What becomes of the staged rows and the batch mark, after the rest of the change: Commit
+    // makes each staged full name an entry (unless its key is taken) and removes the full names
+    // marked for removal; Commit and Drop then remove every staged row and the mark.
+    enum class Staged { Keep, Commit, Drop };
+    Staged staged = Staged::Keep;
   };
   bool Apply(const Change& change, std::vector<bool>* inserted = nullptr);
 
@@ -149,6 +165,10 @@ class Store {
   // Prepares *statement from sql unless it is prepared already; a failure says the file is damaged.
   bool Ready(sqlite3_stmt** statement, const std::string& sql);
   OpenStatus OpenOnce(const std::string& hostPath, bool write, bool create, int busyMs, bool rollBackOnly = false);
+  // For a reader that may not write: the last committed state, from a private copy of the file
+  // and its hot journal, rolled back.
+  OpenStatus OpenCommittedCopy(const std::string& hostPath, int busyMs);
+  std::string copy_folder_;  // that copy's folder, removed at Close
 
   bool write_ = false;
   int lastcode_ = 0;  // the extended code of the last failure

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "names/catalogue_name.h"
+#include "store/storemsg.h"
 
 namespace fullcat {
 
@@ -78,7 +79,10 @@ KnownPicids::KnownPicids(HWND hwnd, std::size_t lookups) {
   if (lookups != kAll && static_cast<std::int64_t>(std::min<std::size_t>(lookups, INT32_MAX)) * 100 < count) return;
   // Room to spare for what other programs added since this one last looked.
   std::vector<tabform> slots(static_cast<std::size_t>(count) + 4096);
+  // A listing that failed (the lock, a read) is no listing: its 0 names say nothing.
+  const long failures = StoreFailuresSoFar();
   const int got = Fcplist(hwnd, "", slots.data(), static_cast<int>(slots.size()));
+  if (StoreFailuresSoFar() != failures) return;
   if (got < 0 || got >= static_cast<int>(slots.size())) return;  // perhaps not all of them
   picids_.reserve(static_cast<std::size_t>(got));
   for (int i = 0; i < got; ++i) picids_.push_back(Terminated(slots[i].picid, sizeof slots[i].picid));

@@ -1,6 +1,9 @@
 #include "store/full_catalogue.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <set>
 #include <unordered_set>
@@ -108,6 +111,100 @@ bool HasFingerprintRow(std::string_view picid) {
   return Usable() && layer.store.Get(Kind::EightThreeFingerprint, picid, &row);
 }
 
+// Whether a batch of both kinds that a writer left staged ended on the 8.3 side: see BeginReading.
+std::optional<bool> WitnessThere(HWND hwnd, const Row& mark);
+bool staged_ended = false;
+
+// A batch of both kinds whose writer stopped after its 8.3 batch ended, before the companion
+// store's commit that follows, is done for a reader: its staged full names are entries, and
+// those marked for removal are gone, until the next writer settles it. While the writer is still
+// at work the batch has not ended, and readers see the catalogue as it was before it.
+bool StagedBatchEnded() {
+  if (!Usable() || !layer.store.Any(Kind::BatchMark)) return false;
+  std::vector<Row> marks;
+  if (!layer.store.ListFrom(Kind::BatchMark, "", 1, &marks) || marks.empty()) return false;
+  const QuietMessages quiet;  // a witness that cannot be told leaves the batch unseen
+  const std::optional<bool> there = WitnessThere(0, marks.front());
+  return there && (marks.front().key == "add" ? *there : !*there);
+}
+
+// One state of the catalogue for a reader: the lock to read the 8.3 store, held while the view
+// lives. Writers change what a reader sees of either store only with readers kept out
+// (ReadersOut), so under it both stores hold still; a staged batch reads as it was told at the
+// view's start. The lock is taken before any read of the companion store, as a writer takes its
+// lock before the companion store's: a reader that held the companion store while it waited for
+// the 8.3 store would keep a writer that has readers out from its commit.
+int view_depth = 0;
+bool view_hold = false;
+void BeginView() {
+  if (view_depth++ > 0) return;
+  {
+    const QuietMessages quiet;  // without the hold, each call takes the lock, and tells, on its own
+    view_hold = FcpHold(0, FcpAccess::Read) == 0;
+  }
+  staged_ended = StagedBatchEnded();
+}
+void EndView() {
+  if (--view_depth > 0) return;
+  staged_ended = false;
+  if (view_hold) FcpRelease();
+  view_hold = false;
+}
+
+// One read transaction of the companion store for the lookups of one call, within a view: only
+// the outermost begins and ends it. Not held longer: every reader of the companion store takes it
+// to itself while it reads.
+int reading_depth = 0;
+class ReadTogether {
+ public:
+  ReadTogether() {
+    BeginView();
+    if (reading_depth++ == 0) layer.store.BeginRead();
+  }
+  ~ReadTogether() {
+    if (--reading_depth == 0) layer.store.EndRead();
+    EndView();
+  }
+  ReadTogether(const ReadTogether&) = delete;
+  ReadTogether& operator=(const ReadTogether&) = delete;
+};
+
+// The entry row of a full name's key, as readers see it (StagedBatchEnded). False when it is not
+// an entry, or on failure (Error() then not empty).
+bool GetFullName(std::string_view key, Row* row) {
+  if (!staged_ended) return layer.store.Get(Kind::FullName, key, row);
+  Row marked;
+  if (layer.store.Get(Kind::StagedRemoval, key, &marked)) return false;
+  if (!layer.store.Error().empty()) return false;
+  return layer.store.Get(Kind::FullName, key, row) ||
+         (layer.store.Error().empty() && layer.store.Get(Kind::StagedFullName, key, row));
+}
+
+// rows (full names from start_key, at most count) as readers see them when a staged batch ended.
+bool MergeStaged(const std::string& start_key, int count, std::vector<Row>* rows) {
+  if (!staged_ended) return true;
+  const std::int64_t removals = layer.store.Count(Kind::StagedRemoval);
+  std::vector<Row> entries, staged;
+  if (removals < 0 ||
+      !layer.store.ListFrom(Kind::FullName, start_key, count + static_cast<int>(std::min<std::int64_t>(removals, INT32_MAX - count)), &entries) ||
+      !layer.store.ListFrom(Kind::StagedFullName, start_key, count, &staged))
+    return false;
+  std::vector<Row> merged;
+  std::merge(entries.begin(), entries.end(), staged.begin(), staged.end(), std::back_inserter(merged),
+             [](const Row& a, const Row& b) { return a.key < b.key; });
+  rows->clear();
+  Row marked;
+  for (Row& row : merged) {
+    if (static_cast<int>(rows->size()) >= count) break;
+    if (!rows->empty() && rows->back().key == row.key) continue;
+    if (layer.store.Get(Kind::StagedRemoval, row.key, &marked)) continue;
+    if (!layer.store.Error().empty()) return false;
+    row.kind = Kind::FullName;
+    rows->push_back(std::move(row));
+  }
+  return true;
+}
+
 // What a name is in the catalogue: its entry, or nothing; failed after a failure's message (an
 // 8.3 record is then still given, without the fingerprint that could not be read).
 struct Lookup {
@@ -130,7 +227,7 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
   }
   if (Usable()) {
     Row row;
-    if (layer.store.Get(Kind::FullName, split.key, &row)) {
+    if (GetFullName(split.key, &row)) {
       answer.entry = EntryOfRow(row);
       return answer;
     }
@@ -151,13 +248,79 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
   return answer;
 }
 
-// One read transaction of the companion store for the lookups of one call.
-class ReadTogether {
+// The catalogue's lock to write, held from the first look of an add or delete to its last
+// change, so that no other program changes either store in between and the 8.3 batch's end and
+// the companion store's commit can be shown to readers at once.
+class HoldToWrite {
  public:
-  ReadTogether() { layer.store.BeginRead(); }
-  ~ReadTogether() { layer.store.EndRead(); }
-  ReadTogether(const ReadTogether&) = delete;
-  ReadTogether& operator=(const ReadTogether&) = delete;
+  explicit HoldToWrite(HWND hwnd) : held_(FcpHold(hwnd, FcpAccess::Write) == 0) {}
+  ~HoldToWrite() {
+    if (held_) FcpRelease();
+  }
+  HoldToWrite(const HoldToWrite&) = delete;
+  HoldToWrite& operator=(const HoldToWrite&) = delete;
+  explicit operator bool() const { return held_; }
+
+ private:
+  bool held_;
+};
+
+// The 8.3 record that tells whether a batch of both kinds ended.
+struct Witness {
+  std::string picid, ext, date;
+};
+
+// Whether the witness record is there as the mark describes it. nullopt when that could not be told.
+std::optional<bool> WitnessThere(HWND hwnd, const Row& mark) {
+  if (std::optional<recform> rec = StoredRecord(hwnd, mark.name)) {
+    return RecordExt(*rec) == mark.ext && RecordDate(*rec) == mark.date;
+  }
+  if (SurelyAbsent(hwnd, mark.name)) return false;
+  return std::nullopt;
+}
+
+// Settles a batch of both kinds that a writer left staged when it was stopped: its full names
+// become entries when its 8.3 records are counted (an add) or gone (a delete), and go otherwise.
+// Needs the lock to write held. False after a message when it could not be told or done.
+bool SettleStagedBatch(HWND hwnd) {
+  if (!Usable() || !layer.store.Writable()) return true;
+  std::vector<Row> marks;
+  if (!layer.store.ListFrom(Kind::BatchMark, "", 1, &marks)) {
+    ShowProblem(hwnd, layer.store.Error());
+    return false;
+  }
+  if (marks.empty()) return true;
+  const std::optional<bool> there = WitnessThere(hwnd, marks.front());
+  if (!there) return false;  // the 8.3 store has shown why
+  const bool ended = marks.front().key == "add" ? *there : !*there;
+  companion::Store::Change change;
+  change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
+  // With readers out: a reader's view tells once, at its start, how the staged batch reads, and
+  // must not see it settled and another batch staged in its place before it ends.
+  if (FcpKeepReadersOut(hwnd) != 0) return false;
+  const bool settled = layer.store.Apply(change);
+  FcpLetReadersIn();
+  if (!settled) ShowProblem(hwnd, layer.store.Error());
+  return settled;
+}
+
+// Keeps readers out while a change of full names becomes what they see: from before the 8.3
+// batch or pass of a batch of both kinds to the companion store's commit that follows it, or
+// around the commit of full names alone. A reader then sees all of it or none, and a reader's
+// view (OneState) never changes under it. False after the message when readers would not leave
+// in time: the change is then not made.
+class ReadersOut {
+ public:
+  bool Begin(HWND hwnd) {
+    if (!out_) out_ = FcpKeepReadersOut(hwnd) == 0;
+    return out_;
+  }
+  ~ReadersOut() {
+    if (out_) FcpLetReadersIn();
+  }
+
+ private:
+  bool out_ = false;
 };
 
 // Drops the fingerprints that a crash between their commit and their batch's end may have left
@@ -197,6 +360,16 @@ void RepairOrphans() {
   layer.store.Apply(change);
 }
 
+// A writer's opening settles a batch of both kinds that a stopped writer left, so that readers
+// see it whole from then on. Quietly: when the lock cannot be had now, the next add or delete
+// settles it before it looks at anything.
+void SettleLeftBatch(HWND hwnd) {
+  if (!layer.store.Writable() || !layer.store.Any(Kind::BatchMark)) return;
+  const QuietMessages quiet;
+  const HoldToWrite hold(hwnd);
+  if (hold) SettleStagedBatch(hwnd);
+}
+
 }  // namespace
 
 int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
@@ -214,6 +387,7 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
   switch (layer.store.Open(*host, layer.write, layer.write, FcpLockWait())) {
     case companion::OpenStatus::Opened:
       layer.host = *host;
+      SettleLeftBatch(hwnd);
       RepairOrphans();
       if (layer.write) ComposeOldKeys(layer.store);
       layer.opened = true;
@@ -254,6 +428,15 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   std::vector<std::size_t> new_eight_three, new_full;
   std::vector<std::string> stale;
   bool showed_problem = false;
+
+  // Everything from the first look to the last change under the lock to write; a batch that a
+  // stopped writer left staged is settled first.
+  const HoldToWrite hold(hwnd);
+  if (!hold || !SettleStagedBatch(hwnd)) {
+    for (std::size_t i = 0; i < entries.size(); ++i)
+      if (splits[i].problem != names::NameProblem::None) results[i] = AddResult::Invalid;
+    return results;
+  }
 
   {
     const KnownPicids known(hwnd, eight_three_lookups);
@@ -322,15 +505,33 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
     }
   }
 
-  // The companion store first, in one transaction: the full names, and the fingerprints of the
-  // 8.3 records still to come, with the mark that they are not yet confirmed by their records.
+  // A batch of both kinds stages its full names until its 8.3 batch has ended, so that a stop in
+  // between leaves neither: the witness is its first 8.3 name that is not catalogued, whose
+  // record then tells whether the batch ended.
+  std::optional<Witness> witness;
+  if (!new_full.empty() && Usable() && layer.store.Writable()) {
+    for (std::size_t i : new_eight_three) {
+      if (StoredRecord(hwnd, splits[i].base)) continue;
+      const recform rec = MakeRecord(splits[i].base, splits[i].extension, entries[i].date);
+      witness = Witness{RecordPicid(rec), RecordExt(rec), RecordDate(rec)};
+      break;
+    }
+  }
+
+  // The companion store first, in one transaction: the full names (staged, in a batch of both
+  // kinds), and the fingerprints of the 8.3 records still to come, with the mark that they are
+  // not yet confirmed by their records.
   std::vector<Row> rows;
   std::vector<std::size_t> row_entry;  // the entry of each row
   rows.reserve(new_full.size());
   for (std::size_t i : new_full) {
-    rows.push_back(Row{Kind::FullName, splits[i].key, entries[i].name, "", entries[i].date.substr(0, 8),
-                       entries[i].fingerprint});
+    rows.push_back(Row{witness ? Kind::StagedFullName : Kind::FullName, splits[i].key, entries[i].name, "",
+                       entries[i].date.substr(0, 8), entries[i].fingerprint});
     row_entry.push_back(i);
+  }
+  if (witness) {
+    rows.push_back(Row{Kind::BatchMark, "add", witness->picid, witness->ext, witness->date, std::nullopt});
+    row_entry.push_back(entries.size());
   }
   bool fingerprints_pending = false;
   if (Usable() && layer.store.Writable()) {
@@ -351,6 +552,15 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   // A mark that an earlier batch or delete left set stays set, for the next opening to look.
   bool mark_was_set = false;
   if (fingerprints_pending) layer.store.Unconfirmed(&mark_was_set);
+  // Full names that become entries at once are committed with readers out; staged ones, when
+  // their 8.3 batch begins.
+  ReadersOut readers_out;
+  auto fail_new = [&] {
+    for (std::size_t i : new_full) results[i] = AddResult::Failed;
+    for (std::size_t i : new_eight_three) results[i] = AddResult::Failed;
+    return results;
+  };
+  if (!new_full.empty() && !witness && Usable() && layer.store.Writable() && !readers_out.Begin(hwnd)) return fail_new();
   std::vector<bool> inserted;
   if (!rows.empty() || (!stale.empty() && Usable() && layer.store.Writable())) {
     companion::Store::Change change;
@@ -369,7 +579,8 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   std::vector<bool> fingerprint_inserted(entries.size(), false);
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const std::size_t i = row_entry[r];
-    if (rows[r].kind == Kind::FullName) {
+    if (rows[r].kind == Kind::BatchMark) continue;
+    if (rows[r].kind != Kind::EightThreeFingerprint) {
       // Taken in between by another program: a duplicate, whatever its content.
       results[i] = inserted[r] ? AddResult::Added : AddResult::Duplicate;
     } else {
@@ -380,7 +591,19 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
 
   // Then the 8.3 records, as one batch; a fingerprint whose record did not come to be goes again.
   std::vector<std::string> undo;
+  if (witness && !readers_out.Begin(hwnd)) {
+    // Nothing of the batch is an entry yet: its staged rows and fingerprints go again.
+    companion::Store::Change change;
+    for (std::size_t i : new_eight_three)
+      if (fingerprint_inserted[i]) undo.push_back(splits[i].base);
+    change.remove_eight_three = undo;
+    change.staged = companion::Store::Change::Staged::Drop;
+    if (fingerprints_pending && !mark_was_set) change.unconfirmed = false;
+    layer.store.Apply(change);  // failing, it leaves the marks, and the next writer settles them
+    return fail_new();
+  }
   std::int32_t zeros = 0;
+  bool witness_added = false;
   for (std::size_t n = 0; n < new_eight_three.size(); ++n) {
     const std::size_t i = new_eight_three[n];
     const recform rec = MakeRecord(splits[i].base, splits[i].extension, entries[i].date);
@@ -388,6 +611,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
     const int result = Fcpadd(hwnd, &rec, more);
     results[i] = result == 0 ? AddResult::Added : result == 1 ? AddResult::Duplicate : AddResult::Failed;
     if (result == 0) ++zeros;
+    if (result == 0 && witness && RecordPicid(rec) == witness->picid) witness_added = true;
     if (result != 0 && fingerprint_inserted[i]) undo.push_back(splits[i].base);
   }
   if (!new_eight_three.empty() && FcpBatchAdded() != zeros) {
@@ -399,11 +623,20 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
       }
     }
   }
-  if (fingerprints_pending || !undo.empty()) {
+  // The staged full names stand or fall with the 8.3 batch, as the next writer would judge them
+  // from the witness after a stop here.
+  const bool ended = witness_added && FcpBatchAdded() == zeros;
+  if (witness && !ended) {
+    for (std::size_t i : new_full)
+      if (results[i] == AddResult::Added) results[i] = AddResult::Failed;
+  }
+  if (fingerprints_pending || !undo.empty() || witness) {
     companion::Store::Change change;
     change.remove_eight_three = undo;
     if (fingerprints_pending && !mark_was_set) change.unconfirmed = false;
-    layer.store.Apply(change);  // failing, it leaves the mark, and the next opening looks again
+    if (witness) change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
+    // Failing, it leaves the marks, and the next writer settles them as this one would have.
+    if (!layer.store.Apply(change) && witness && !showed_problem) ShowProblem(hwnd, layer.store.Error());
   }
   return results;
 }
@@ -412,6 +645,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
 // without their record are never believed, and go into stale when they surely are orphans.
 static bool FirstCopy(HWND hwnd, const std::vector<Row>& rows, CheckAnswer* answer, std::vector<std::string>* stale) {
   for (const Row& row : rows) {
+    if (row.kind != Kind::FullName && row.kind != Kind::EightThreeFingerprint) continue;  // staged: not yet an entry
     if (row.kind == Kind::FullName) {
       answer->result = CheckResult::Copy;
       answer->other = row.name;
@@ -473,6 +707,7 @@ std::optional<Entry> Find(HWND hwnd, std::string_view name) {
 std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
   std::vector<Entry> entries;
   if (count <= 0) return entries;
+  const ReadTogether whole;  // both kinds of one state
   std::string start_key;
   if (!start.empty()) {
     const CatalogueName split = names::SplitFileName(start);
@@ -507,7 +742,7 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
     }
   }
   std::vector<Row> rows;
-  if (Usable() && !layer.store.ListFrom(Kind::FullName, start_key, count, &rows)) {
+  if (Usable() && (!layer.store.ListFrom(Kind::FullName, start_key, count, &rows) || !MergeStaged(start_key, count, &rows))) {
     ShowProblem(hwnd, layer.store.Error());
     rows.clear();
   }
@@ -540,6 +775,12 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
   std::vector<std::string> picids, full_keys;
   std::vector<std::size_t> picid_entry, full_entry;
   std::set<std::string> seen_full;
+  const HoldToWrite hold(hwnd);
+  if (!hold || !SettleStagedBatch(hwnd)) {
+    for (std::size_t i = 0; i < names.size(); ++i)
+      if (names::SplitFileName(names[i]).problem == names::NameProblem::None) results[i] = 2;
+    return results;
+  }
   std::optional<ReadTogether> reading;
   reading.emplace();
   for (std::size_t i = 0; i < names.size(); ++i) {
@@ -575,25 +816,76 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
   }
   reading.reset();
 
+  // A pass of both kinds marks its full names for removal until its 8.3 records are gone, so
+  // that a stop in between leaves all of it or none: the witness is its first 8.3 name that is
+  // catalogued, whose record then tells whether the pass ended.
+  std::optional<Witness> witness;
+  if (!full_keys.empty()) {
+    for (const std::string& picid : picids) {
+      if (std::optional<recform> rec = StoredRecord(hwnd, picid)) {
+        witness = Witness{RecordPicid(*rec), RecordExt(*rec), RecordDate(*rec)};
+        break;
+      }
+    }
+  }
+  // Full names that go at once go with readers out; marked ones, when their 8.3 pass begins.
+  ReadersOut readers_out;
+  if (!full_keys.empty() && !witness && !readers_out.Begin(hwnd)) {
+    for (std::size_t i : full_entry) results[i] = 2;
+    return results;
+  }
   if (!full_keys.empty()) {
     companion::Store::Change change;
-    change.remove_full = full_keys;
+    std::vector<Row> staged_rows;
+    if (witness) {
+      for (const std::string& key : full_keys) staged_rows.push_back(Row{Kind::StagedRemoval, key, "", "", "", std::nullopt});
+      staged_rows.push_back(Row{Kind::BatchMark, "delete", witness->picid, witness->ext, witness->date, std::nullopt});
+      change.insert = staged_rows;
+    } else {
+      change.remove_full = full_keys;
+    }
     const bool done = layer.store.Apply(change);
-    if (!done) ShowProblem(hwnd, layer.store.Error());
+    if (!done) {
+      ShowProblem(hwnd, layer.store.Error());
+      witness.reset();
+    }
     for (std::size_t i : full_entry) results[i] = done ? 0 : 2;
+    if (!done && !picids.empty()) {
+      // The pass is one: none of it goes when its full names cannot be marked.
+      for (std::size_t i : picid_entry) results[i] = 2;
+      return results;
+    }
   }
 
   if (!picids.empty()) {
     // Records go before their fingerprints, under the mark, so that a crash in between leaves
     // fingerprints that the next opening drops.
     bool mark_was_set = false;
+    // A look for fingerprints that fails counts as finding some.
     const bool printed = std::any_of(picids.begin(), picids.end(), [](const std::string& picid) {
-      return HasFingerprintRow(picid);
+      return HasFingerprintRow(picid) || !layer.store.Error().empty();
     });
     const bool marked = printed && layer.store.Writable() && layer.store.Unconfirmed(&mark_was_set) &&
                         (mark_was_set || layer.store.Apply({.unconfirmed = true}));
+    if (printed && !marked && layer.store.Writable()) {
+      // Records whose fingerprints could be left behind unmarked, never to be dropped: they stay.
+      ShowProblem(hwnd, layer.store.Error().empty() ? "it cannot be written" : layer.store.Error());
+      for (std::size_t i : picid_entry) results[i] = 2;
+      for (std::size_t i : full_entry) results[i] = witness ? 2 : results[i];
+      return results;
+    }
     std::vector<std::string_view> views(picids.begin(), picids.end());
     std::vector<int> deleted;
+    if (witness && !readers_out.Begin(hwnd)) {
+      // Nothing of the pass is done: its marks go again.
+      companion::Store::Change change;
+      change.staged = companion::Store::Change::Staged::Drop;
+      if (marked && !mark_was_set) change.unconfirmed = false;
+      layer.store.Apply(change);  // failing, it leaves the marks, and the next writer settles them
+      for (std::size_t i : picid_entry) results[i] = 2;
+      for (std::size_t i : full_entry) results[i] = 2;
+      return results;
+    }
     FcpdelMany(hwnd, views, &deleted);
     std::vector<std::string> gone;  // records no longer there: their fingerprints go after them
     for (std::size_t n = 0; n < picids.size(); ++n) {
@@ -601,11 +893,21 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
       results[picid_entry[n]] = result;
       if (result == 0 && !StoredRecord(hwnd, picids[n])) gone.push_back(picids[n]);
     }
-    if (marked) {
+    // The full names marked for removal go with the 8.3 records, or stay with them, as the next
+    // writer would judge them from the witness after a stop here.
+    bool ended = false;
+    if (witness) {
+      for (std::size_t n = 0; n < picids.size(); ++n)
+        if (picids[n] == witness->picid && n < deleted.size() && deleted[n] == 0) ended = true;
+      for (std::size_t i : full_entry) results[i] = ended ? 0 : 2;
+    }
+    if (marked || witness) {
       companion::Store::Change change;
-      change.remove_eight_three = gone;
-      if (!mark_was_set) change.unconfirmed = false;
-      layer.store.Apply(change);  // failing, it leaves the mark, and the next opening looks again
+      if (marked) change.remove_eight_three = gone;
+      if (marked && !mark_was_set) change.unconfirmed = false;
+      if (witness) change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
+      // Failing, it leaves the marks, and the next writer settles them as this one would have.
+      if (!layer.store.Apply(change) && witness) ShowProblem(hwnd, layer.store.Error());
     } else if (printed) {
       DropQuietly(gone);
     }
@@ -613,10 +915,19 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
   return results;
 }
 
+OneState::OneState(HWND) { BeginView(); }
+
+OneState::~OneState() { EndView(); }
+
 std::int64_t Count() {
+  const OneState one(0);
   const std::int64_t count = Fcpcount();
   if (!Usable()) return count;
-  const std::int64_t full = layer.store.Count(Kind::FullName);
+  std::int64_t full = layer.store.Count(Kind::FullName);
+  if (full >= 0 && staged_ended) {
+    const std::int64_t added = layer.store.Count(Kind::StagedFullName), removed = layer.store.Count(Kind::StagedRemoval);
+    full = added < 0 || removed < 0 ? -1 : full + added - removed;
+  }
   if (full < 0) {
     // Never the 8.3 names alone, as if there were no full names: the store is damaged or gone.
     ShowProblem(0, layer.store.Error());
@@ -625,6 +936,12 @@ std::int64_t Count() {
   return count + full;
 }
 
-bool HasFullNames() { return Usable() && (layer.store.Any(Kind::FullName) || !layer.store.Error().empty()); }
+bool HasFullNames() {
+  if (!Usable()) return false;
+  const OneState one(0);
+  auto any = [](Kind kind) { return layer.store.Any(kind) || !layer.store.Error().empty(); };
+  // A batch whose 8.3 side ended shows its staged full names as entries (see BeginView).
+  return any(Kind::FullName) || (staged_ended && any(Kind::StagedFullName));
+}
 
 }  // namespace fullcat

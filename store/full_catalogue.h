@@ -17,6 +17,29 @@
 // to is counted, so a name reported added always has its fingerprint; a fingerprint whose 8.3
 // record is missing (a crash in between, an old program's delete) is an orphan, never believed,
 // and dropped when it is met.
+//
+// A batch (Add) or pass (Delete) of both kinds is whole or undone across both stores, whatever
+// stops it. It holds the writers' lock (FcpHold) from its first look to its last change, so that
+// what it looked up stays true. Its full names are staged first, in one commit of the companion
+// store, where no reader takes them for entries: those it adds as rows of their own kind, those
+// it deletes marked for removal, and with them one mark that names the witness, an 8.3 record
+// of the batch (the first name it adds that was not catalogued; for a pass, the first it deletes
+// that was). Then readers are kept out (FcpKeepReadersOut), the 8.3 batch or pass runs and ends
+// (its count on disk is the batch's commit), and a second commit makes the staged names entries
+// or drops them, as the 8.3 side ended; then readers come in again. A batch that was stopped
+// between the two commits is settled by the next writer, under the same lock, before it looks
+// at anything (at its opening, or its first add or delete): an add stands when the witness is
+// there with its ext and date, a delete when it is gone. Until then a reader judges it by the
+// same witness (StagedBatchEnded in the .cpp), so it sees the whole batch or none of it at every
+// moment. A batch of full names alone is one commit, made with readers out; one of 8.3 names
+// alone is the 8.3 batch, as before. What this cannot cover: a program that knows only the two
+// old files and deletes or adds again the witness of a stopped batch before it is settled turns
+// the batch's full names with it.
+//
+// Readers: every read of the companion store is made under the lock to read the 8.3 store,
+// taken first (as writers take theirs first), and a OneState holds that lock for a whole
+// command. Since writers change what readers see of either store only with readers kept out,
+// one state of the catalogue is what every call within a OneState answers from.
 
 #include <cstdint>
 #include <optional>
@@ -71,9 +94,12 @@ enum class AddResult {
 };
 
 // Adds entries as one batch: the 8.3 names through one batch of Fcpadd, the full names in one
-// transaction of the companion store, and every fingerprint before the record it belongs to is
-// counted. One result per entry, in order; a name given twice in entries is a Duplicate the
-// second time. A failure fails every entry of the batch not yet durable.
+// transaction of the companion store (staged until the 8.3 batch ends, when there are both: see
+// above), and every fingerprint before the record it belongs to is counted. One result per entry,
+// in order; a name given twice in entries is a Duplicate the second time. A failure fails every
+// entry of the batch not yet durable: when the 8.3 batch is undone, its full names are too.
+// Another program holding the catalogue beyond the lock wait fails every new entry, after the
+// message, and changes nothing.
 std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries);
 
 enum class CheckResult {
@@ -102,7 +128,8 @@ std::optional<Entry> Find(HWND hwnd, std::string_view name);
 std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count);
 
 // Deletes names, each as FcpdelMany or its companion counterpart would: 0 deleted, 1 not
-// catalogued, 2 failed (message shown).
+// catalogued, 2 failed (message shown). Full and 8.3 names go together or stay together: a
+// failed 8.3 pass keeps the full names too.
 std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names);
 
 // Entries of both kinds; -1 after the message when the full names cannot be counted.
@@ -113,5 +140,18 @@ std::int64_t Count();
 // page), so that the caller goes on to the listing of both kinds, which reports the failure,
 // rather than answering from the 8.3 names alone as if there were no full names.
 bool HasFullNames();
+
+// While one lives, the calls above answer from one state of the catalogue: the lock to read the
+// 8.3 store is held, so that a listing of many pages shows no batch in part, and no name twice
+// or out of order. Meanwhile writers that would move 8.3 records or change full names wait (up
+// to their lock wait); adds of 8.3 names alone go on, unseen by this state. Hold one for one
+// command, not longer.
+class OneState {
+ public:
+  explicit OneState(HWND hwnd);
+  ~OneState();
+  OneState(const OneState&) = delete;
+  OneState& operator=(const OneState&) = delete;
+};
 
 }  // namespace fullcat

@@ -14,6 +14,7 @@ namespace {
 
 constexpr char kCaption[] = "TavroLin";
 int quiet = 0;  // QuietMessages alive
+long failures = 0;  // messages shown or kept quiet
 constexpr UINT kStyle = MB_OK | MB_ICONINFORMATION;
 
 }  // namespace
@@ -21,7 +22,10 @@ constexpr UINT kStyle = MB_OK | MB_ICONINFORMATION;
 QuietMessages::QuietMessages() { ++quiet; }
 QuietMessages::~QuietMessages() { --quiet; }
 
+long StoreFailuresSoFar() { return failures; }
+
 void ShowStoreMessage(HWND owner, UINT number) {
+  ++failures;
   if (quiet) return;
   char szFormat[80];
   LoadString(0, number, szFormat, sizeof szFormat);
@@ -37,6 +41,7 @@ std::string ShownPath(std::string_view path) {
 namespace {
 
 void Show(HWND owner, const std::string& text) {
+  ++failures;
   if (!quiet) MessageBox(owner, text.c_str(), kCaption, kStyle);
 }
 

@@ -35,6 +35,11 @@ class QuietMessages {
   QuietMessages& operator=(const QuietMessages&) = delete;
 };
 
+// How many failures the store has met since the program began, each of whose messages was shown
+// or kept quiet: a call that returns what a failure also returns (Fcplist's 0 names) failed when
+// this moved during it.
+long StoreFailuresSoFar();
+
 // The store's texts of its own, which the 16-bit program had no need of: each names the folder or
 // file as the host knows it, and the system's reason where there is one.
 

@@ -21,6 +21,7 @@ tavrolin_add_test(reliability_tests
     reliability/cli_batches_test.cpp
     reliability/side_by_side_test.cpp
     reliability/read_only_test.cpp
+    reliability/writers_and_readers_test.cpp
   LIBS tavrolin_cli_commands)
 add_dependencies(reliability_tests tavrolin-cli)
 target_compile_definitions(reliability_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>")

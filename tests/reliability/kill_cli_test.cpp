@@ -27,6 +27,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kKillsPerCommand = 6;
 constexpr unsigned kSeed = 20240611;
 constexpr int kManyDeleteKills = 15;
+constexpr int kMixedKills = 10;  // of each kind of command
 
 struct Ended {
   bool killed;
@@ -222,6 +223,56 @@ TEST_F(KilledCli, ADeleteOfManyNamesKilledAnywherePrintedTheTruthAndDoublesNothi
   }
   std::cout << "[ figures  ] deletes of 200 names killed: " << kills << " of " << kManyDeleteKills
             << "; names gone unprinted: " << unprinted << '\n';
+}
+
+TEST_F(KilledCli, ABatchOrPassOfBothKindsOfNameKilledAnywhereIsWholeOrUndone) {
+  // Full names go into the companion store and 8.3 names into compfile.dat: a kill between the
+  // two must leave all of the batch or none of it, once a writer has opened the catalogue again.
+  std::vector<std::string> mixed;
+  for (const std::string& name : Names("MX", 1500)) mixed.push_back(name + ".gif");
+  for (const std::string& name : Names("mixed long name ", 1500)) mixed.push_back(name + ".jpeg");
+  std::vector<std::string> add = {"add", "--date", "03/06/96"};
+  add.insert(add.end(), mixed.begin(), mixed.end());
+  std::vector<std::string> del = {"delete"};
+  del.insert(del.end(), mixed.begin(), mixed.end());
+  const std::string without = home.host("without"), with = home.host("with");
+  WriteCatalogue(Names("OL", 300));
+  std::filesystem::copy(cat, without);
+  ASSERT_EQ(Run(add, std::chrono::microseconds(0)).code, 0) << home.read("err.txt");
+  std::filesystem::copy(cat, with);
+  auto restore = [&](const std::string& from) {
+    std::filesystem::remove_all(cat);
+    std::filesystem::copy(from, cat);
+  };
+
+  struct Case {
+    const char* what;
+    const std::vector<std::string>& args;
+    const std::string& before;
+  };
+  const Case cases[] = {{"an add of both kinds", add, without}, {"a delete of both kinds", del, with}};
+  for (const Case& c : cases) {
+    const auto full = Duration([&] { restore(c.before); }, c.args);
+    for (int run = 0; run < kMixedKills; ++run) {
+      restore(c.before);
+      const auto delay = Moment(full);
+      SCOPED_TRACE(testing::Message() << c.what << " killed after " << delay.count() << " us of " << full.count());
+      kills += Run(c.args, delay).killed;
+      EXPECT_EQ(Run({"delete", "NOSUCH"}, std::chrono::microseconds(0)).code, 1) << home.read("err.txt");
+      const Ended list = Run({"list"}, std::chrono::microseconds(0));
+      ASSERT_EQ(list.code, 0) << home.read("err.txt");
+      std::set<std::string> listed;
+      for (std::size_t start = 0, end; (end = list.out.find('\n', start)) != std::string::npos; start = end + 1)
+        listed.insert(list.out.substr(start, end - start));
+      std::size_t eight_three = 0, long_names = 0;
+      for (const std::string& name : Names("MX", 1500)) eight_three += listed.count(name);
+      for (const std::string& name : Names("mixed long name ", 1500)) long_names += listed.count(name + ".jpeg");
+      EXPECT_TRUE((eight_three == 0 && long_names == 0) || (eight_three == 1500 && long_names == 1500))
+          << eight_three << " 8.3 names and " << long_names << " full names of 1500 each";
+      EXPECT_EQ(listed.size(), 300 + eight_three + long_names);
+    }
+  }
+  std::cout << "[ figures  ] batches and passes of both kinds killed: " << kills << " of " << 2 * kMixedKills << '\n';
 }
 
 TEST_F(KilledCli, AResequenceKilledAnywhereLosesNoRecord) {

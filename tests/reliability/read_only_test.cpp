@@ -9,8 +9,11 @@
 #include <fstream>
 #include <map>
 
+#include "names/catalogue_name.h"
+#include "store/companion.h"
 #include "tests/reliability/child_process.h"
 #include "tests/reliability/reliability_fixture.h"
+#include "tests/support/crash_files.h"
 
 namespace {
 
@@ -77,6 +80,57 @@ TEST_F(ReadOnlyCatalogue, AnswersEveryReadingCommandAndChangesNothing) {
 
   ::chmod(cat.c_str(), 0755);
   for (const auto& entry : fs::directory_iterator(cat)) ::chmod(entry.path().c_str(), 0644);
+}
+
+TEST_F(ReadOnlyCatalogue, AfterAWriterStoppedInMidCommitAReaderThatMayOnlyReadAnswersFromTheLastCommit) {
+  const std::vector<std::string> adds{"--home", cat, "add", "--date", "03/06/96", "sunset.gif", "Beach day 15.png"};
+  ASSERT_EQ(WaitChild(StartChild(TAVROLIN_CLI_PATH, adds, {.outPath = "", .errPath = home.host("add-err.txt")})), 0)
+      << home.read("add-err.txt");
+  const std::string pristine = home.host("pristine");
+  fs::copy(cat, pristine);
+  const names::CatalogueName late = names::SplitFileName("late name.jpeg");
+  // The power goes at each change of a commit of another full name; the disk keeps what went to
+  // the journal and none of what went to the database, so the journal is as hot as a stop leaves it.
+  long hot = 0;
+  for (long after = 0;; ++after) {
+    SCOPED_TRACE(testing::Message() << "power cut after change " << after);
+    fs::remove_all(cat);
+    fs::copy(pristine, cat);
+    bool crashed = false;
+    {
+      CrashFiles disk(after);
+      companion::Store writer;
+      if (writer.Open(cat + "/compfile.db", true, false, 0) == companion::OpenStatus::Opened) {
+        const companion::Row row{companion::Kind::FullName, late.key, "late name.jpeg", "", "03/06/96", std::nullopt};
+        writer.Apply({.insert = std::span<const companion::Row>(&row, 1)});
+      }
+      crashed = disk.crashed();
+      writer.Close();
+      disk.Reboot([](const CrashFiles::Pending& change) { return change.file != "compfile.db"; });
+    }
+    if (!crashed) break;
+    hot += fs::exists(cat + "/compfile.db-journal") && fs::file_size(cat + "/compfile.db-journal") > 28;
+    for (const auto& entry : fs::directory_iterator(cat)) ::chmod(entry.path().c_str(), 0444);
+    ::chmod(cat.c_str(), 0555);
+    ::chmod(home.path().c_str(), 0755);
+    const auto before = Snapshot();
+
+    // The commit before, or this one once it was whole.
+    const Result list = Reader({"list"});
+    EXPECT_EQ(list.code, 0) << list.err;
+    const bool landed = list.out == "Beach day 15.png\nlate name.jpeg\nSUNSET\n";
+    if (!landed) {
+      EXPECT_EQ(list.out, "Beach day 15.png\nSUNSET\n");
+    }
+    EXPECT_EQ(Reader({"count"}).out, landed ? "3\n" : "2\n");
+    EXPECT_EQ(Reader({"info", "Beach day 15.png"}).code, 0);
+    EXPECT_EQ(Snapshot(), before) << "a reader that may only read changed the catalogue";
+
+    ::chmod(cat.c_str(), 0755);
+    for (const auto& entry : fs::directory_iterator(cat)) ::chmod(entry.path().c_str(), 0644);
+    if (HasFailure()) break;
+  }
+  EXPECT_GT(hot, 0) << "no stop left the journal hot";
 }
 
 }  // namespace

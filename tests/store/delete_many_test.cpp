@@ -108,6 +108,7 @@ TEST_F(DeleteManyTest, TheJournalReachesTheDiskBeforeAnyRecordMovesAndTheCountDe
   EXPECT_EQ(results, (std::vector<int>{0, 0}));
   EXPECT_EQ(log.Runs(), (std::vector<std::string>{
                             "write compfile.jnl", "sync compfile.jnl", "sync folder",  // the intent, whole
+                            "write compfile.gen",  // raised while readers are out, before anything moves
                             "write compfile.dat", "sync compfile.dat",                 // the moves
                             "write compfile.idx", "sync compfile.idx",                 // the count decides
                             "write compfile.jnl", "sync compfile.jnl",                 // the journal made void
@@ -118,7 +119,7 @@ TEST_F(DeleteManyTest, TheJournalReachesTheDiskBeforeAnyRecordMovesAndTheCountDe
   FileLog last;
   const std::string_view lastTwo[] = {"F", "D"};
   EXPECT_EQ(FcpdelMany(kOwner, lastTwo, &results), 0);
-  EXPECT_EQ(last.Runs(), (std::vector<std::string>{"write compfile.idx", "sync compfile.idx", "write compfile.gen"}));
+  EXPECT_EQ(last.Runs(), (std::vector<std::string>{"write compfile.gen", "write compfile.idx", "sync compfile.idx", "write compfile.gen"}));
   EXPECT_EQ(Names(), (std::vector<std::string>{"A", "C"}));
 }
 

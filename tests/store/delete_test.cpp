@@ -87,6 +87,7 @@ TEST_F(DeleteTest, TheJournalReachesTheDiskBeforeTheMovesAndTheMovesBeforeTheSma
   EXPECT_EQ(Fcpdel(kOwner, "A"), 0);
   EXPECT_EQ(log.Runs(), (std::vector<std::string>{
                             "write compfile.jnl", "sync compfile.jnl", "sync folder",  // the intent, whole
+                            "write compfile.gen",  // raised while readers are out, before anything moves
                             "write compfile.dat", "sync compfile.dat",                 // the moves
                             "write compfile.idx", "sync compfile.idx",                 // the count decides
                             "write compfile.jnl", "sync compfile.jnl",                 // the journal made void
@@ -96,7 +97,7 @@ TEST_F(DeleteTest, TheJournalReachesTheDiskBeforeTheMovesAndTheMovesBeforeTheSma
   // The last record moves nothing: the count alone changes, and no journal is needed.
   FileLog last;
   EXPECT_EQ(Fcpdel(kOwner, "C"), 0);
-  EXPECT_EQ(last.Runs(), (std::vector<std::string>{"write compfile.idx", "sync compfile.idx", "write compfile.gen"}));
+  EXPECT_EQ(last.Runs(), (std::vector<std::string>{"write compfile.gen", "write compfile.idx", "sync compfile.idx", "write compfile.gen"}));
 }
 
 TEST_F(DeleteTest, AFailedDeletePutsEverythingBack) {

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include "names/catalogue_name.h"
+#include "store/cataloguelock.h"
 #include "store/companion.h"
 #include "store/companion_vfs.h"
 #include "store/pending_fingerprints.h"
@@ -228,6 +230,83 @@ TEST_F(FullCatalogueTest, AnOpeningLeavesTheFingerprintsOfAnotherProgramsBatchIn
   ASSERT_TRUE(fullcat::Find(kOwner, "PIC00003.JPG"));
   EXPECT_TRUE(fullcat::Find(kOwner, "PIC00003.JPG")->fingerprint);
   EXPECT_TRUE(messages.calls().empty());
+}
+
+TEST_F(FullCatalogueTest, AnAddThatCannotHaveTheCatalogueFailsAndLeavesEveryFingerprint) {
+  OpenBoth();
+  ASSERT_EQ(AddOne(Named("PHOTO.JPG", 1)), AddResult::Added);
+  // Another program holds the catalogue, and this one may not wait: the add cannot look at the
+  // 8.3 names, which is no sign that they are gone.
+  CatalogueLock other;
+  ASSERT_TRUE(other.Open(home.host("tavro")));
+  ASSERT_EQ(other.Take(LockMode::Exclusive, 0, nullptr), CatalogueLock::Result::Taken);
+  FcpSetLockWait(0);
+  const std::vector<AddResult> results = AddAll({Named("PHOTO.JPG", 1), Named("Long name.jpeg", 2)});
+  EXPECT_EQ(results, (std::vector<AddResult>{AddResult::Failed, AddResult::Failed}));
+  EXPECT_FALSE(messages.calls().empty()) << "a failure without a word";
+  other.Give();
+  FcpSetLockWait(5000);
+  messages.clear();
+  const std::optional<fullcat::Entry> photo = fullcat::Find(kOwner, "PHOTO.JPG");
+  ASSERT_TRUE(photo);
+  EXPECT_EQ(photo->fingerprint, Print(1)) << "the fingerprint was taken for an orphan's";
+  EXPECT_EQ(CheckName("PHOTO.JPG", 5).result, CheckResult::Changed);
+  EXPECT_FALSE(fullcat::Find(kOwner, "Long name.jpeg"));
+}
+
+TEST_F(FullCatalogueTest, ABatchOfBothKindsThatAWriterLeftStagedIsSettledByWhetherItsEightThreeRecordsCame) {
+  // What a writer leaves when it stops between its companion store's commit and the end of its
+  // 8.3 batch (or just after that end): staged full names and the mark with its witness record.
+  struct Case {
+    const char* what;
+    const char* mark;      // "add" or "delete"
+    bool witness_counted;  // the witness record is in compfile.dat
+    bool full_after;       // the full name is an entry after the next writer's opening
+  };
+  const Case cases[] = {
+      {"an add stopped before its 8.3 batch ended", "add", false, false},
+      {"an add stopped after its 8.3 batch ended", "add", true, true},
+      {"a delete stopped before its 8.3 pass ended", "delete", true, true},
+      {"a delete stopped after its 8.3 pass ended", "delete", false, false},
+  };
+  const std::string full = "Summer long name.jpeg";
+  const std::string key = names::SplitFileName(full).key;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const bool deleting = std::string(c.mark) == "delete";
+    fullcat::Close();
+    Fcpquit();
+    std::filesystem::remove_all(home.host("tavro"));
+    home.mkdir("tavro");
+    WriteFiles(Record("KEEP", "JPG") + (c.witness_counted ? Record("WITNESS", "JPG", "12/22/26") : ""),
+               CountBytes(c.witness_counted ? 2 : 1));
+    OpenBoth();
+    fullcat::Close();
+    Fcpquit();
+    {
+      companion::Store store;
+      ASSERT_EQ(store.Open(home.host("tavro/compfile.db"), true, false, 0), companion::OpenStatus::Opened);
+      std::vector<companion::Row> rows;
+      if (deleting) rows.push_back({companion::Kind::FullName, key, full, "", "12/22/26", std::nullopt});
+      rows.push_back({deleting ? companion::Kind::StagedRemoval : companion::Kind::StagedFullName, key,
+                      deleting ? "" : full, "", deleting ? "" : "12/22/26", std::nullopt});
+      rows.push_back({companion::Kind::BatchMark, c.mark, "WITNESS", "JPG", "12/22/26", std::nullopt});
+      ASSERT_TRUE(store.Apply({.insert = rows}));
+    }
+    // A reader sees the whole batch or none of it, by the same witness, before any writer settled it.
+    OpenBoth(FcpAccess::Read);
+    EXPECT_EQ(fullcat::Find(kOwner, full).has_value(), c.full_after) << "a reader saw half a batch";
+    EXPECT_EQ(fullcat::Count(), 1 + (c.witness_counted ? 1 : 0) + (c.full_after ? 1 : 0));
+    EXPECT_EQ(Listed().size(), static_cast<std::size_t>(fullcat::Count()));
+    ReopenBoth();
+    EXPECT_EQ(fullcat::Find(kOwner, full).has_value(), c.full_after);
+    EXPECT_EQ(fullcat::Count(), 1 + (c.witness_counted ? 1 : 0) + (c.full_after ? 1 : 0));
+    companion::Store store;
+    ASSERT_EQ(store.Open(home.host("tavro/compfile.db"), false, false, 0), companion::OpenStatus::Opened);
+    for (companion::Kind staged : {companion::Kind::StagedFullName, companion::Kind::BatchMark, companion::Kind::StagedRemoval})
+      EXPECT_FALSE(store.Any(staged)) << "left staged";
+    EXPECT_TRUE(messages.calls().empty()) << ::testing::PrintToString(messages.texts());
+  }
 }
 
 TEST_F(FullCatalogueTest, RecordsThatAnEarlierVersionMadeOfNamesOutsideAsciiAreFoundByThem) {

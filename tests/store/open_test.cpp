@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <ctime>
 
 #include <climits>
@@ -16,6 +17,10 @@
 
 #include <gmock/gmock.h>
 
+#include "platform/kernel/fileio.h"
+#include "platform/kernel/hostfiles.h"
+#include "store/filehandle.h"
+#include "store/journal.h"
 #include "tests/store/store_fixture.h"
 
 namespace {
@@ -357,6 +362,90 @@ std::map<std::string, std::pair<std::string, std::int64_t>> Snapshot(const std::
     files[entry.path().filename()] = {bytes, info.st_mtim.tv_sec * 1000000000LL + info.st_mtim.tv_nsec};
   }
   return files;
+}
+
+// The journal of a close-up of slot on a catalogue of names, as a delete writes it.
+std::string CloseUpJournal(TempHome& home, const std::vector<std::string>& names, std::int32_t slot) {
+  std::filesystem::remove_all(home.host("scratch"));
+  home.mkdir("scratch");
+  home.write("scratch/compfile.dat", Records(names));
+  FileHandle data(_lopen("C:\\scratch\\compfile.dat", OF_READ));
+  JournalIntent intent;
+  intent.oldcount = static_cast<std::int32_t>(names.size());
+  intent.newcount = intent.oldcount - 1;
+  intent.firstslot = slot;
+  intent.records = intent.oldcount - 1 - slot;
+  std::memcpy(intent.removed, Record(names[static_cast<std::size_t>(slot)], std::to_string(slot)).data(), 30);
+  EXPECT_EQ(WriteCloseUpJournal("C:\\scratch", data.get(), intent), 0u);
+  return home.read("scratch/compfile.jnl");
+}
+
+// The files as a reader meets them while writers come and go: no journal at its first look, one
+// when it opens it (a writer about to delete E), and by the time it has the writers' lock that
+// delete is done, G was added, and a delete of A was stopped after its journal was written.
+class WritersComeAndGo final : public HostFiles {
+ public:
+  WritersComeAndGo(TempHome& home, std::string first, std::string later)
+      : home_(home), first_(std::move(first)), later_(std::move(later)) {}
+  int Open(const std::string& path, int flags, mode_t mode) override { return real_.Open(path, flags, mode); }
+  ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override { return real_.ReadAt(fd, buffer, count, offset); }
+  ssize_t WriteAt(int fd, const void* buffer, size_t count, off_t offset) override {
+    return real_.WriteAt(fd, buffer, count, offset);
+  }
+  off_t Size(int fd) override { return real_.Size(fd); }
+  int Sync(int fd) override { return real_.Sync(fd); }
+  int Lock(int fd) override { return real_.Lock(fd); }
+  int Close(int fd) override { return real_.Close(fd); }
+  int Rename(const std::string& from, const std::string& to) override { return real_.Rename(from, to); }
+  int SyncFolder(const std::string& folder) override { return real_.SyncFolder(folder); }
+  int StatPath(const std::string& path, struct stat* info, bool followLinks) override {
+    const int result = real_.StatPath(path, info, followLinks);
+    if (stage_ == 0 && path.ends_with("compfile.jnl")) {
+      stage_ = 1;
+      home_.write("tavro/compfile.jnl", first_);  // just after the look
+    }
+    return result;
+  }
+  int Flock(int fd, int operation) override {
+    if (stage_ == 1 && (operation & LOCK_EX)) WritersGoOn();
+    return real_.Flock(fd, operation);
+  }
+  // The writers' story goes on whether or not the reader waited for them.
+  void WritersGoOn() {
+    if (stage_ != 1) return;
+    stage_ = 2;
+    home_.write("tavro/compfile.dat", Records({"A", "B", "C", "D", "F", "G"}));
+    home_.write("tavro/compfile.idx", CountBytes(6));
+    home_.write("tavro/compfile.jnl", later_);
+  }
+
+ private:
+  HostFiles& real_ = PosixHostFiles();
+  TempHome& home_;
+  std::string first_, later_;
+  int stage_ = 0;
+};
+
+TEST_F(OpenTest, AReaderActsOnAJournalOnlyAsItReadsItUnderTheWritersLock) {
+  const std::string deleteE = CloseUpJournal(home, {"A", "B", "C", "D", "E", "F"}, 4);
+  const std::string deleteA = CloseUpJournal(home, {"A", "B", "C", "D", "F", "G"}, 0);
+  WriteCatalogue({"A", "B", "C", "D", "E", "F"});
+  WritersComeAndGo files(home, deleteE, deleteA);
+  {
+    ScopedHostFiles installed(files);
+    ASSERT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0) << ::testing::PrintToString(messages.texts());
+    const std::vector<std::string> seen = Names();
+    EXPECT_TRUE(seen == (std::vector<std::string>{"A", "B", "C", "D", "E", "F"}) ||
+                seen == (std::vector<std::string>{"A", "B", "C", "D", "F", "G"}))
+        << "the reader answered from no state of the catalogue: " << ::testing::PrintToString(seen);
+    Fcpquit();
+  }
+  files.WritersGoOn();
+  // The next writer undoes the stopped delete of A, whose smaller count never reached the disk.
+  Open();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D", "F", "G"}));
+  EXPECT_FALSE(home.exists("tavro/compfile.jnl"));
+  ExpectConsistent();
 }
 
 TEST_F(OpenTest, AReaderCreatesAndChangesNothing) {

@@ -93,6 +93,7 @@ TEST_F(ResequenceTest, TheWorkFileAndItsJournalAreOnDiskBeforeTheDataFileIsRewri
   EXPECT_EQ(log.Runs(), (std::vector<std::string>{
                             "write compfile.tmp", "sync compfile.tmp",                 // the records in order
                             "write compfile.jnl", "sync compfile.jnl", "sync folder",  // the intent, whole
+                            "write compfile.gen",  // raised while readers are out, before anything moves
                             "write compfile.dat", "sync compfile.dat",                 // copied back in place
                             "write compfile.jnl", "sync compfile.jnl",                 // the journal made void
                             "write compfile.gen",
