@@ -26,6 +26,8 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kWriters = 3;
 constexpr int kReaders = 3;
+constexpr int kShufflers = 2;  // writers that delete and add again 8.3 names of their own, moving records
+constexpr int kShuffled = 400;  // names of each
 constexpr int kPerKind = 30;  // names of each kind in a batch
 constexpr auto kRunFor = std::chrono::seconds(8);
 constexpr unsigned kSeed = 20261225;
@@ -98,14 +100,16 @@ TEST_F(WritersAndReaders, EveryBatchIsWholeOrUndoneAndEveryReaderSeesOneState) {
   std::vector<std::string> seed{"add", "--date", "01/01/01"};
   for (int i = 0; i < 30; ++i) seed.push_back("S" + std::to_string(1000 + i));
   for (int i = 0; i < 10; ++i) seed.push_back("seed picture " + std::to_string(i) + ".jpeg");
-  for (std::size_t i = 3; i < seed.size(); ++i) seeds.insert(Listed(seed[i]));
+  for (int k = 0; k < kShufflers; ++k)
+    for (int i = 0; i < kShuffled; ++i) seed.push_back("Q" + std::to_string(k) + "N" + std::to_string(i));
+  for (std::size_t i = 3; i < seed.size() - kShufflers * kShuffled; ++i) seeds.insert(Listed(seed[i]));
   {
     Running run;
     Start(seed, run, "seed");
     ASSERT_EQ(WaitChild(run.pid), 0) << Read(run.err);
   }
 
-  std::vector<Running> writers(kWriters), readers(kReaders);
+  std::vector<Running> writers(kWriters), readers(kReaders), shufflers(kShufflers);
   std::vector<int> nextBatch(kWriters, 0);
   std::vector<bool> deleteNext(kWriters, false);
   long kills = 0, lists = 0, counts = 0;
@@ -162,11 +166,28 @@ TEST_F(WritersAndReaders, EveryBatchIsWholeOrUndoneAndEveryReaderSeesOneState) {
     return listed.size();
   };
 
+  auto startShuffler = [&](int k) {
+    std::vector<std::string> args{std::uniform_int_distribution<int>(0, 1)(random) ? "delete" : "add"};
+    for (int n = 0; n < 20; ++n)
+      args.push_back("Q" + std::to_string(k) + "N" + std::to_string(std::uniform_int_distribution<int>(0, kShuffled - 1)(random)));
+    Start(args, shufflers[static_cast<std::size_t>(k)], "q" + std::to_string(k));
+  };
   for (int w = 0; w < kWriters; ++w) startWriter(w);
+  for (int k = 0; k < kShufflers; ++k) startShuffler(k);
   for (int r = 0; r < kReaders; ++r) startReader(r);
   bool stopping = false;
   while (true) {
     bool anyRunning = false;
+    for (int k = 0; k < kShufflers; ++k) {
+      Running& run = shufflers[static_cast<std::size_t>(k)];
+      if (run.pid < 0) continue;
+      anyRunning = true;
+      int status = 0;
+      if (waitpid(run.pid, &status, WNOHANG) != run.pid) continue;
+      run.pid = -1;
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "an 8.3 writer: " << Read(run.err);
+      if (!stopping) startShuffler(k);
+    }
     for (int w = 0; w < kWriters; ++w) {
       Running& run = writers[static_cast<std::size_t>(w)];
       if (run.pid < 0) continue;
