@@ -8,26 +8,24 @@ namespace {
 // Where the key rule reads no further.
 constexpr std::size_t kKeyRuleLetters = kKeyTextBuffer - 1;
 
-bool TakenWhole(std::string_view text) {
-  if (text.empty()) return false;
-  const names::CatalogueName split = names::SplitFileName(text);
-  if (split.problem == names::NameProblem::None && split.kind == names::NameKind::EightThree) return false;
-  // Past the eighth letter the key rule would cut, whatever the text is.
-  if (names::LetterCount(text) > kKeyRuleLetters) return true;
-  if (split.problem != names::NameProblem::None) return false;
-  return text.front() != '.';
-}
-
 }  // namespace
 
 std::optional<TypedLookup> LookupOfTypedText(std::string_view text, EmptyText empty) {
   // The edit's text ends at a zero byte, as GetDlgItemText would have it.
   text = text.substr(0, text.find('\0'));
   TypedLookup lookup;
-  if (TakenWhole(text)) {
-    lookup.whole = true;
-    lookup.name = std::string(text);
-    return lookup;
+  if (!text.empty()) {
+    const names::CatalogueName split = names::SplitFileName(text);
+    if (split.problem == names::NameProblem::None && split.kind == names::NameKind::EightThree) {
+      // What the key rule makes of an ASCII 8.3 name, and the picid its record has otherwise.
+      lookup.name = split.base;
+      return lookup;
+    }
+    if (split.problem == names::NameProblem::None || names::LetterCount(text) > kKeyRuleLetters) {
+      lookup.whole = true;
+      lookup.name = std::string(text);
+      return lookup;
+    }
   }
   char picid[kKeyTextBuffer];
   if (!KeyRule(text, empty, picid)) return std::nullopt;

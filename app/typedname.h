@@ -1,15 +1,21 @@
 #pragma once
-// How the Search and Delete dialogs take the text of their name edit: by the key rule
-// (app/keyrule.h), as they always have, or whole, as one full name. No Qt.
+// How a typed name becomes the name that the catalogue is asked about: the text of the Search and
+// Delete dialogs' name edit, and the NAME of tavrolin-cli's info and list. One rule for both, so
+// that a name the one finds the other finds too. No Qt.
 //
-// A text is taken whole when it is a full name (names/catalogue_name.h) that the key rule would
-// turn into another name: longer than 8 letters ("ABCDEFGHIJ" must never find "ABCDEFGH", nor
-// delete it), or with several dots, blanks, letters outside ASCII or punctuation that an 8.3 name
-// cannot hold ("a.b.c" is not "A"). Everything else goes by the key rule, step by step:
-//  - an 8.3 file name, however long with its extension: "sunset.gif" is the key SUNSET;
-//  - an empty text (a blank, or nothing for Delete), and a text that begins with "." and has at
-//    most 8 letters, which gives the empty key;
-//  - what is no file name at all (".", "..", a "/" in it) and has at most 8 letters.
+// A text goes by the key rule (app/keyrule.h), as the dialogs always took it, when it is
+//  - an 8.3 file name (names/catalogue_name.h), however long with its extension: "sunset.gif" is
+//    the key SUNSET, the picid of its record (for a name spelt with the Kelvin sign or the long s,
+//    the ASCII picid that it folds to);
+//  - empty (a single blank, or nothing at all for Delete);
+//  - no file name at all (".", "..", a "/" in it) of at most 8 letters: ".." is the empty key and
+//    "x/y" the key X/Y, which no entry holds.
+// Every other text is taken whole, as one full name, never cut:
+//  - every full name, whatever its length: longer than 8 letters ("ABCDEFGHIJ" never finds
+//    ABCDEFGH), with several dots, blanks or letters outside ASCII ("a.b.c" is not A), and one that
+//    starts with "." (".a.jpg", ".profile"), which is catalogued by that whole name;
+//  - a text past the eighth letter that is no file name, which the key rule would cut into
+//    another name.
 
 #include <optional>
 #include <string>
@@ -22,5 +28,6 @@ struct TypedLookup {
   std::string name;    // whole: the text itself; otherwise the key that the key rule made
 };
 
-// The lookup for the edit's text. Nothing for an empty text under EmptyText::Refuse.
+// The lookup for a typed text, read up to its first zero byte. Nothing for an empty text under
+// EmptyText::Refuse.
 std::optional<TypedLookup> LookupOfTypedText(std::string_view text, EmptyText empty);

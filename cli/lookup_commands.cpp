@@ -123,12 +123,13 @@ ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles) {
 ExitCode ShowInfo(const std::string& name, Output& io) {
   const std::string asked = TypedName(name);
   long before = io.log.shown();
-  std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, asked);
+  std::optional<fullcat::Entry> entry = fullcat::FindTyped(hwnd, asked);
   if (!entry) {
     if (io.log.shown() != before) return ExitCode::Failure;
     // The note is the answer, not an error: with -q the exit code gives it alone.
     if (io.report.format() != OutputFormat::None) {
-      io.err << "tavrolin-cli: " << Escaped(asked) << " is not catalogued\n";
+      // A text that is no file name may leave the key rule an empty key: the note names the text.
+      io.err << "tavrolin-cli: " << Escaped(asked.empty() ? name : asked) << " is not catalogued\n";
     }
     return ExitCode::Negative;
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/keyrule.h"
+#include "app/typedname.h"
 
 namespace {
 
@@ -52,12 +53,8 @@ std::string SearchKey(std::string_view text) {
 }
 
 std::string TypedName(std::string_view text) {
-  if (text.empty()) return SearchKey(text);
-  // For an 8.3 name its picid is what the key rule makes of it, and for a name spelt with the
-  // Kelvin sign or the long s it is the ASCII picid that the name stands for.
-  names::CatalogueName split = names::SplitFileName(text);
-  return split.kind == names::NameKind::EightThree && split.problem == names::NameProblem::None ? split.base
-                                                                                                 : std::string(text);
+  // With EmptyText::Blank there is always a lookup.
+  return LookupOfTypedText(text, EmptyText::Blank).value_or(TypedLookup{}).name;
 }
 
 std::string_view StoredField(const char* field, std::size_t width) {

@@ -34,10 +34,10 @@ std::string ShownName(const fullcat::Entry& entry);
 // there are none), upper case, cut at the first ".".
 std::string SearchKey(std::string_view text);
 
-// The name that a typed text asks about (info NAME, list FROM). An 8.3 name, and an empty text, go
-// through the Search dialog's key rule, so that "sunset.jpg" asks about SUNSET as it always has;
-// every other text is the name whole, never cut to 8 characters: "ABCDEFGHIJ" is not ABCDEFGH,
-// and "a.b.c" is not A.
+// The name that a typed text asks about (info NAME, list FROM): the lookup of the Search dialog
+// (app/typedname.h), so that the window and the tool find the same entry for the same text. An
+// 8.3 name, and an empty text, go by its key rule ("sunset.jpg" asks about SUNSET); a full name is
+// taken whole, never cut to 8 characters: "ABCDEFGHIJ" is not ABCDEFGH, and "a.b.c" is not A.
 std::string TypedName(std::string_view text);
 
 // A field of a stored record or of a listing slot, up to its terminator but never past its width.

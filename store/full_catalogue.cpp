@@ -704,6 +704,26 @@ std::optional<Entry> Find(HWND hwnd, std::string_view name) {
   return LookUp(hwnd, name, names::SplitFileName(name)).entry;
 }
 
+std::optional<Entry> FindTyped(HWND hwnd, std::string_view name) {
+  const ReadTogether reading;
+  const CatalogueName split = names::SplitFileName(name);
+  Lookup found = LookUp(hwnd, name, split);
+  if (found.entry || found.failed || split.problem != names::NameProblem::None || split.kind != NameKind::Full ||
+      split.has_dot || !Usable())
+    return std::move(found.entry);
+  // The keys of that name with an extension are the base's key, the NUL and the extension's, and
+  // the NUL sorts below every byte of a name, so the first of them is the first key from there.
+  std::string with_extension = split.key;
+  with_extension.push_back('\0');
+  std::vector<Row> rows;
+  if (!layer.store.ListFrom(Kind::FullName, with_extension, 1, &rows) || !MergeStaged(with_extension, 1, &rows)) {
+    ShowProblem(hwnd, layer.store.Error());
+    return std::nullopt;
+  }
+  if (rows.empty() || rows.front().key.compare(0, with_extension.size(), with_extension) != 0) return std::nullopt;
+  return EntryOfRow(rows.front());
+}
+
 std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
   std::vector<Entry> entries;
   if (count <= 0) return entries;

@@ -123,6 +123,12 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<names::F
 // The name is taken whole, never cut: "ABCDEFGHIJ" finds nothing when only "ABCDEFGH" is catalogued.
 std::optional<Entry> Find(HWND hwnd, std::string_view name);
 
+// The entry that a typed name asks about (Search, info NAME): Find's, and for a full name typed
+// without an extension dot that no entry has, the first entry in catalogue order of that name with
+// an extension ("IMG_1" finds IMG_1.jpg before IMG_1.png, as an 8.3 name finds the first of its
+// records). Adds, checks and deletions go by Find: a file without an extension is another file.
+std::optional<Entry> FindTyped(HWND hwnd, std::string_view name);
+
 // At most count entries, from the first whose name sorts at or after start, in catalogue order:
 // by key (names/catalogue_name.h: an 8.3 entry by its picid), 8.3 and full names merged.
 std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count);

@@ -98,7 +98,7 @@ void Search(HWND hDlg) {
   if (lookup->whole) {
     // A full name is looked for whole, never cut: all of it is selected, however long.
     SendDlgItemMessage(hDlg, kNameEditId, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
-    const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, lookup->name);
+    const std::optional<fullcat::Entry> entry = fullcat::FindTyped(hwnd, lookup->name);
     ShowResult(hDlg, entry ? kFoundColour : kNotFoundColour, entry ? kFoundText : kNotFoundText);
     ListFill(hDlg, *lookup, EmptyList::BeforeBlock);
     return;

@@ -6,6 +6,7 @@
 #include "app/fcprec.h"
 #include "store/FCP.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/typed_names.h"
 
 namespace {
 
@@ -115,6 +116,20 @@ TEST_F(CliInfo, ShowsTheStoredRecordOfAnEightThreeNameFoundByTheSearchKey) {
   }
 }
 
+TEST_F(CliInfo, FindsWhatTheSearchDialogFindsForEveryTypedName) {
+  std::vector<std::string> add = {"add", "--date", "03/06/96"};
+  for (const char* name : typed_names::kEightThree) add.push_back(std::string(name) + ".gif");
+  for (const char* name : typed_names::kFull) add.push_back(name);
+  ASSERT_EQ(Run(add).code, 0);
+  for (const typed_names::Case& c : typed_names::kCases) {
+    RunResult run = Run({"info", c.text});
+    EXPECT_EQ(run.code, c.found ? 0 : 1) << c.text;
+    if (c.found) {
+      EXPECT_EQ(run.out.substr(0, run.out.find('\t')), c.found) << c.text;
+    }
+  }
+}
+
 TEST_F(CliInfo, ExitsOneForANameNotCatalogued) {
   ASSERT_EQ(Run({"add", "--date", "03/06/96", "sunset.gif", "ABCDEFGH.png"}).code, 0);
   struct Case {
@@ -124,6 +139,7 @@ TEST_F(CliInfo, ExitsOneForANameNotCatalogued) {
       {"moon", "tavrolin-cli: MOON is not catalogued\n"},
       // Never cut to 8 characters, which would answer for ABCDEFGH.
       {"abcdefghij", "tavrolin-cli: abcdefghij is not catalogued\n"},
+      {"..", "tavrolin-cli: .. is not catalogued\n"},  // the empty key: the text is named
   };
   for (const Case& c : cases) {
     RunResult run = Run({"info", c.name});

@@ -19,6 +19,7 @@
 #include "store/FCP.h"
 #include "store/full_catalogue.h"
 #include "tests/finddlg/dialog_fixture.h"
+#include "tests/support/typed_names.h"
 
 namespace {
 
@@ -75,8 +76,9 @@ TEST_F(FullNameDialogTest, SearchTakesALongNameWholeAndAShortOneByTheKeyRule) {
       {"beach day 15.png", true, kWasFound, "Beach day 15.png"},
       {"CAF\xC3\x89.JPG", true, kWasFound, "caf\xC3\xA9.jpg"},  // case folded beyond ASCII too
       {"img_20230103_215292.jpg", true, kWasFound, "IMG_20230103_215292.jpg"},
-      // A full name's extension is part of it.
-      {"img_20230103_215292", true, kNotFound, "IMG_20230103_215292.jpg"},
+      // A full name is found by its name without the extension too.
+      {"img_20230103_215292", true, kWasFound, "IMG_20230103_215292.jpg"},
+      {"img_20230103_215292.png", true, kNotFound, "SUNSET"},  // but another extension is another name
       {"a.b.c", true, kWasFound, "a.b.c"},  // several dots: not the 8.3 name A
   };
   MakeWholeCatalogue(kEightThree, kFull);
@@ -95,6 +97,26 @@ TEST_F(FullNameDialogTest, SearchTakesALongNameWholeAndAShortOneByTheKeyRule) {
     const int length = static_cast<int>(EditText().size());
     if (Ascii(c.typed)) {
       EXPECT_EQ(uitest::EditSelection(Item(kNameEditId)).second, c.whole ? length : std::min(length, 10));
+    }
+  }
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
+TEST_F(FullNameDialogTest, SearchFindsWhatTheCommandLineFindsForEveryTypedName) {
+  std::vector<fullcat::NewEntry> full;
+  for (const char* name : typed_names::kFull) full.push_back(Full(name));
+  MakeWholeCatalogue(Strings(typed_names::kEightThree.begin(), typed_names::kEightThree.end()), full);
+  OpenFind();
+  for (const typed_names::Case& c : typed_names::kCases) {
+    SCOPED_TRACE(c.text);
+    Type(c.text);
+    uitest::Click(hDlg, kActionButtonId);
+    EXPECT_EQ(ResultBox(), c.found ? kWasFound : kNotFound);
+    // The list starts from what was looked up, so a name found is its first row.
+    const Strings rows = Rows();
+    if (c.found) {
+      ASSERT_FALSE(rows.empty());
+      EXPECT_EQ(rows.front(), c.found);
     }
   }
   EXPECT_TRUE(boxes.calls().empty());

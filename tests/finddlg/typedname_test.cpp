@@ -1,6 +1,7 @@
 // Which texts of the name edit go by the key rule and which are taken whole as full names.
 
 #include "app/typedname.h"
+#include "tests/support/typed_names.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +11,26 @@
 namespace {
 
 TEST(TypedNameTest, AFullNameIsTakenWholeAndEverythingElseByTheKeyRule) {
+  for (const typed_names::Case& c : typed_names::kCases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<TypedLookup> lookup = LookupOfTypedText(c.text, EmptyText::Blank);
+    ASSERT_TRUE(lookup);
+    EXPECT_EQ(lookup->whole, c.whole);
+    EXPECT_EQ(lookup->name, c.name);
+  }
   struct Case {
     std::string_view text;
     bool whole;
-    const char* name;  // what is looked up
-  } cases[] = {
-      {"SUNSET", false, "SUNSET"},
-      {"sunset.gif", false, "SUNSET"},                // an 8.3 file name: the key rule, as ever
-      {"ABCDEFGH.JPEG", false, "ABCDEFGH"},           // an 8.3 name's extension is cut to 3 anyway
-      {"", false, " "},                               // a single blank
-      {".GIF", false, ""},                            // the empty key
-      {"..", false, ""},
-      {"ABCDEFGHIJ", true, "ABCDEFGHIJ"},             // never cut to ABCDEFGH
-      {"DSC00001 (copy)", true, "DSC00001 (copy)"},
-      {"a.b.c", true, "a.b.c"},                       // several dots: not the name A
-      {"A B", true, "A B"},                           // a blank
-      {"caf\xC3\xA9", true, "caf\xC3\xA9"},           // 4 letters, one outside ASCII
-      {".thumbnails", true, ".thumbnails"},           // past 8 letters, whatever it is
+    const char* name;
+  } more[] = {
       {std::string_view("ab\0cdefghijk", 12), false, "AB"},  // the text ends at a zero byte
+      {"\xE2\x84\xAA", false, "K"},                        // the Kelvin sign is the 8.3 name K
+      {"caf\xC3\xA9", true, "caf\xC3\xA9"},                 // 4 letters, one outside ASCII
+      {"A B", true, "A B"},                                  // a blank
+      {"DSC00001 (copy)", true, "DSC00001 (copy)"},
+      {".thumbnails", true, ".thumbnails"},
   };
-  for (const Case& c : cases) {
+  for (const Case& c : more) {
     SCOPED_TRACE(std::string(c.text));
     const std::optional<TypedLookup> lookup = LookupOfTypedText(c.text, EmptyText::Blank);
     ASSERT_TRUE(lookup);
@@ -37,6 +38,7 @@ TEST(TypedNameTest, AFullNameIsTakenWholeAndEverythingElseByTheKeyRule) {
     EXPECT_EQ(lookup->name, c.name);
   }
   EXPECT_FALSE(LookupOfTypedText("", EmptyText::Refuse));
+  EXPECT_FALSE(LookupOfTypedText(std::string_view("\0x", 2), EmptyText::Refuse));
 }
 
 }  // namespace
