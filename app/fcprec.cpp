@@ -20,6 +20,15 @@ void PatternToRecord(const defform& pattern, recform& rec) {
   lstrcpyn(rec.ext, pattern.ext[0] == '\0' ? "" : pattern.ext + 1);
 }
 
+std::string TypedFullName(std::string_view typed_file, std::string_view patternExt) {
+  std::string name(typed_file);
+  // A dot that starts the name does not split it (names/catalogue_name.h): ".profile" has none.
+  const bool ownExtension = name.find('.', 1) != std::string::npos;
+  const bool wildcard = patternExt.find_first_of("*?") != std::string_view::npos;
+  if (!ownExtension && !wildcard && patternExt.size() > 1 && patternExt.front() == '.') name += patternExt;
+  return name;
+}
+
 void StampRecord(recform& rec) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -55,9 +55,12 @@ int Dupes = 0;
 // long for a catalogue name (dfault.name then holds its first 8 characters, as a pattern only).
 std::string typed_name;
 bool typed_name_too_long = false;
-// The file part of the same text whole, extension and all: the full name that a long typed name
-// is added as when the whole catalogue is open.
+// The file part of the same text whole, extension and all, as it was typed (not upper-cased): the
+// full name that a long typed name is added as when the whole catalogue is open.
 std::string typed_file;
+// The extension of the pattern in force, dot included, as it was typed: what a typed full name
+// without an extension of its own is given, as an 8.3 name is given dfault.ext.
+std::string pattern_ext = ".*";
 
 LPARAM Text(const char* text) { return reinterpret_cast<LPARAM>(text); }
 
@@ -107,6 +110,8 @@ void ApplyFileSpec(HWND hDlg) {
     return;
   }
 
+  // Full names keep the spelling they were typed in; every other use takes the upper-cased text.
+  const std::string typedSpec = szSpec;
   UpperCase(szSpec.data());
   // The parts come from the whole text, so dfault.dir, which holds any path, is never a fragment.
   defform parts{};
@@ -118,6 +123,7 @@ void ApplyFileSpec(HWND hDlg) {
     SendDlgItemMessage(hDlg, kFileSpecEditId, EM_REPLACESEL, 0, Text("*.*"));
     lstrcpyn(dfault.name, "*");
     lstrcpyn(dfault.ext, ".*");
+    pattern_ext = ".*";
     SelectEditText(hDlg, 0, 50);
     return;
   }
@@ -129,13 +135,18 @@ void ApplyFileSpec(HWND hDlg) {
     typed_name_too_long = fullName.size() >= sizeof dfault.name;
     const std::size_t from = static_cast<std::size_t>(fullName.data() - szSpec.data());
     const std::size_t to = szSpec.find_last_not_of(' ') + 1;
-    typed_file = szSpec.substr(from, to > from ? to - from : 0);
+    typed_file = typedSpec.substr(from, to > from ? to - from : 0);
     if (lstrcmp(parts.name, dfault.name) != 0) {
       lstrcpyn(dfault.name, parts.name);
       action_switch = true;
       nameChanged = true;
       ShowStats(hDlg, 1, 0, 0);
     }
+  }
+  if (parts.ext[0]) {
+    // The extension runs from the file part's last dot to the end of the text.
+    const std::string_view typed(typedSpec.data(), typedSpec.find_last_not_of(' ') + 1);
+    pattern_ext = typed.substr(typed.rfind('.'));
   }
   if (parts.ext[0] && lstrcmp(parts.ext, dfault.ext) != 0) {
     lstrcpyn(dfault.ext, parts.ext);
@@ -242,7 +253,8 @@ void AddTypedName(HWND hDlg) {
   if (fullName && fullcat::IsOpen()) {
     // Not a name for a record (too long, blanks, several dots, letters outside ASCII): the whole
     // typed name is a full name, catalogued without a fingerprint as every typed name is.
-    const fullcat::NewEntry entry{typed_file, TodayDate(), std::nullopt};
+    // Spelt as typed, with the pattern's extension when it has none of its own.
+    const fullcat::NewEntry entry{TypedFullName(typed_file, pattern_ext), TodayDate(), std::nullopt};
     const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, std::span(&entry, 1));
     const fullcat::AddResult result = results.empty() ? fullcat::AddResult::Failed : results.front();
     if (result == fullcat::AddResult::Added) Adds = 1;
@@ -250,7 +262,7 @@ void AddTypedName(HWND hDlg) {
     ShowStats(hDlg, Sels, Adds, Dupes);
     if (result == fullcat::AddResult::Invalid) {
       BatchNotes notes;
-      notes.invalid.push_back(typed_file);
+      notes.invalid.push_back(entry.name);
       ReportBatch(notes);
     }
   } else if (typed_name_too_long) {
@@ -336,6 +348,7 @@ BOOL SELECTDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
       typed_name.clear();
       typed_name_too_long = false;
       typed_file.clear();
+      pattern_ext = ".*";
       DoDlg(hDlg);
       Reduce(hDlg);
       ShowStats(hDlg, 0, 0, 0);

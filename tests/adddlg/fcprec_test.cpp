@@ -53,6 +53,24 @@ TEST(PatternToRecord, TakesTheExtensionPatternWithoutItsDot) {
   EXPECT_STREQ(rec.ext, "");
 }
 
+TEST(TypedFullName, KeepsTheSpellingAndTakesThePatternsExtensionWhenItHasNone) {
+  struct Case {
+    const char *typed, *pattern, *name;
+  } cases[] = {
+      {"abcdefghij", ".gif", "abcdefghij.gif"},
+      {"Holiday 2024", ".Jpeg", "Holiday 2024.Jpeg"},    // the extension whole, as typed
+      {"abcdefghij.png", ".png", "abcdefghij.png"},      // its own extension
+      {"a.b.c", ".gif", "a.b.c"},
+      {"abcdefghij.", ".gif", "abcdefghij."},            // an empty extension is its own
+      {".thumbnails", ".png", ".thumbnails.png"},        // a leading dot is no extension
+      {"abcdefghij", ".*", "abcdefghij"},                // a wildcard is no extension
+      {"abcdefghij", ".jp?", "abcdefghij"},
+      {"abcdefghij", ".", "abcdefghij"},
+      {"abcdefghij", "", "abcdefghij"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(TypedFullName(c.typed, c.pattern), c.name) << c.typed << " " << c.pattern;
+}
+
 std::string Today() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -205,6 +205,35 @@ TEST_F(WholeCatalogueAddTest, ATypedFullNameIsCataloguedWhole) {
   EXPECT_TRUE(boxes.calls().empty());
 }
 
+TEST_F(WholeCatalogueAddTest, ATypedFullNameKeepsItsSpellingAndThePatternsExtension) {
+  HWND hDlg = Open("\\tavro\\");
+  struct Case {
+    const char* pattern;  // typed first, nullptr for none
+    const char* typed;
+    const char* catalogued;
+  } cases[] = {
+      {"*.gif", "abcdefghij", "abcdefghij.gif"},
+      {"*.Jpeg", "Holiday 2024", "Holiday 2024.Jpeg"},
+      {nullptr, "Beach day.png", "Beach day.png"},  // its own extension
+      {"*.*", "abcdefghijk", "abcdefghijk"},
+      {"*.gif", "sunset", nullptr},                  // an 8.3 name: the record, as ever
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    if (c.pattern) Enter(hDlg, c.pattern);
+    Enter(hDlg, c.typed);
+    ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+    EXPECT_EQ(Text(hDlg, kAddedLineId), "Added: 1");
+    if (!c.catalogued) continue;
+    const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, c.catalogued);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->name, c.catalogued);
+    EXPECT_EQ(fullcat::Check(hwnd, c.catalogued, std::nullopt).result, fullcat::CheckResult::Present);
+  }
+  EXPECT_EQ(home.read("tavro/compfile.dat"), Record("SUNSET", "GIF", TodayDate()));
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
 TEST_F(WholeCatalogueAddTest, ATypedNameNeverTakesTheFingerprintOfADeletedRecord) {
   names::Fingerprint print;
   print.size = 10;
