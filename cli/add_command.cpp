@@ -77,9 +77,8 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
   std::vector<Outcome*> handed;  // the files of entries, in their order
   for (std::size_t i = 0; i < named.size(); ++i) {
     const FileContent& content = contents[i];
-    // A file whose bytes cannot be read is not catalogued without them: its name alone would
-    // later vouch for any picture of that name.
-    if (content.state == ContentState::Unreadable || content.state == ContentState::Changing) {
+    // A file whose bytes cannot be read is not catalogued without them (app/addcontent.h).
+    if (!AddTakes(content)) {
       named[i]->word = "skipped";
       named[i]->reason = UnreadableReason(content);
       continue;

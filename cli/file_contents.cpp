@@ -34,31 +34,6 @@ std::optional<std::string> RegularFileAt(const std::string& path, const std::opt
   return std::string(resolved);
 }
 
-FileContent ContentOf(const names::FingerprintResult& result) {
-  FileContent content;
-  switch (result.status) {
-    case names::FingerprintStatus::Done:
-      content.state = ContentState::Known;
-      content.fingerprint = result.fingerprint;
-      break;
-    case names::FingerprintStatus::Changed:
-      content.state = ContentState::Changing;
-      break;
-    case names::FingerprintStatus::Failed:
-    case names::FingerprintStatus::Cancelled:
-      // Gone, or swapped for something that is not a file, between the look and the read: as if
-      // it had never been there.
-      if (result.error == ENOENT || result.error == ELOOP || result.error == EINVAL || result.error == EISDIR) {
-        content.state = ContentState::NameOnly;
-      } else {
-        content.state = ContentState::Unreadable;
-        content.error = result.error;
-      }
-      break;
-  }
-  return content;
-}
-
 }  // namespace
 
 std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progress& progress,
@@ -98,17 +73,8 @@ std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progre
   };
   std::vector<names::FingerprintResult> results = names::FingerprintFiles(files, options);
   for (std::size_t i = 0; i < files.size(); ++i) {
-    FileContent content = ContentOf(results[i]);
-    // A file that changed under the reader gets one more reading before it is given up: a copy
-    // that was just finishing is then read whole.
-    if (content.state == ContentState::Changing) content = ContentOf(names::FingerprintFile(files[i]));
-    contents[fileAt[i]] = std::move(content);
+    contents[fileAt[i]] = SettledContent(results[i], files[i]);
   }
   for (; counted < files.size(); ++counted) progress.Done();
   return contents;
-}
-
-std::string UnreadableReason(const FileContent& content) {
-  if (content.state == ContentState::Changing) return "changed while read";
-  return std::string("cannot read: ") + std::strerror(content.error);
 }

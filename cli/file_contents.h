@@ -3,29 +3,18 @@
 // regular file (names/fingerprint.h), hashed on every core, each file read once. A FILE need not
 // exist, since the catalogue holds names and the picture may be gone from the card already; such
 // a name, and one that is not a regular file (a device, a FIFO), is taken by its name alone, as it
-// always was. A symbolic link to a regular file stands for that file.
+// always was. A symbolic link to a regular file stands for that file. What an add does with each
+// file is app/addcontent.h's policy.
 
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "app/addcontent.h"
 #include "cli/file_list.h"
 #include "cli/progress.h"
 #include "names/fingerprint.h"
-
-enum class ContentState {
-  NameOnly,    // no regular file there: the name is all there is
-  Known,       // fingerprint holds the file's
-  Unreadable,  // a regular file that could not be read: error holds why
-  Changing,    // the file changed while it was read, twice running (a camera still writing it)
-};
-
-struct FileContent {
-  ContentState state = ContentState::NameOnly;
-  std::optional<names::Fingerprint> fingerprint;  // Known only
-  int error = 0;                                  // Unreadable only: an errno
-};
 
 // The content of each of paths, in their order. Each path counts as done on progress once its
 // content is known; the hashing of a batch shows there as its files finish. statuses, when given,
@@ -33,7 +22,3 @@ struct FileContent {
 // standard input that names no file) is not looked at again.
 std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progress& progress,
                                       std::span<const std::optional<PathStatus>> statuses = {});
-
-// Why a file could not be read, for a line's reason field: "cannot read: Permission denied", or
-// "changed while read" for a file that would not hold still.
-std::string UnreadableReason(const FileContent& content);

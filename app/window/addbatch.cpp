@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/TAVROLIN.h"
+#include "app/addcontent.h"
 #include "app/fcprec.h"
 #include "app/upcase.h"
 #include "app/window/hashprogress.h"
@@ -71,6 +72,13 @@ void ReportBatch(const BatchNotes& notes) {
                            : "These files were added, but the catalogue held the same content already, under "
                              "other names:";
     ListNames(text, notes.copies);
+    parts.push_back(text);
+  }
+  if (!notes.unreadable.empty()) {
+    std::string text = notes.unreadable.size() == 1
+                           ? "This file was not added: it could not be read. It stays selected."
+                           : "These files were not added: they could not be read. They stay selected.";
+    ListNames(text, notes.unreadable);
     parts.push_back(text);
   }
   if (notes.notRead > 0) {
@@ -156,8 +164,13 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
       ++notes.notRead;
       continue;
     }
-    fullcat::NewEntry entry{fileNames[f], date, std::nullopt};
-    if (result.status == names::FingerprintStatus::Done) entry.fingerprint = result.fingerprint;
+    const FileContent content = SettledContent(result, paths[f]);
+    if (!AddTakes(content)) {
+      notes.unreadable.push_back(fileNames[f] + ": " + UnreadableReason(content));
+      notes.unreadableRows.push_back(rows[f]);
+      continue;
+    }
+    fullcat::NewEntry entry{fileNames[f], date, content.fingerprint};
     entries.push_back(std::move(entry));
     entryFile.push_back(f);
   }

@@ -15,6 +15,8 @@ struct BatchNotes {
   std::vector<std::string> conflicts;  // a different file is catalogued under the name
   std::vector<std::string> copies;     // added, though the same content is catalogued: "NEW, as OLD"
   std::size_t notRead = 0;             // left unread by Cancel, and so not added
+  std::vector<std::string> unreadable; // there but not readable, so not added: "NAME: reason"
+  std::vector<int> unreadableRows;     // their rows, which stay selected as duplicates do
 };
 
 // The batch on the 8.3 catalogue alone (the whole catalogue could not be opened): the first
@@ -27,8 +29,10 @@ void AddToEightThreeCatalogue(HWND hFiles, LocalTable<int>& Idxtab, int selected
 // The batch on the whole catalogue: the files of the first `selected` rows of Idxtab, in the host
 // folder `folder` (ending in "/"), are read for their fingerprints (on every core, with a box over
 // hDlg to follow and cancel when it takes a while) and then added in one batch, full names and 8.3
-// names alike. A file that cannot be read is added by its name alone, as a typed name is; one left
-// unread by Cancel is not added. Duplicates and conflicts go into Dxtab, Dupes of them; a file
+// names alike. What is added of each file is app/addcontent.h's policy: a name with no file behind
+// it by its name alone, as a typed name is; a file that is there but cannot be read (or will not
+// hold still) is not added and stays selected, with its reason in the notes; one left unread by
+// Cancel is not added. Duplicates and conflicts go into Dxtab, Dupes of them; a file
 // added whose content is catalogued under another name is noted as a copy.
 void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& Idxtab, int selected,
                          LocalTable<int>& Dxtab, int& Adds, int& Dupes, BatchNotes& notes);

@@ -232,6 +232,8 @@ void AddBatch(HWND hDlg, int n) {
   for (int i = 0; i < Dupes; ++i) {
     SendDlgItemMessage(hDlg, kFileListId, LB_SETSEL, TRUE, Dxtab[static_cast<std::size_t>(i)]);
   }
+  // A file that could not be read stays selected as a duplicate does, so that Add can try it again.
+  for (const int row : notes.unreadableRows) SendDlgItemMessage(hDlg, kFileListId, LB_SETSEL, TRUE, row);
   Adds = 0;
   Dupes = 0;
   // Add had the focus, and a disabled button hands it on to the next tab stop, Exit, where the

@@ -4,7 +4,11 @@
 
 #include <QCoreApplication>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -248,6 +252,42 @@ TEST_F(WholeCatalogueAddTest, ATypedNameNeverTakesTheFingerprintOfADeletedRecord
   const std::optional<fullcat::Entry> found = fullcat::Find(hwnd, "PIC00001.JPG");
   ASSERT_TRUE(found);
   EXPECT_FALSE(found->fingerprint);
+}
+
+TEST_F(WholeCatalogueAddTest, AFileThatWillNotHoldStillIsNotAddedAndStaysSelected) {
+  WritePicture("a.jpg", "a");
+  WritePicture("gone soon.jpg", "");  // removed before the add: a name only, as ever
+  // Sparse, so that a reading takes some milliseconds (never as long as the moment after which
+  // the reading box shows) and costs no disk.
+  const std::string busy = home.write("tavro/pics/busy.jpg", "");
+  std::filesystem::resize_file(busy, std::uintmax_t{128} << 20);
+  HWND hDlg = Open("\\tavro\\pics\\");
+  std::filesystem::remove(home.host("tavro/pics/gone soon.jpg"));
+
+  // A camera still writing: the file's time moves all through every reading of it.
+  std::atomic<bool> stop{false}, started{false};
+  std::thread writer([&] {
+    for (long n = 1; !stop; ++n) {
+      const timespec times[2] = {{n, 0}, {n, 0}};
+      utimensat(AT_FDCWD, busy.c_str(), times, 0);
+      started = true;
+    }
+  });
+  while (!started) std::this_thread::yield();
+  ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
+  ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+  stop = true;
+  writer.join();
+
+  EXPECT_EQ(Counters(hDlg), (V{"Selected: 3", "Added: 2", "Duplicates: 0", "Total Entries: 2"}));
+  EXPECT_EQ(Selected(hDlg, kFileListId), (I{RowOf(hDlg, kFileListId, "busy.jpg")}));
+  EXPECT_EQ(boxes.texts(), (V{"This file was not added: it could not be read. It stays selected.\n"
+                              "busy.jpg: changed while read"}));
+  EXPECT_FALSE(fullcat::Find(hwnd, "busy.jpg"));
+  EXPECT_TRUE(fullcat::Find(hwnd, "a.jpg")->fingerprint);
+  const std::optional<fullcat::Entry> gone = fullcat::Find(hwnd, "gone soon.jpg");
+  ASSERT_TRUE(gone);
+  EXPECT_FALSE(gone->fingerprint);
 }
 
 // Lets Qt run (the progress box's timer among it) until done() or a minute has passed.

@@ -1,0 +1,42 @@
+#pragma once
+// What an add does with a file by what reading it found: one policy for the Add Files dialog and
+// for tavrolin-cli's add. A name with no regular file behind it is added by its name alone, as it
+// always was (the catalogue holds names, and the picture may be gone from the card already); a
+// file that was read is added with its fingerprint; a file that is there but cannot be read, or
+// that will not hold still while it is read, is not added at all, with the reason: added by its
+// name it would stand in the catalogue without the content that tells a copy from another picture,
+// and a camera still writing it would be catalogued half written. No Qt.
+
+#include <optional>
+#include <string>
+
+#include "names/fingerprint.h"
+
+enum class ContentState {
+  NameOnly,    // no regular file there: the name is all there is
+  Known,       // fingerprint holds the file's
+  Unreadable,  // a regular file that could not be read: error holds why
+  Changing,    // the file changed while it was read, twice running (a camera still writing it)
+};
+
+struct FileContent {
+  ContentState state = ContentState::NameOnly;
+  std::optional<names::Fingerprint> fingerprint;  // Known only
+  int error = 0;                                  // Unreadable only: an errno
+};
+
+// What one reading of a file found. A file gone, or swapped for something that is not a file,
+// between the look and the read is as if it had never been there: NameOnly.
+FileContent ContentOfReading(const names::FingerprintResult& reading);
+
+// What the readings of the file at path found: the first reading's, and for a file that changed
+// under the reader, a second reading's, so that a copy that was just finishing is read whole.
+FileContent SettledContent(const names::FingerprintResult& first, const std::string& path);
+
+// Whether an add takes the file: by its name alone or with its fingerprint, but never a file that
+// could not be read (Unreadable, Changing), which is skipped with UnreadableReason.
+bool AddTakes(const FileContent& content);
+
+// Why a file could not be read: "cannot read: Permission denied", or "changed while read" for a
+// file that would not hold still.
+std::string UnreadableReason(const FileContent& content);
