@@ -739,6 +739,12 @@ bool Enter(HWND hwnd, LockMode mode) {
     return false;
   }
   if (BatchOpen()) return true;
+  // Within a reader's hold the reader's mark has been up since the hold's first operation, which
+  // made sure that the table was current: no writer of ours has moved a record since (adds of 8.3
+  // names alone, which a reader's table leaves unseen, are all that can come), so the lookups of
+  // a batch cost no call of their own to the lock or the catalogue's files. The hold is the
+  // reader's one view, as a read transaction is; it is held for a slice of a batch, not longer.
+  if (holds > 0 && mode == LockMode::Shared && !folderlock.exclusive() && !untrusted) return true;
   std::string holder;
   switch (folderlock.Take(mode, lockwait_ms, &holder)) {
     case CatalogueLock::Result::Taken: break;
