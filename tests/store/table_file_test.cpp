@@ -332,4 +332,42 @@ TEST_F(TableFileTest, AReadersKeptTableIsPassedOverForAnotherCatalogueOrAChanged
   EXPECT_TRUE(messages.calls().empty());
 }
 
+// The user's cache folder is used only when it is safe: a folder, not a link, the user's own and
+// closed to others' writes. Anything else is left as it is, and every reader builds its table.
+TEST_F(TableFileTest, AReaderKeepsNoTableInACacheFolderThatIsNotSafe) {
+  home.mkdir("elsewhere");
+  const std::vector<Damage> plants = {
+      {"a link to another folder",
+       [](TempHome& home) {
+         fs::create_directories(home.host(".cache"));
+         fs::create_directory_symlink(home.host("elsewhere"), home.host(".cache/tavrolin"));
+       }},
+      {"a folder that others may write in",
+       [](TempHome& home) {
+         fs::create_directories(home.host(".cache/tavrolin"));
+         fs::permissions(home.host(".cache/tavrolin"), fs::perms::all);
+       }},
+      {"a plain file", [](TempHome& home) { home.write(".cache/tavrolin", "not a folder"); }},
+  };
+  for (const Damage& plant : plants) {
+    SCOPED_TRACE(plant.what);
+    fs::remove_all(home.host(".cache"));
+    fs::remove_all(home.host("tavro"));
+    WriteCatalogue({"D", "B", "A", "C"});
+    plant.apply(home);
+    for (int command = 0; command < 2; ++command) {
+      FileLog log;
+      ASSERT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0);
+      EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+      EXPECT_GT(RecordReads(log), 1u) << "a table was kept where it is not safe";
+      Fcpquit();
+    }
+    EXPECT_TRUE(fs::is_empty(home.host("elsewhere")));
+    if (fs::is_directory(home.host(".cache/tavrolin"))) {
+      EXPECT_TRUE(fs::is_empty(home.host(".cache/tavrolin")));
+    }
+  }
+  EXPECT_TRUE(messages.calls().empty());
+}
+
 }  // namespace
