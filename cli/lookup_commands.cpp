@@ -1,3 +1,5 @@
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,7 +45,21 @@ void CheckBatch(std::vector<Checked>& batch, Output& io) {
     }
   }
   std::vector<FileContent> contents = ReadContents(paths, io.progress, statuses);
+  // The lookups go in slices, each one read of the catalogue (fullcat::OneRead): short enough
+  // that a writer that comes meanwhile waits no longer than for a single lookup's few.
+  constexpr std::size_t kSliceNames = 1024;
+  constexpr auto kSliceTime = std::chrono::milliseconds(50);
+  std::optional<fullcat::OneRead> slice;
+  std::size_t sliceNames = 0;
+  auto sliceStart = std::chrono::steady_clock::now();
   for (std::size_t i = 0; i < named.size(); ++i) {
+    if (!slice || sliceNames == kSliceNames || std::chrono::steady_clock::now() - sliceStart >= kSliceTime) {
+      slice.reset();
+      slice.emplace(hwnd);
+      sliceNames = 0;
+      sliceStart = std::chrono::steady_clock::now();
+    }
+    ++sliceNames;
     Checked& file = *named[i];
     const FileContent& content = contents[i];
     // Without its bytes a file cannot be told from another under its name: it has no answer.

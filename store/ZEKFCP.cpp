@@ -32,6 +32,7 @@
 #include "store/cataloguelock.h"
 #include "store/deleteplan.h"
 #include "store/derivedtable.h"
+#include "store/readertable.h"
 #include "store/livetable.h"
 #include "store/journal.h"
 #include "store/filehandle.h"
@@ -581,7 +582,8 @@ int LoadCatalogue(HWND hwnd) {
   const Stamp now = CurrentStamp();
   const TableStamp want = TableStampOf(now, count);
   bool fromfile = false;
-  if (!std::exchange(skipderived, false)) {
+  const bool derived = !std::exchange(skipderived, false);
+  if (derived) {
     MappedTable file;
     TableStamp said;
     if (file.OpenAny(opened_home, &said)) {
@@ -589,6 +591,20 @@ int LoadCatalogue(HWND hwnd) {
       const auto basecount = static_cast<std::int32_t>(file.entries().size());
       fromfile = said == want || ReadTableDelta(opened_home, want, file.headerhash(), basecount, &delta);
       if (fromfile) table.SetMappedBase(std::move(file), std::move(delta));
+    }
+  }
+  // A reader that finds no table of the folder's looks for the one that a reader before it kept
+  // in the user's cache folder (readertable.h), and keeps the one it builds there.
+  std::optional<std::string> readertable;
+  if (!fromfile && !writing && count > 0) {
+    unsigned long long inode = 0;
+    const std::optional<std::string> datahost = HostPath(dat_filename);
+    if (datahost) readertable = ReaderTablePath(*datahost, &inode);
+    if (readertable && inode != want.data_inode) readertable.reset();  // the file changed under us
+    MappedTable file;
+    if (readertable && derived && file.OpenAt(*readertable, want)) {
+      table.SetMappedBase(std::move(file), TableDelta{});
+      fromfile = true;
     }
   }
 
@@ -622,6 +638,9 @@ int LoadCatalogue(HWND hwnd) {
       LiveTable::BlockLock entries(block);
       table.SetBaseHash(WriteTableFile(opened_home, {entries.get(), static_cast<std::size_t>(count)}, want));
       DiscardTableDelta(opened_home);
+    } else if (readertable) {
+      LiveTable::BlockLock entries(block);
+      WriteTableFileAt(*readertable, ReaderTableMadePath(*readertable), {entries.get(), static_cast<std::size_t>(count)}, want);
     }
   }
   // A writer's adds go into a block of their own, taken now; a reader answers from the delta
@@ -720,6 +739,12 @@ bool Enter(HWND hwnd, LockMode mode) {
     return false;
   }
   if (BatchOpen()) return true;
+  // Within a reader's hold the reader's mark has been up since the hold's first operation, which
+  // made sure that the table was current: no writer of ours has moved a record since (adds of 8.3
+  // names alone, which a reader's table leaves unseen, are all that can come), so the lookups of
+  // a batch cost no call of their own to the lock or the catalogue's files. The hold is the
+  // reader's one view, as a read transaction is; it is held for a slice of a batch, not longer.
+  if (holds > 0 && mode == LockMode::Shared && !folderlock.exclusive() && !untrusted) return true;
   std::string holder;
   switch (folderlock.Take(mode, lockwait_ms, &holder)) {
     case CatalogueLock::Result::Taken: break;

@@ -34,8 +34,10 @@ class DerivedFile {
   // Opens a plain file to read, never through a link, and never waiting on a FIFO.
   bool OpenToRead(const std::string& dosPath) {
     std::optional<std::string> host = HostPath(dosPath);
-    if (!host) return false;
-    fd_ = PosixHostFiles().Open(*host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
+    return host && OpenHostToRead(*host);
+  }
+  bool OpenHostToRead(const std::string& host) {
+    fd_ = PosixHostFiles().Open(host, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, 0);
     struct stat info {};
     if (fd_ < 0 || PosixHostFiles().StatOpen(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
       Close();
@@ -46,15 +48,13 @@ class DerivedFile {
   }
   // Makes the file new, never through whatever stands in its place; a plain file that an
   // interrupted writer left goes first.
-  bool MakeNew(const std::string& dosPath) {
-    std::optional<std::string> host = HostPath(dosPath);
-    if (!host) return false;
+  bool MakeNew(const std::string& host) {
     struct stat info {};
-    if (PosixHostFiles().StatPath(*host, &info, false) == 0) {
+    if (PosixHostFiles().StatPath(host, &info, false) == 0) {
       if (!S_ISREG(info.st_mode)) return false;
-      PosixHostFiles().Unlink(*host);
+      PosixHostFiles().Unlink(host);
     }
-    fd_ = PosixHostFiles().Open(*host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+    fd_ = PosixHostFiles().Open(host, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
     return fd_ >= 0;
   }
   bool Read(void* bytes, std::size_t size) { return Transfer(bytes, size, false); }
@@ -85,17 +85,15 @@ class DerivedFile {
   long long offset_ = 0;
 };
 
-void RemoveFile(const std::string& dosPath) {
-  std::optional<std::string> host = HostPath(dosPath);
+void RemoveHostFile(const std::string& host) {
   struct stat info {};
-  if (host && PosixHostFiles().StatPath(*host, &info, false) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) {
-    PosixHostFiles().Unlink(*host);
+  if (PosixHostFiles().StatPath(host, &info, false) == 0 && (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode))) {
+    PosixHostFiles().Unlink(host);
   }
 }
 
-bool RenameFile(const std::string& from, const std::string& to) {
-  std::optional<std::string> hostFrom = HostPath(from), hostTo = HostPath(to);
-  return hostFrom && hostTo && PosixHostFiles().Rename(*hostFrom, *hostTo) == 0;
+void RemoveFile(const std::string& dosPath) {
+  if (std::optional<std::string> host = HostPath(dosPath)) RemoveHostFile(*host);
 }
 
 constexpr char kMagic[8] = {'T', 'V', 'R', 'T', 'A', 'B', 'L', '1'};
@@ -180,8 +178,22 @@ bool MappedTable::Open(const std::string& homedir, const TableStamp& stamp) {
 
 bool MappedTable::OpenAny(const std::string& homedir, TableStamp* stamp) {
   Close();
+  std::optional<std::string> host = HostPath(TableFilePath(homedir));
+  return host && OpenAnyAt(*host, stamp);
+}
+
+bool MappedTable::OpenAt(const std::string& hostFile, const TableStamp& stamp) {
+  TableStamp found;
+  if (!OpenAnyAt(hostFile, &found)) return false;
+  if (found == stamp) return true;
+  Close();
+  return false;
+}
+
+bool MappedTable::OpenAnyAt(const std::string& hostFile, TableStamp* stamp) {
+  Close();
   DerivedFile file;
-  if (!file.OpenToRead(TableFilePath(homedir))) return false;
+  if (!file.OpenHostToRead(hostFile)) return false;
   TableHeader header;
   if (!file.Read(&header, sizeof header)) return false;
   if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.entrybytes != sizeof(TableEntry) ||
@@ -231,15 +243,21 @@ namespace {
 
 // Writes the pieces into a file made new and renames it over target, where a reader sees the old
 // file or the new one whole. Quiet.
-bool PutInPlace(const std::string& made, const std::string& target, std::initializer_list<std::span<const char>> pieces) {
+// made and target are host paths.
+bool PutInPlaceAt(const std::string& made, const std::string& target, std::initializer_list<std::span<const char>> pieces) {
   DerivedFile file;
   if (!file.MakeNew(made)) return false;
   bool written = true;
   for (std::span<const char> piece : pieces) written = written && file.Write(piece.data(), piece.size());
   file.Close();
-  if (written && RenameFile(made, target)) return true;
-  RemoveFile(made);
+  if (written && PosixHostFiles().Rename(made, target) == 0) return true;
+  RemoveHostFile(made);
   return false;
+}
+
+bool PutInPlace(const std::string& made, const std::string& target, std::initializer_list<std::span<const char>> pieces) {
+  std::optional<std::string> hostMade = HostPath(made), hostTarget = HostPath(target);
+  return hostMade && hostTarget && PutInPlaceAt(*hostMade, *hostTarget, pieces);
 }
 
 template <typename T>
@@ -270,6 +288,12 @@ std::string NewDeltaFilePath(const std::string& homedir) { return homedir + "\\c
 }  // namespace
 
 std::uint64_t WriteTableFile(const std::string& homedir, std::span<const TableEntry> entries, const TableStamp& stamp) {
+  std::optional<std::string> made = HostPath(NewTableFilePath(homedir)), target = HostPath(TableFilePath(homedir));
+  return made && target ? WriteTableFileAt(*target, *made, entries, stamp) : 0;
+}
+
+std::uint64_t WriteTableFileAt(const std::string& hostFile, const std::string& hostMade, std::span<const TableEntry> entries,
+                               const TableStamp& stamp) {
   std::vector<std::uint64_t> pages;
   try {
     pages.resize(PagesOf(entries.size()));
@@ -281,7 +305,7 @@ std::uint64_t WriteTableFile(const std::string& homedir, std::span<const TableEn
   if (pages.size() % 2) pages.push_back(0);  // the entries start 16-byte aligned
   const std::span<const TableHeader> head(&header, 1);
   const std::span<const std::uint64_t> checks(pages);
-  if (!PutInPlace(NewTableFilePath(homedir), TableFilePath(homedir), {BytesOf(head), BytesOf(checks), BytesOf(entries)})) return 0;
+  if (!PutInPlaceAt(hostMade, hostFile, {BytesOf(head), BytesOf(checks), BytesOf(entries)})) return 0;
   return header.headerhash;
 }
 

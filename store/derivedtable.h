@@ -49,6 +49,9 @@ class MappedTable {
   bool Open(const std::string& homedir, const TableStamp& stamp);
   // Maps the table file when its header is sound, whatever catalogue it names: stamp gets that.
   bool OpenAny(const std::string& homedir, TableStamp* stamp);
+  // The same for a table file at a host path of its own (a reader's, in the user's cache folder).
+  bool OpenAt(const std::string& hostFile, const TableStamp& stamp);
+  bool OpenAnyAt(const std::string& hostFile, TableStamp* stamp);
   // The hash of the header, which names this table among all others (a delta file names its base by it).
   std::uint64_t headerhash() const { return headerhash_; }
   void Close();
@@ -101,6 +104,9 @@ void DiscardTableDelta(const std::string& homedir);
 // no usable table file, which costs the next opening a build.
 // Returns the new file's header hash, or 0 when no file was put in place.
 std::uint64_t WriteTableFile(const std::string& homedir, std::span<const TableEntry> entries, const TableStamp& stamp);
+// The same at host paths of its own: made (new, never through a link) and renamed over hostFile.
+std::uint64_t WriteTableFileAt(const std::string& hostFile, const std::string& hostMade, std::span<const TableEntry> entries,
+                               const TableStamp& stamp);
 
 
 // The path of the table file, and of the new one while it is written.

@@ -939,6 +939,16 @@ OneState::OneState(HWND) { BeginView(); }
 
 OneState::~OneState() { EndView(); }
 
+OneRead::OneRead(HWND) {
+  BeginView();
+  if (reading_depth++ == 0) layer.store.BeginRead();
+}
+
+OneRead::~OneRead() {
+  if (--reading_depth == 0) layer.store.EndRead();
+  EndView();
+}
+
 std::int64_t Count() {
   const OneState one(0);
   const std::int64_t count = Fcpcount();

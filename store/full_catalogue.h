@@ -160,4 +160,17 @@ class OneState {
   OneState& operator=(const OneState&) = delete;
 };
 
+// While one lives, the lookups within it (Check, Find) are one read: the lock to read the 8.3
+// store and the look at whether the catalogue is current are taken once, as in a OneState, and
+// the companion store's read transaction is begun once, not once for each name. A writer that
+// comes waits until it goes: hold one for a slice of a batch (a thousand names, some tens of
+// milliseconds), and take a new one for the next slice.
+class OneRead {
+ public:
+  explicit OneRead(HWND hwnd);
+  ~OneRead();
+  OneRead(const OneRead&) = delete;
+  OneRead& operator=(const OneRead&) = delete;
+};
+
 }  // namespace fullcat

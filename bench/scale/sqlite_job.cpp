@@ -4,6 +4,8 @@
 //
 //   sqlite_job DB make NAMES      a new database of the names, one per line
 //   sqlite_job DB check NAME      prints present or absent
+//   sqlite_job DB checkmany NAMES the same for each name of NAMES (one a line), in one read
+//                                 transaction, as a script checking a batch would
 //   sqlite_job DB add NAME        one record, committed
 //   sqlite_job DB delete NAME     one record, committed
 //   sqlite_job DB list KEY N      up to N names from KEY on
@@ -30,7 +32,7 @@ recform RecordOf(const std::string& name) {
 }
 
 int Usage() {
-  std::fputs("usage: sqlite_job DB make NAMES | check NAME | add NAME | delete NAME | list KEY N | full NAMES\n",
+  std::fputs("usage: sqlite_job DB make NAMES | check NAME | checkmany NAMES | add NAME | delete NAME | list KEY N | full NAMES\n",
              stderr);
   return 2;
 }
@@ -84,6 +86,14 @@ int main(int argc, char** argv) {
   } else if (job == "check") {
     recform record{};
     std::puts(catalogue.Get(what, &record) ? "present" : "absent");
+  } else if (job == "checkmany") {
+    recform record{};
+    std::ifstream names(what);
+    catalogue.Begin();
+    for (std::string name; std::getline(names, name);) {
+      std::printf("%s %s\n", catalogue.Get(name, &record) ? "present" : "absent", name.c_str());
+    }
+    catalogue.Commit();
   } else if (job == "add") {
     catalogue.Insert(RecordOf(what));
   } else if (job == "delete") {

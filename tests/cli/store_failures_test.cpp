@@ -65,6 +65,9 @@ TEST_F(CliStoreFailures, AFailureTheStoreReportsExitsTwoAndChangesNothing) {
 TEST_F(CliStoreFailures, ARepeatedFailureIsWrittenOnceWithItsCount) {
   WriteCatalogue({Record("B", "GIF", "03/06/96"), Record("A", "GIF", "03/06/96")});
   faults::Scope scope;
+  // The reads of an opening after the first, which built the table and kept it for the next.
+  ASSERT_EQ(Run({"count"}).code, 0);
+  faults::Reset();
   ASSERT_EQ(Run({"count"}).code, 0);
   const long opening = faults::FileCallsMade(FileCall::Read);
   faults::Reset();

@@ -11,6 +11,7 @@
 #include "store/companion.h"
 #include "store/companion_vfs.h"
 #include "store/pending_fingerprints.h"
+#include "tests/store/file_log.h"
 #include "tests/store/full_catalogue_fixture.h"
 
 namespace {
@@ -496,6 +497,29 @@ TEST_F(FullCatalogueTest, ACompanionStoreTakenAwayOrALinkInPlaceOfItsJournalIsNa
     fullcat::Close();
     Fcpquit();
   }
+}
+
+// A batch of lookups in one read looks at the catalogue once, whatever the number of names: the
+// change number and the companion store's first page are read when the read begins, and each
+// name then costs only the record it finds.
+TEST_F(FullCatalogueTest, ABatchOfLookupsInOneReadLooksAtTheCatalogueOnce) {
+  OpenBoth();
+  ASSERT_EQ(AddAll({Named("IMG_20231224_123456.jpg", 1), Named("B.GIF", 2)}).size(), 2u);
+  ReopenBoth(FcpAccess::Read);
+  FileLog log;
+  {
+    const fullcat::OneRead read(kOwner);
+    for (int i = 0; i < 40; ++i) {
+      EXPECT_EQ(CheckName("B.GIF", 2).result, CheckResult::Present);
+      EXPECT_EQ(CheckName("IMG_20231224_123456.jpg", 1).result, CheckResult::Present);
+      EXPECT_EQ(CheckName("NEW.GIF", 3).result, CheckResult::Absent);
+      EXPECT_EQ(CheckName("new_picture_of_mine.jpg", std::nullopt).result, CheckResult::Absent);
+    }
+  }
+  const auto readsOf = [&](const std::string& file) { return std::count(log.Reads().begin(), log.Reads().end(), file); };
+  EXPECT_LE(readsOf("compfile.gen"), 1) << "each name looked at whether the catalogue changed";
+  EXPECT_LE(readsOf("compfile.db"), 8) << "each name began a read of the companion store";
+  EXPECT_TRUE(messages.calls().empty());
 }
 
 }  // namespace

@@ -247,4 +247,127 @@ TEST_F(TableFileTest, AnythingPlantedWhereTheNewTableIsMadeIsLeftAloneAndTheStor
   }
 }
 
+std::vector<std::string> FilesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A catalogue that no writer opens (copied, restored, on a disk that cannot be written): the first
+// reader builds its table and keeps it in the user's cache folder, and the next reads no record,
+// while the catalogue's folder stays as it was.
+TEST_F(TableFileTest, ACatalogueThatOnlyReadersOpenIsBuiltOnceAndKeptOutsideItsFolder) {
+  for (bool readonly : {false, true}) {
+    SCOPED_TRACE(readonly ? "read-only folder" : "folder that could be written");
+    fs::remove_all(home.host("tavro"));
+    fs::remove_all(home.host(".cache"));
+    WriteCatalogue({"D", "B", "A", "C"});
+    const std::vector<std::string> before = FilesIn(home.host("tavro"));
+    if (readonly) fs::permissions(home.host("tavro"), fs::perms::owner_read | fs::perms::owner_exec);
+    for (int command = 0; command < 3; ++command) {
+      SCOPED_TRACE(command);
+      FileLog log;
+      ASSERT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0);
+      EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+      if (command == 0) {
+        EXPECT_GT(RecordReads(log), 1u) << "the first reader has no table to map";
+      } else {
+        EXPECT_EQ(RecordReads(log), 1u) << "a reader after the first read records";
+      }
+      EXPECT_EQ(Stored("C"), Record("C", "3"));
+      Fcpquit();
+    }
+    fs::permissions(home.host("tavro"), fs::perms::owner_all);
+    EXPECT_EQ(FilesIn(home.host("tavro")), before) << "a reader made or changed a file of the catalogue's";
+    EXPECT_TRUE(messages.calls().empty());
+  }
+}
+
+// The kept table serves only the catalogue it was made from, as it stands.
+TEST_F(TableFileTest, AReadersKeptTableIsPassedOverForAnotherCatalogueOrAChangedOne) {
+  struct Case {
+    const char* what;
+    std::function<void(TempHome&)> change;
+    std::vector<std::string> names;
+  };
+  const std::vector<Case> cases = {
+      {"a copy of another catalogue put in its place",
+       [](TempHome& home) {
+         home.write("other/compfile.dat", Records({"Y", "X"}));
+         home.write("other/compfile.idx", CountBytes(2));
+         fs::remove_all(home.host("tavro"));
+         fs::copy(home.host("other"), home.host("tavro"));
+       },
+       {"X", "Y"}},
+      {"an old program added a record",
+       [](TempHome& home) {
+         home.write("tavro/compfile.dat", Records({"D", "B", "A", "C", "F"}));
+         home.write("tavro/compfile.idx", CountBytes(5));
+       },
+       {"A", "B", "C", "D", "F"}},
+      {"an old program rewrote the records in place",
+       [](TempHome& home) { RewriteRecordsBehindTheStoresBack(home, Records({"D", "B", "F", "C"})); },
+       {"B", "C", "D", "F"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home.host("tavro"));
+    fs::remove_all(home.host("other"));
+    WriteCatalogue({"D", "B", "A", "C"});
+    ASSERT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0);
+    ASSERT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+    Fcpquit();
+    c.change(home);
+    for (int command = 0; command < 2; ++command) {
+      FileLog log;
+      ASSERT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0);
+      EXPECT_EQ(Names(), c.names);
+      if (command == 1) {
+        EXPECT_EQ(RecordReads(log), 1u) << "the changed catalogue's table was not kept";
+      }
+      Fcpquit();
+    }
+  }
+  EXPECT_TRUE(messages.calls().empty());
+}
+
+// The user's cache folder is used only when it is safe: a folder, not a link, the user's own and
+// closed to others' writes. Anything else is left as it is, and every reader builds its table.
+TEST_F(TableFileTest, AReaderKeepsNoTableInACacheFolderThatIsNotSafe) {
+  home.mkdir("elsewhere");
+  const std::vector<Damage> plants = {
+      {"a link to another folder",
+       [](TempHome& home) {
+         fs::create_directories(home.host(".cache"));
+         fs::create_directory_symlink(home.host("elsewhere"), home.host(".cache/tavrolin"));
+       }},
+      {"a folder that others may write in",
+       [](TempHome& home) {
+         fs::create_directories(home.host(".cache/tavrolin"));
+         fs::permissions(home.host(".cache/tavrolin"), fs::perms::all);
+       }},
+      {"a plain file", [](TempHome& home) { home.write(".cache/tavrolin", "not a folder"); }},
+  };
+  for (const Damage& plant : plants) {
+    SCOPED_TRACE(plant.what);
+    fs::remove_all(home.host(".cache"));
+    fs::remove_all(home.host("tavro"));
+    WriteCatalogue({"D", "B", "A", "C"});
+    plant.apply(home);
+    for (int command = 0; command < 2; ++command) {
+      FileLog log;
+      ASSERT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0);
+      EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+      EXPECT_GT(RecordReads(log), 1u) << "a table was kept where it is not safe";
+      Fcpquit();
+    }
+    EXPECT_TRUE(fs::is_empty(home.host("elsewhere")));
+    if (fs::is_directory(home.host(".cache/tavrolin"))) {
+      EXPECT_TRUE(fs::is_empty(home.host(".cache/tavrolin")));
+    }
+  }
+  EXPECT_TRUE(messages.calls().empty());
+}
+
 }  // namespace

@@ -15,14 +15,17 @@ TempHome::TempHome() {
   root_ = pattern;
   if (const char* h = std::getenv("HOME")) hadHome_ = true, oldHome_ = h;
   if (const char* c = std::getenv("XDG_CONFIG_HOME")) hadConfig_ = true, oldConfig_ = c;
+  if (const char* c = std::getenv("XDG_CACHE_HOME")) hadCache_ = true, oldCache_ = c;
   setenv("HOME", root_.c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root_ / ".config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root_ / ".cache").c_str(), 1);
   ResetDriveMap();
 }
 
 TempHome::~TempHome() {
   if (hadHome_) setenv("HOME", oldHome_.c_str(), 1); else unsetenv("HOME");
   if (hadConfig_) setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1); else unsetenv("XDG_CONFIG_HOME");
+  if (hadCache_) setenv("XDG_CACHE_HOME", oldCache_.c_str(), 1); else unsetenv("XDG_CACHE_HOME");
   ResetDriveMap();
   std::error_code ignored;
   fs::permissions(root_, fs::perms::owner_all, fs::perm_options::add, ignored);

@@ -27,6 +27,6 @@ class TempHome {
 
  private:
   std::filesystem::path root_;
-  std::string oldHome_, oldConfig_;
-  bool hadHome_ = false, hadConfig_ = false;
+  std::string oldHome_, oldConfig_, oldCache_;
+  bool hadHome_ = false, hadConfig_ = false, hadCache_ = false;
 };
