@@ -9,7 +9,9 @@
 
 namespace {
 
-// Past any page: the store's files never reach 2 GiB, which its file calls refuse to pass.
+// At 512 GiB, past any page a companion store comes to hold. It stays where it always was, so that
+// programs of every version lock the same byte; and a lock on a byte is only a mark, which reads
+// and writes of that byte pass, so a store that grew past it would still be read and written.
 constexpr off_t kLockByte = 0x7FFFFFFF00LL;
 
 }  // namespace

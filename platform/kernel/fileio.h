@@ -5,6 +5,8 @@
 // "/srv/pics/x" all work. Every call goes through the replaceable HostFiles table (hostfiles.h)
 // and counts towards the fault hooks (faults.h), so tests can fail or cut short any single call.
 
+#include <cstdint>
+
 #include "platform/kernel/wintypes.h"
 
 // Opens an existing file. mode is OF_READ, OF_WRITE or OF_READWRITE.
@@ -24,10 +26,16 @@ UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 
 // Moves the file position: origin 0 from the start, 1 from the current position, 2 from the end.
-// Returns the new position, or HFILE_ERROR (a position before the start or past 2^31 - 1).
+// Returns the new position, or HFILE_ERROR (a position before the start or past 2^31 - 1, which a
+// LONG cannot give back; the position then stays where it was).
 // The position is the handle's own: moving it costs no system call, and a position past the end
 // is allowed (a write there fills the gap with zero bytes).
 LONG _llseek(HFILE file, LONG offset, int origin);
+
+// Not in the 16-bit kernel: _llseek with 64-bit positions, for files past 2 GB. The position may be
+// anything from 0 to kLargestFilePosition. Returns the new position or HFILE_ERROR. Counts as a seek.
+inline constexpr std::int64_t kLargestFilePosition = INT64_MAX - INT32_MAX;
+std::int64_t _llseek64(HFILE file, std::int64_t offset, int origin);
 
 // Closes the handle. Returns 0, or HFILE_ERROR for a handle that is not open.
 HFILE _lclose(HFILE file);
@@ -74,9 +82,9 @@ HFILE _lopenregular(LPCSTR path, int mode);
 // rename: both change the folder.
 int _lunlink(LPCSTR path);
 
-// Cuts the file to size bytes, or lengthens it with zero bytes. 0 or HFILE_ERROR. Counts as a
-// write: it changes the file's bytes.
-int _ltruncate(HFILE file, LONG size);
+// Cuts the file to size bytes, or lengthens it with zero bytes (no more than kLargestFilePosition).
+// 0 or HFILE_ERROR. Counts as a write: it changes the file's bytes.
+int _ltruncate(HFILE file, std::int64_t size);
 
 // What the host says of a file: whether it exists, its kind, and what changes whenever it is
 // written (size, times, inode). Not counted by the fault hooks.
