@@ -8,6 +8,10 @@
 // what was flushed, a full disk, a torn write. The replacement sees host paths (already mapped
 // from DOS paths) and POSIX flags; every function returns what the POSIX call would, with errno
 // set on failure.
+//
+// Files read for their fingerprints go through the table too, from a pool of threads: the real
+// calls are made from them at once, but a replacement is called one call at a time
+// (store/fingerprint_files.h), so that it needs no locks of its own.
 
 #include <sys/stat.h>
 #include <sys/types.h>

@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/refusing_files.h"
 
 namespace {
 
@@ -310,6 +312,35 @@ TEST_F(CliFullNames, AFileThatCannotBeReadIsSkippedByAddAndFailsCheck) {
                                           "2failed\tSECRET\t" + secret + "\n" + "tavrolin-cli: " + secret +
                                           ": cannot read: Permission denied\n");
   EXPECT_EQ(Run({"count"}).out, "0\n");
+}
+
+// The same through the host-file table, which fingerprints read files by: a file that cannot be
+// opened, and one whose bytes cannot be read once it is open.
+TEST_F(CliFullNames, AFileThatTheHostRefusesIsSkippedByAddAndFailsCheck) {
+  struct Case {
+    RefusingFiles::Refused what;
+    int error;
+    const char* said;
+  } cases[] = {{RefusingFiles::Refused::Opens, EACCES, "Permission denied"},
+               {RefusingFiles::Refused::Reads, EIO, "Input/output error"}};
+  const std::string secret = Picture("secret.jpg", "bytes");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    RefusingFiles host("secret.jpg", c.error, c.what);
+    RunResult add{}, check{};
+    {
+      ScopedHostFiles refusing(host);
+      add = RunOn({"add"}, {secret});
+      check = RunOn({"check"}, {secret});
+    }
+    EXPECT_GE(host.refused(), 2) << "both commands read the file through the table";
+    EXPECT_EQ(add.code, 1);
+    EXPECT_EQ(add.out, "skipped\tSECRET\tcannot read: " + std::string(c.said) + "\t" + secret + "\n");
+    EXPECT_EQ(check.code, 2);
+    EXPECT_EQ(check.out, "failed\tSECRET\t" + secret + "\n");
+    EXPECT_EQ(check.err, "tavrolin-cli: " + secret + ": cannot read: " + c.said + "\n");
+    EXPECT_EQ(Run({"count"}).out, "0\n");
+  }
 }
 
 }  // namespace
