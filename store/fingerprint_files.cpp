@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "platform/kernel/fileio.h"
 #include "platform/kernel/hostfiles.h"
 
 namespace {
@@ -14,10 +15,9 @@ std::mutex one_at_a_time;
 // (a test's) is called one call at a time, as the program's one thread calls it.
 template <typename Step>
 auto Call(Step step) {
-  HostFiles& host = CurrentHostFiles();
-  if (&host == &PosixHostFiles()) return step(host);
+  if (&CurrentHostFiles() == &PosixHostFiles()) return step(CurrentHostFiles());
   std::lock_guard lock(one_at_a_time);
-  return step(host);
+  return step(CurrentHostFiles());
 }
 
 class ThroughHostFiles final : public names::FileReader {
@@ -26,13 +26,13 @@ class ThroughHostFiles final : public names::FileReader {
     return Call([&](HostFiles& host) { return host.StatPath(path, info, false); });
   }
   int OpenToRead(const std::string& path) override {
-    return Call([&](HostFiles& host) { return host.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0); });
+    return Call([&](HostFiles&) { return _lhostopen(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC); });
   }
   int LookAtOpen(int fd, struct stat* info) override {
     return Call([&](HostFiles& host) { return host.StatOpen(fd, info); });
   }
   ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override {
-    return Call([&](HostFiles& host) { return host.ReadAt(fd, buffer, count, offset); });
+    return Call([&](HostFiles&) { return _lhostread(fd, buffer, count, offset); });
   }
   int Close(int fd) override {
     return Call([&](HostFiles& host) { return host.Close(fd); });

@@ -318,3 +318,13 @@ bool _lmarked(HFILE file, int mark) {
   probe.l_len = 1;
   return ::fcntl(file, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
+
+int _lhostopen(const std::string& hostPath, int posixFlags) {
+  if (faults::ShouldFailFileCall(FileCall::Open)) return Faulted();
+  return CurrentHostFiles().Open(hostPath, posixFlags, 0);
+}
+
+ssize_t _lhostread(int fd, void* buffer, size_t count, off_t offset) {
+  if (faults::ShouldFailFileCall(FileCall::Read)) return Faulted();
+  return CurrentHostFiles().ReadAt(fd, buffer, count, offset);
+}

@@ -5,7 +5,10 @@
 // "/srv/pics/x" all work. Every call goes through the replaceable HostFiles table (hostfiles.h)
 // and counts towards the fault hooks (faults.h), so tests can fail or cut short any single call.
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <string>
 
 #include "platform/kernel/wintypes.h"
 
@@ -116,3 +119,10 @@ int _lcommitfolder(LPCSTR path);
 int _lmark(HFILE file, int mark, bool on);
 // Whether another open file description has put up mark on the file or folder.
 bool _lmarked(HFILE file, int mark);
+
+// Files read from any thread, as fingerprints are read on a pool of threads: plain descriptors of
+// the host-file table (hostfiles.h) for host paths, apart from the handles above, which belong to
+// the program's one thread. Each open and each read counts towards the fault hooks as one of its
+// kind; a failed one sets errno EIO. Return what open and pread do.
+int _lhostopen(const std::string& hostPath, int posixFlags);
+ssize_t _lhostread(int fd, void* buffer, size_t count, off_t offset);

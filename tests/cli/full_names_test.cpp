@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/faults.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/refusing_files.h"
 
@@ -341,6 +342,34 @@ TEST_F(CliFullNames, AFileThatTheHostRefusesIsSkippedByAddAndFailsCheck) {
     EXPECT_EQ(check.err, "tavrolin-cli: " + secret + ": cannot read: " + c.said + "\n");
     EXPECT_EQ(Run({"count"}).out, "0\n");
   }
+}
+
+// The fault hooks reach hashing: whichever open or read of an add fails, a file is catalogued
+// with its true fingerprint or not at all, and an add after it takes the rest.
+TEST_F(CliFullNames, EveryFailingOpenOrReadOfAnAddKeepsEveryFingerprintTrue) {
+  const std::vector<std::string> files = {Picture("Beach day 15.png", "abc"), Picture("Beach day 16.png", "other")};
+  const std::string info = std::string("Beach day 15.png\tpng\t03/06/96\t3\t") + kAbcHash + "\n";
+  int hashingFailed = 0;
+  for (FileCall kind : {FileCall::Open, FileCall::Read}) {
+    for (long nth = 1;; ++nth) {
+      SCOPED_TRACE((kind == FileCall::Open ? "open " : "read ") + std::to_string(nth));
+      std::filesystem::remove_all(cat);
+      std::filesystem::create_directory(cat);
+      faults::Reset();
+      faults::FailFileCall(kind, nth);
+      const RunResult add = RunOn({"add", "--date", "03/06/96"}, files);
+      const bool hit = faults::FaultFired();
+      faults::Reset();
+      if (add.out.find("cannot read: Input/output error") != std::string::npos) ++hashingFailed;
+
+      const RunResult after = RunOn({"add", "--date", "03/06/96"}, files);
+      EXPECT_TRUE(after.code == 0 || after.code == 1) << after.err;
+      EXPECT_EQ(RunOn({"check"}, files).code, 0) << "both catalogued once the faults are gone";
+      EXPECT_EQ(Run({"info", "Beach day 15.png"}).out, info) << add.out << add.err;
+      if (!hit) break;
+    }
+  }
+  EXPECT_GE(hashingFailed, 2) << "a failing open and a failing read of a file being hashed";
 }
 
 }  // namespace
