@@ -316,14 +316,15 @@ TEST_F(CliFullNames, AFileThatCannotBeReadIsSkippedByAddAndFailsCheck) {
 }
 
 // The same through the host-file table, which fingerprints read files by: a file that cannot be
-// opened, and one whose bytes cannot be read once it is open.
+// opened, one whose bytes cannot be read once it is open, and one that cannot even be looked at.
 TEST_F(CliFullNames, AFileThatTheHostRefusesIsSkippedByAddAndFailsCheck) {
   struct Case {
     RefusingFiles::Refused what;
     int error;
     const char* said;
   } cases[] = {{RefusingFiles::Refused::Opens, EACCES, "Permission denied"},
-               {RefusingFiles::Refused::Reads, EIO, "Input/output error"}};
+               {RefusingFiles::Refused::Reads, EIO, "Input/output error"},
+               {RefusingFiles::Refused::Looks, EACCES, "Permission denied"}};
   const std::string secret = Picture("secret.jpg", "bytes");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);

@@ -1,6 +1,6 @@
 #pragma once
 // Host files as the real system has them, except that opening the file or folder of one name, in
-// any folder, or reading from it once open, fails with a chosen errno: a folder or a file that
+// any folder, or reading from it once open, or looking at it, fails with a chosen errno: a folder or a file that
 // cannot be read, whoever runs the tests (root reads every file whatever its permissions say).
 
 #include <cerrno>
@@ -11,7 +11,7 @@
 
 class RefusingFiles final : public HostFiles {
  public:
-  enum class Refused { Opens, Reads };
+  enum class Refused { Opens, Reads, Looks };
   RefusingFiles(std::string name, int error, Refused what = Refused::Opens)
       : name_(std::move(name)), error_(error), what_(what) {}
 
@@ -27,6 +27,9 @@ class RefusingFiles final : public HostFiles {
   }
   int OpenFolderAt(int folderFd, const std::string& name, bool followLinks) override {
     return Named(name) && what_ == Refused::Opens ? Refuse() : real_.OpenFolderAt(folderFd, name, followLinks);
+  }
+  int StatPath(const std::string& path, struct stat* info, bool followLinks) override {
+    return Named(path) && what_ == Refused::Looks ? Refuse() : real_.StatPath(path, info, followLinks);
   }
   ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override {
     return named_.count(fd) ? Refuse() : real_.ReadAt(fd, buffer, count, offset);
