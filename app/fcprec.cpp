@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/kernel/clock.h"
 #include "platform/kernel/lstr.h"
 
 bool FileNameToRecord(std::string_view name, recform& rec) {
@@ -30,7 +31,7 @@ std::string TypedFullName(std::string_view typed_file, std::string_view patternE
 }
 
 void StampRecord(recform& rec) {
-  const std::time_t now = std::time(nullptr);
+  const std::time_t now = CurrentClock().Now();
   std::tm local{};
   localtime_r(&now, &local);
   if (std::strftime(rec.date, sizeof rec.date, "%m/%d/%y", &local) == 0) rec.date[0] = '\0';

@@ -9,6 +9,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/kernel/windir.h"
 #include "store/FCP.h"
+#include "store/fingerprint_files.h"
 
 namespace {
 
@@ -52,6 +53,8 @@ int StartUp() { return StartUp(nullptr); }
 
 int StartUp(LPCSTR homedirOverride, FcpAccess access) {
   char workbuf[kPathWidth];
+  // Files are read for their fingerprints through the same host-file table as the store's own.
+  names::SetFileReader(&HostFilesForFingerprints());
 
   // Steps 1 to 3: the program INI file in the Windows directory. Without a Windows directory
   // there is no program INI file, and every key of it takes its default.

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/kernel/hostfiles.h"
+
 namespace {
 
 // Where the bytes of path are, when it is a regular file: path itself, or for a symbolic link the
@@ -25,7 +27,7 @@ std::optional<std::string> RegularFileAt(const std::string& path, const std::opt
   if (!S_ISREG(status.mode)) return std::nullopt;
   size = status.size;
   struct stat link {};
-  if (lstat(path.c_str(), &link) == 0 && !S_ISLNK(link.st_mode)) return path;
+  if (CurrentHostFiles().StatPath(path, &link, false) == 0 && !S_ISLNK(link.st_mode)) return path;
   char resolved[PATH_MAX];
   if (!realpath(path.c_str(), resolved)) {
     error = errno;

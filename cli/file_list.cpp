@@ -5,6 +5,7 @@
 #include <cerrno>
 
 #include "cli/escaping.h"
+#include "platform/kernel/hostfiles.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ bool IsFolder(const std::string& path) { return IsFolder(StatusOf(path)); }
 PathStatus StatusOf(const std::string& path) {
   PathStatus status;
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) {
+  if (CurrentHostFiles().StatPath(path, &info, true) != 0) {
     status.error = errno;
   } else {
     status.mode = info.st_mode;

@@ -1,8 +1,7 @@
 #include "cli/folder_walk.h"
 
-#include <fcntl.h>
+#include <dirent.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +9,7 @@
 
 #include "cli/escaping.h"
 #include "cli/exclusion.h"
+#include "platform/kernel/hostfiles.h"
 
 namespace {
 
@@ -46,7 +46,7 @@ std::string Joined(const std::string& folder, const std::string& name) {
 
 FolderWalk::FolderWalk(std::string root, WalkOptions options, std::ostream& err) : options_(options), err_(err) {
   // The root is followed even when it is a link, as the user named it.
-  int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int fd = CurrentHostFiles().OpenFolder(root);
   if (fd < 0) {
     Problem(root, "cannot read folder", errno);
     return;
@@ -55,7 +55,7 @@ FolderWalk::FolderWalk(std::string root, WalkOptions options, std::ostream& err)
 }
 
 FolderWalk::~FolderWalk() {
-  for (Level& level : levels_) closedir(level.dir);
+  for (Level& level : levels_) CurrentHostFiles().Close(level.fd);
 }
 
 void FolderWalk::Problem(const std::string& path, const char* what, int error) {
@@ -64,22 +64,23 @@ void FolderWalk::Problem(const std::string& path, const char* what, int error) {
 }
 
 void FolderWalk::Enter(int fd, std::string path) {
+  HostFiles& host = CurrentHostFiles();
   struct stat status {};
-  DIR* dir = fstat(fd, &status) == 0 ? fdopendir(fd) : nullptr;
-  if (!dir) {
-    Problem(path, "cannot read folder", errno);
-    close(fd);
+  std::vector<HostFiles::FolderEntry> names;
+  const bool looked = host.StatOpen(fd, &status) == 0;
+  const int listed = !looked || host.ListFolder(fd, &names) == 0 ? 0 : errno;  // what cut the listing short
+  if (!looked || (listed != 0 && names.empty())) {
+    Problem(path, "cannot read folder", looked ? listed : errno);
+    host.Close(fd);
     return;
   }
-  Level level{dir, std::move(path), {}, 0, status.st_dev, status.st_ino};
-  errno = 0;
-  while (const dirent* entry = readdir(dir)) {
-    const char* name = entry->d_name;
-    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
-    if (name[0] == '.' && !options_.hidden) continue;
-    level.entries.push_back({SortPrefix(name), name, entry->d_type});
+  Level level{fd, std::move(path), {}, 0, status.st_dev, status.st_ino};
+  for (HostFiles::FolderEntry& entry : names) {
+    if (entry.name[0] == '.' && !options_.hidden) continue;
+    const std::uint64_t prefix = SortPrefix(entry.name.c_str());
+    level.entries.push_back({prefix, std::move(entry.name), entry.type});
   }
-  if (errno != 0) Problem(level.path, "cannot read folder", errno);
+  if (listed != 0) Problem(level.path, "cannot read folder", listed);
   // Names of one folder mostly differ within their first 8 bytes (a camera's counter), so those,
   // compared as one number, decide most comparisons without a call to compare the strings.
   std::sort(level.entries.begin(), level.entries.end(), [](const Entry& a, const Entry& b) {
@@ -92,21 +93,22 @@ bool FolderWalk::Next(std::string& path) {
   while (!levels_.empty()) {
     Level& level = levels_.back();
     if (level.next == level.entries.size()) {
-      closedir(level.dir);
+      CurrentHostFiles().Close(level.fd);
       levels_.pop_back();
       continue;
     }
     const Entry& entry = level.entries[level.next++];
-    const int folderFd = dirfd(level.dir);
+    const int folderFd = level.fd;
+    HostFiles& host = CurrentHostFiles();
     unsigned char type = entry.type;
     struct stat status {};
     if (type == DT_UNKNOWN) {  // a file system that does not tell the type in its listing
-      if (fstatat(folderFd, entry.name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      if (host.StatAt(folderFd, entry.name, &status, false) != 0) continue;
       type = TypeOf(status.st_mode);
     }
     bool linked = false;
     if (type == DT_LNK) {
-      if (fstatat(folderFd, entry.name.c_str(), &status, 0) != 0) continue;  // leads nowhere
+      if (host.StatAt(folderFd, entry.name, &status, true) != 0) continue;  // leads nowhere
       type = TypeOf(status.st_mode);
       linked = true;
     }
@@ -130,8 +132,7 @@ bool FolderWalk::Next(std::string& path) {
       }
     }
     // Without the link option a folder is opened only if it still is one, not a link put in its place.
-    int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (linked ? 0 : O_NOFOLLOW);
-    int fd = openat(folderFd, entry.name.c_str(), flags);
+    int fd = host.OpenFolderAt(folderFd, entry.name, linked);
     if (fd < 0) {
       Problem(folder, "cannot read folder", errno);
       continue;

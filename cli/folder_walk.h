@@ -1,11 +1,10 @@
 #pragma once
 // The regular files under a folder, for add -r and check -r: every level read once with readdir,
 // whose entry types tell files from folders without a stat for each file, and sorted by name, so
-// that a card is taken in the same order every time.
+// that a card is taken in the same order every time. Folders are opened, listed and looked at
+// through the host-file table (platform/kernel/hostfiles.h), so that tests can refuse any of them.
 
 #include <sys/types.h>
-
-#include <dirent.h>
 
 #include <cstdint>
 #include <ostream>
@@ -44,7 +43,7 @@ class FolderWalk {
     unsigned char type;  // a DT_ value of readdir
   };
   struct Level {
-    DIR* dir;
+    int fd;  // the folder, open
     std::string path;
     std::vector<Entry> entries;
     std::size_t next = 0;

@@ -19,17 +19,35 @@ struct StateDeleter {
 };
 using HashState = std::unique_ptr<XXH3_state_t, StateDeleter>;
 
+class Posix final : public FileReader {
+ public:
+  int LookAt(const std::string& path, struct stat* info) override {
+    return ::fstatat(AT_FDCWD, path.c_str(), info, AT_SYMLINK_NOFOLLOW);
+  }
+  int OpenToRead(const std::string& path) override {
+    return ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  }
+  int LookAtOpen(int fd, struct stat* info) override { return ::fstat(fd, info); }
+  ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) override {
+    return ::pread(fd, buffer, count, offset);
+  }
+  int Close(int fd) override { return ::close(fd); }
+};
+
+std::atomic<FileReader*> reader_in_use{nullptr};
+
 class FileDescriptor {
  public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(FileReader& files, int fd) : files_(files), fd_(fd) {}
   FileDescriptor(const FileDescriptor&) = delete;
   FileDescriptor& operator=(const FileDescriptor&) = delete;
   ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0) files_.Close(fd_);
   }
   int get() const { return fd_; }
 
  private:
+  FileReader& files_;
   int fd_;
 };
 
@@ -77,16 +95,17 @@ class ProgressCounter {
 // Reads and hashes one file with the thread's own buffer and hash state.
 FingerprintResult HashOneFile(const std::string& path, std::span<char> buffer, XXH3_state_t* state,
                               const HashOptions& options, ProgressCounter& progress) {
+  FileReader& files = CurrentFileReader();
   // The name is looked at first so that a FIFO or a device is never opened at all.
   struct stat seen {};
-  if (::fstatat(AT_FDCWD, path.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) return Failure(errno);
+  if (files.LookAt(path, &seen) != 0) return Failure(errno);
   if (!S_ISREG(seen.st_mode)) return Failure(NotRegularError(seen.st_mode));
 
   // O_NONBLOCK: should the name have become a FIFO since, the open returns at once.
-  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  const FileDescriptor file(files, files.OpenToRead(path));
   if (file.get() < 0) return Failure(errno);
   struct stat before {};
-  if (::fstat(file.get(), &before) != 0) return Failure(errno);
+  if (files.LookAtOpen(file.get(), &before) != 0) return Failure(errno);
   if (!S_ISREG(before.st_mode)) return Failure(NotRegularError(before.st_mode));
   if (before.st_dev != seen.st_dev || before.st_ino != seen.st_ino) return Outcome(FingerprintStatus::Changed);
   ::posix_fadvise(file.get(), 0, 0, POSIX_FADV_SEQUENTIAL);  // a hint only: its failure changes nothing
@@ -95,7 +114,7 @@ FingerprintResult HashOneFile(const std::string& path, std::span<char> buffer, X
   std::uint64_t total = 0;
   for (;;) {
     if (Cancelled(options)) return Outcome(FingerprintStatus::Cancelled);
-    const ssize_t got = ::read(file.get(), buffer.data(), buffer.size());
+    const ssize_t got = files.ReadAt(file.get(), buffer.data(), buffer.size(), static_cast<off_t>(total));
     if (got < 0) {
       if (errno == EINTR) continue;
       return Failure(errno);
@@ -107,7 +126,7 @@ FingerprintResult HashOneFile(const std::string& path, std::span<char> buffer, X
   }
 
   struct stat after {};
-  if (::fstat(file.get(), &after) != 0) return Failure(errno);
+  if (files.LookAtOpen(file.get(), &after) != 0) return Failure(errno);
   if (total != static_cast<std::uint64_t>(before.st_size) || after.st_size != before.st_size ||
       !SameTime(after.st_mtim, before.st_mtim) || !SameTime(after.st_ctim, before.st_ctim)) {
     return Outcome(FingerprintStatus::Changed);
@@ -139,6 +158,18 @@ void HashShare(std::span<const std::string> paths, std::span<FingerprintResult> 
 }
 
 }  // namespace
+
+FileReader& HostFileReader() {
+  static Posix posix;
+  return posix;
+}
+
+FileReader& CurrentFileReader() {
+  FileReader* set = reader_in_use.load(std::memory_order_acquire);
+  return set ? *set : HostFileReader();
+}
+
+void SetFileReader(FileReader* reader) { reader_in_use.store(reader, std::memory_order_release); }
 
 std::string ContentHash::Hex() const {
   char text[33];

@@ -14,6 +14,9 @@
 // Changed. A change that keeps the size and lands within one tick of the file system's clock can
 // pass unseen; nothing short of reading twice would see it.
 
+#include <sys/stat.h>
+#include <sys/types.h>
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -52,6 +55,28 @@ struct FingerprintResult {
                   // file), EIO, ...
   Fingerprint fingerprint;  // Done only
 };
+
+// How fingerprints reach the files: the host's own calls, unless the program hands them others
+// (the house hands them its host-file table, through which tests fail or refuse any call). Each
+// returns what the POSIX call would, with errno set on failure, and may be called from any thread.
+class FileReader {
+ public:
+  virtual ~FileReader() = default;
+  virtual int LookAt(const std::string& path, struct stat* info) = 0;  // lstat
+  // open(O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+  virtual int OpenToRead(const std::string& path) = 0;
+  virtual int LookAtOpen(int fd, struct stat* info) = 0;                                 // fstat
+  virtual ssize_t ReadAt(int fd, void* buffer, std::size_t count, off_t offset) = 0;  // pread
+  virtual int Close(int fd) = 0;
+};
+
+// The host's own calls.
+FileReader& HostFileReader();
+// The calls in use: HostFileReader() unless another was set.
+FileReader& CurrentFileReader();
+// Sets the calls that fingerprints use from now on (nullptr: the host's own). The caller keeps
+// ownership; set it while no batch is being hashed.
+void SetFileReader(FileReader* reader);
 
 // How far a batch has got: files finished (whatever their result) and bytes read so far.
 struct HashProgress {

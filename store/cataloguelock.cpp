@@ -10,6 +10,8 @@
 #include <sstream>
 #include <thread>
 
+#include "platform/kernel/clock.h"
+
 namespace {
 
 // The marks on the folder.
@@ -21,7 +23,6 @@ constexpr int kRewriting = 2;
 constexpr auto kPoll = std::chrono::microseconds(500);
 constexpr auto kMaxCourtesy = std::chrono::milliseconds(100);
 
-using Clock = std::chrono::steady_clock;
 
 // What a program that holds the lock is called when the system does not say; how many times one
 // that cannot wait looks for the holder before it says so.
@@ -54,11 +55,11 @@ CatalogueLock::Result CatalogueLock::Take(LockMode mode, int waitMs, std::string
 }
 
 CatalogueLock::Result CatalogueLock::TakeToWrite(int waitMs, std::string* holder) {
-  const auto start = Clock::now();
+  const auto start = CurrentClock().Steady();
   const auto deadline = start + std::chrono::milliseconds(waitMs);
   // A program that knocks has been waiting: it goes first, for a moment at most, so that one that
   // works without pause (a long run of deletes, batch after batch of adds) never shuts out another.
-  while (_lmarked(folder_, kKnocking) && Clock::now() < start + kMaxCourtesy) std::this_thread::sleep_for(kPoll);
+  while (_lmarked(folder_, kKnocking) && CurrentClock().Steady() < start + kMaxCourtesy) CurrentClock().Sleep(kPoll);
   bool knocking = false;
   Result result = Result::Busy;
   std::string named;
@@ -72,7 +73,7 @@ CatalogueLock::Result CatalogueLock::TakeToWrite(int waitMs, std::string* holder
       result = Result::Failed;
       break;
     }
-    if (Clock::now() >= deadline) {
+    if (CurrentClock().Steady() >= deadline) {
       // The holder is named while it holds the lock, and then the lock is tried once more: a
       // holder that let go before it was named is out of the way, unless another came meanwhile,
       // which is named in turn.
@@ -82,7 +83,7 @@ CatalogueLock::Result CatalogueLock::TakeToWrite(int waitMs, std::string* holder
       continue;
     }
     if (!knocking) knocking = _lmark(folder_, kKnocking, true) == 0;
-    std::this_thread::sleep_for(kPoll);
+    CurrentClock().Sleep(kPoll);
   }
   const int saved = errno;
   if (knocking) _lmark(folder_, kKnocking, false);
@@ -92,7 +93,7 @@ CatalogueLock::Result CatalogueLock::TakeToWrite(int waitMs, std::string* holder
 }
 
 CatalogueLock::Result CatalogueLock::TakeToRead(int waitMs, std::string* holder) {
-  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  const auto deadline = CurrentClock().Steady() + std::chrono::milliseconds(waitMs);
   std::string named;
   for (int namings = 0;;) {
     // The reader's mark goes up first and the rewriter's is looked for after; a rewriter does the
@@ -103,14 +104,14 @@ CatalogueLock::Result CatalogueLock::TakeToRead(int waitMs, std::string* holder)
       return Result::Taken;
     }
     _lmark(folder_, kReading, false);
-    if (Clock::now() >= deadline) {
+    if (CurrentClock().Steady() >= deadline) {
       // As for a writer: the rewriter, which holds the writers' lock, is named, and looked for again.
       if (!named.empty() || namings == kNamings) break;
       named = FindHolder(folder_);
       ++namings;
       continue;
     }
-    std::this_thread::sleep_for(kPoll);
+    CurrentClock().Sleep(kPoll);
   }
   if (holder) *holder = named.empty() ? kSomeProgram : named;
   errno = EWOULDBLOCK;
@@ -121,14 +122,14 @@ CatalogueLock::Result CatalogueLock::BeginRewrite(int waitMs) {
   if (rewriting_) return Result::Taken;
   if (_lmark(folder_, kRewriting, true) != 0) return Result::Failed;
   rewriting_ = true;
-  const auto deadline = Clock::now() + std::chrono::milliseconds(waitMs);
+  const auto deadline = CurrentClock().Steady() + std::chrono::milliseconds(waitMs);
   while (_lmarked(folder_, kReading)) {
-    if (Clock::now() >= deadline) {
+    if (CurrentClock().Steady() >= deadline) {
       EndRewrite();
       errno = EWOULDBLOCK;
       return Result::Busy;
     }
-    std::this_thread::sleep_for(kPoll);
+    CurrentClock().Sleep(kPoll);
   }
   return Result::Taken;
 }

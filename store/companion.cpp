@@ -15,6 +15,7 @@
 #include <numeric>
 #include <thread>
 
+#include "platform/kernel/clock.h"
 #include "store/cataloguelock.h"
 #include "store/companion_vfs.h"
 #include "store/page_checksum.h"
@@ -231,13 +232,13 @@ OpenStatus Store::OpenCommittedCopy(const std::string& hostPath, int busyMs) {
   // both are copied: no writer rolls the journal back or begins another change meanwhile.
   const int file = ::open(hostPath.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (file < 0) return OpenStatus::Refused;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, busyMs));
+  const auto deadline = CurrentClock().Steady() + std::chrono::milliseconds(std::max(0, busyMs));
   while (::flock(file, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+    if (errno != EWOULDBLOCK || CurrentClock().Steady() >= deadline) {
       ::close(file);
       return OpenStatus::Refused;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CurrentClock().Sleep(std::chrono::milliseconds(1));
   }
   std::string folder = (std::filesystem::temp_directory_path() / "tavrolin-committed-XXXXXX").string();
   bool copied = ::mkdtemp(folder.data()) != nullptr;

@@ -68,7 +68,7 @@ std::string FolderOf(const char* path) {
 HostFile* Of(sqlite3_file* file) { return reinterpret_cast<HostFile*>(file); }
 
 bool Seek(HostFile* file, sqlite3_int64 offset) {
-  return offset >= 0 && offset <= INT32_MAX && _llseek(file->handle, static_cast<LONG>(offset), 0) == offset;
+  return offset >= 0 && _llseek64(file->handle, offset, 0) == offset;
 }
 
 // Played back, the journal's page images are read in whole pages; its own fields are a few bytes.
@@ -122,7 +122,8 @@ int Read(sqlite3_file* base, void* buffer, int amount, sqlite3_int64 offset) {
 
 int Write(sqlite3_file* base, const void* buffer, int amount, sqlite3_int64 offset) {
   HostFile* file = Of(base);
-  if (amount < 0 || offset > INT32_MAX - static_cast<sqlite3_int64>(amount)) return SQLITE_FULL;
+  // A file cannot grow past the largest position of the file layer: that is a full disk.
+  if (amount < 0 || offset < 0 || offset > kLargestFilePosition - amount) return SQLITE_FULL;
   if (!Seek(file, offset)) return SQLITE_IOERR_SEEK;
   EndPlayback(file);  // the journal's header is zeroed once it has been played back, and written anew
   if (file->database && IsWholePage(amount, offset)) {
@@ -140,8 +141,8 @@ int Write(sqlite3_file* base, const void* buffer, int amount, sqlite3_int64 offs
 int Truncate(sqlite3_file* base, sqlite3_int64 size) {
   HostFile* file = Of(base);
   EndPlayback(file);
-  if (size < 0 || size > INT32_MAX) return SQLITE_IOERR_TRUNCATE;
-  if (_ltruncate(file->handle, static_cast<LONG>(size)) == 0) return SQLITE_OK;
+  if (size < 0) return SQLITE_IOERR_TRUNCATE;
+  if (_ltruncate(file->handle, size) == 0) return SQLITE_OK;
   // The journal is cut down only after a commit, its header zeroed and flushed: the commit is
   // done, and a journal left longer holds nothing that would be played back. Failing here would
   // report a commit that landed as failed.

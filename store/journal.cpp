@@ -71,12 +71,12 @@ JournalHeader HeaderOf(const JournalIntent& intent) {
 }
 
 bool WriteAt(HFILE file, std::int64_t position, const void* bytes, std::int64_t size) {
-  return _llseek(file, static_cast<LONG>(position), 0) == position &&
+  return _llseek64(file, position, 0) == position &&
          _lwrite(file, bytes, static_cast<UINT>(size)) == static_cast<UINT>(size);
 }
 
 bool ReadAt(HFILE file, std::int64_t position, void* bytes, std::int64_t size) {
-  return _llseek(file, static_cast<LONG>(position), 0) == position &&
+  return _llseek64(file, position, 0) == position &&
          _lread(file, bytes, static_cast<UINT>(size)) == static_cast<UINT>(size);
 }
 

@@ -7,9 +7,13 @@
 #include <chrono>
 #include <thread>
 
+#include "platform/kernel/clock.h"
+
 namespace {
 
-// Past any page: the store's files never reach 2 GiB, which its file calls refuse to pass.
+// At 512 GiB, past any page a companion store comes to hold. It stays where it always was, so that
+// programs of every version lock the same byte; and a lock on a byte is only a mark, which reads
+// and writes of that byte pass, so a store that grew past it would still be read and written.
 constexpr off_t kLockByte = 0x7FFFFFFF00LL;
 
 }  // namespace
@@ -33,12 +37,12 @@ bool PendingFingerprintsLock::Set(short type, bool wait, int waitMs) {
   lock.l_whence = SEEK_SET;
   lock.l_start = kLockByte;
   lock.l_len = 1;
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMs);
+  const auto give_up = CurrentClock().Steady() + std::chrono::milliseconds(waitMs);
   for (;;) {
     if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
     if (errno == EINTR) continue;
-    if ((errno != EAGAIN && errno != EACCES) || !wait || std::chrono::steady_clock::now() >= give_up) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    if ((errno != EAGAIN && errno != EACCES) || !wait || CurrentClock().Steady() >= give_up) return false;
+    CurrentClock().Sleep(std::chrono::milliseconds(5));
   }
 }
 

@@ -7,8 +7,7 @@
 namespace {
 
 bool SeekTo(HFILE file, std::int64_t position) {
-  if (position < 0 || position > INT32_MAX) return false;
-  return _llseek(file, static_cast<LONG>(position), 0) == position;
+  return position >= 0 && _llseek64(file, position, 0) == position;
 }
 
 bool WholeTransfer(UINT done, std::int64_t bytes) {

@@ -15,6 +15,7 @@ tavrolin_add_test(store_tests
     store/table_file_test.cpp
     store/companion_test.cpp
     store/page_checksum_test.cpp
+    store/companion_vfs_test.cpp
     store/full_catalogue_test.cpp
     store/composed_names_test.cpp
     store/full_catalogue_sweep_test.cpp

@@ -2,16 +2,18 @@
 
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <filesystem>
 #include <mutex>
 #include <thread>
 
 #include "app/TAVROLIN.h"
+#include "platform/kernel/hostfiles.h"
 #include "platform/user/dialog.h"
 #include "platform/user/messages.h"
 #include "platform/user/styles.h"
@@ -131,9 +133,10 @@ HashOutcome FingerprintWithProgress(HWND owner, std::span<const std::string> pat
   HashWork work;
   work.paths = paths;
   for (const std::string& path : paths) {
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error) work.bytes_total += size;
+    // Looked at through the host-file table, as the hashing reads them.
+    struct stat info {};
+    if (CurrentHostFiles().StatPath(path, &info, true) == 0 && S_ISREG(info.st_mode))
+      work.bytes_total += static_cast<std::uint64_t>(info.st_size);
   }
 
   names::HashOptions options;  // every core

@@ -2,24 +2,34 @@
 
 #include "platform/kernel/faults_internal.h"
 
+#include <atomic>
+
 namespace {
 
+// Calls are counted from any thread (files are read for their fingerprints on a pool of threads);
+// plans are armed and reset while no other thread calls.
 struct Plan {
-  long nth = 0;  // the call that fails, counted since the last Reset; 0: disarmed
-  bool persist = false;
-  long made = 0;
+  std::atomic<long> nth{0};  // the call that fails, counted since the last Reset; 0: disarmed
+  std::atomic<bool> persist{false};
+  std::atomic<long> made{0};
 
   // Counts one call and tells whether it is to fail.
   bool Count() {
-    ++made;
-    if (nth == 0) return false;
-    return persist ? made >= nth : made == nth;
+    const long call = made.fetch_add(1, std::memory_order_relaxed) + 1;
+    const long failing = nth.load(std::memory_order_relaxed);
+    if (failing == 0) return false;
+    return persist.load(std::memory_order_relaxed) ? call >= failing : call == failing;
+  }
+  void Clear() {
+    nth = 0;
+    persist = false;
+    made = 0;
   }
 };
 
 Plan filePlans[kFileCallKinds];
 Plan memoryPlan;
-bool fired = false;
+std::atomic<bool> fired{false};
 
 }  // namespace
 
@@ -41,20 +51,20 @@ long MemoryRequestsMade() { return memoryPlan.made; }
 bool FaultFired() { return fired; }
 
 void Reset() {
-  for (Plan& plan : filePlans) plan = Plan{};
-  memoryPlan = Plan{};
+  for (Plan& plan : filePlans) plan.Clear();
+  memoryPlan.Clear();
   fired = false;
 }
 
 bool ShouldFailFileCall(FileCall kind) {
   bool fail = filePlans[static_cast<int>(kind)].Count();
-  fired = fired || fail;
+  if (fail) fired = true;
   return fail;
 }
 
 bool ShouldFailMemoryRequest() {
   bool fail = memoryPlan.Count();
-  fired = fired || fail;
+  if (fail) fired = true;
   return fail;
 }
 

@@ -4,12 +4,13 @@
 // plan was armed) fails, once or from then on. A failed call does nothing and returns the
 // kernel's error result (HFILE_ERROR, or a null memory handle).
 //
-// The hooks are process-wide and not thread-safe; the program has one thread.
+// The hooks are process-wide. Calls count from any thread (fingerprints read files on a pool of
+// threads); plans are armed, read and reset while no other thread makes calls.
 
 enum class FileCall {
-  Open,    // _lopen
+  Open,    // _lopen, _lhostopen
   Create,  // _lcreat
-  Read,    // _lread
+  Read,    // _lread, _lhostread
   Write,   // _lwrite
   Seek,    // _llseek
   Sync,    // _lcommit, and the folder flush of _lreplace

@@ -69,7 +69,8 @@ HFILE _lcreat(LPCSTR path, int /*attribute*/) {
 UINT _lread(HFILE file, void* buffer, UINT count) {
   if (faults::ShouldFailFileCall(FileCall::Read)) return kError;
   std::int64_t* position = PositionOf(file);
-  if (!position || count > static_cast<UINT>(INT_MAX)) return kError;
+  // Positions stay within kLargestFilePosition, so that position + count never overflows.
+  if (!position || count > static_cast<UINT>(INT_MAX) || *position > kLargestFilePosition) return kError;
   auto* at = static_cast<char*>(buffer);
   UINT done = 0;
   // A regular file gives everything up to its end at once, but a signal may cut a read short.
@@ -86,7 +87,8 @@ UINT _lread(HFILE file, void* buffer, UINT count) {
 UINT _lwrite(HFILE file, const void* buffer, UINT count) {
   if (faults::ShouldFailFileCall(FileCall::Write)) return kError;
   std::int64_t* position = PositionOf(file);
-  if (!position || count > static_cast<UINT>(INT_MAX)) return kError;
+  // Positions stay within kLargestFilePosition, so that position + count never overflows.
+  if (!position || count > static_cast<UINT>(INT_MAX) || *position > kLargestFilePosition) return kError;
   const auto* at = static_cast<const char*>(buffer);
   UINT done = 0;
   while (done < count) {
@@ -103,22 +105,42 @@ UINT _lwrite(HFILE file, const void* buffer, UINT count) {
   return done;
 }
 
-LONG _llseek(HFILE file, LONG offset, int origin) {
-  if (faults::ShouldFailFileCall(FileCall::Seek)) return HFILE_ERROR;
+namespace {
+
+// Where a seek from origin by offset lands; -1 when the handle is not open or the end cannot be had,
+// -2 when the place is before the start or past kLargestFilePosition.
+std::int64_t SeekTarget(HFILE file, std::int64_t offset, int origin) {
   std::int64_t* position = PositionOf(file);
-  if (!position) return HFILE_ERROR;
+  if (!position) return -1;
   std::int64_t base = 0;
   if (origin == 1) {
     base = *position;
   } else if (origin == 2) {
     off_t size = CurrentHostFiles().Size(file);
-    if (size < 0) return HFILE_ERROR;
+    if (size < 0) return -1;
     base = size;
   }
-  std::int64_t target = base + offset;
+  std::int64_t target = 0;
+  if (__builtin_add_overflow(base, offset, &target) || target < 0 || target > kLargestFilePosition) return -2;
+  return target;
+}
+
+}  // namespace
+
+LONG _llseek(HFILE file, LONG offset, int origin) {
+  if (faults::ShouldFailFileCall(FileCall::Seek)) return HFILE_ERROR;
+  std::int64_t target = SeekTarget(file, offset, origin);
   if (target < 0 || target > INT32_MAX) return HFILE_ERROR;
-  *position = target;
+  *PositionOf(file) = target;
   return static_cast<LONG>(target);
+}
+
+std::int64_t _llseek64(HFILE file, std::int64_t offset, int origin) {
+  if (faults::ShouldFailFileCall(FileCall::Seek)) return HFILE_ERROR;
+  std::int64_t target = SeekTarget(file, offset, origin);
+  if (target < 0) return HFILE_ERROR;
+  *PositionOf(file) = target;
+  return target;
 }
 
 HFILE _lclose(HFILE file) {
@@ -240,10 +262,10 @@ int _lunlink(LPCSTR path) {
   return CurrentHostFiles().Unlink(*host) == 0 ? 0 : HFILE_ERROR;
 }
 
-int _ltruncate(HFILE file, LONG size) {
+int _ltruncate(HFILE file, std::int64_t size) {
   if (faults::ShouldFailFileCall(FileCall::Write)) return Faulted();
-  if (!PositionOf(file) || size < 0) {
-    errno = size < 0 ? EINVAL : EBADF;
+  if (!PositionOf(file) || size < 0 || size > kLargestFilePosition) {
+    errno = PositionOf(file) ? EINVAL : EBADF;
     return HFILE_ERROR;
   }
   return CurrentHostFiles().Truncate(file, size) == 0 ? 0 : HFILE_ERROR;
@@ -295,4 +317,14 @@ bool _lmarked(HFILE file, int mark) {
   probe.l_start = mark;
   probe.l_len = 1;
   return ::fcntl(file, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+int _lhostopen(const std::string& hostPath, int posixFlags) {
+  if (faults::ShouldFailFileCall(FileCall::Open)) return Faulted();
+  return CurrentHostFiles().Open(hostPath, posixFlags, 0);
+}
+
+ssize_t _lhostread(int fd, void* buffer, size_t count, off_t offset) {
+  if (faults::ShouldFailFileCall(FileCall::Read)) return Faulted();
+  return CurrentHostFiles().ReadAt(fd, buffer, count, offset);
 }

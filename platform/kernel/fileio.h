@@ -5,6 +5,11 @@
 // "/srv/pics/x" all work. Every call goes through the replaceable HostFiles table (hostfiles.h)
 // and counts towards the fault hooks (faults.h), so tests can fail or cut short any single call.
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+
 #include "platform/kernel/wintypes.h"
 
 // Opens an existing file. mode is OF_READ, OF_WRITE or OF_READWRITE.
@@ -24,10 +29,16 @@ UINT _lread(HFILE file, void* buffer, UINT count);
 UINT _lwrite(HFILE file, const void* buffer, UINT count);
 
 // Moves the file position: origin 0 from the start, 1 from the current position, 2 from the end.
-// Returns the new position, or HFILE_ERROR (a position before the start or past 2^31 - 1).
+// Returns the new position, or HFILE_ERROR (a position before the start or past 2^31 - 1, which a
+// LONG cannot give back; the position then stays where it was).
 // The position is the handle's own: moving it costs no system call, and a position past the end
 // is allowed (a write there fills the gap with zero bytes).
 LONG _llseek(HFILE file, LONG offset, int origin);
+
+// Not in the 16-bit kernel: _llseek with 64-bit positions, for files past 2 GB. The position may be
+// anything from 0 to kLargestFilePosition. Returns the new position or HFILE_ERROR. Counts as a seek.
+inline constexpr std::int64_t kLargestFilePosition = INT64_MAX - INT32_MAX;
+std::int64_t _llseek64(HFILE file, std::int64_t offset, int origin);
 
 // Closes the handle. Returns 0, or HFILE_ERROR for a handle that is not open.
 HFILE _lclose(HFILE file);
@@ -74,9 +85,9 @@ HFILE _lopenregular(LPCSTR path, int mode);
 // rename: both change the folder.
 int _lunlink(LPCSTR path);
 
-// Cuts the file to size bytes, or lengthens it with zero bytes. 0 or HFILE_ERROR. Counts as a
-// write: it changes the file's bytes.
-int _ltruncate(HFILE file, LONG size);
+// Cuts the file to size bytes, or lengthens it with zero bytes (no more than kLargestFilePosition).
+// 0 or HFILE_ERROR. Counts as a write: it changes the file's bytes.
+int _ltruncate(HFILE file, std::int64_t size);
 
 // What the host says of a file: whether it exists, its kind, and what changes whenever it is
 // written (size, times, inode). Not counted by the fault hooks.
@@ -108,3 +119,10 @@ int _lcommitfolder(LPCSTR path);
 int _lmark(HFILE file, int mark, bool on);
 // Whether another open file description has put up mark on the file or folder.
 bool _lmarked(HFILE file, int mark);
+
+// Files read from any thread, as fingerprints are read on a pool of threads: plain descriptors of
+// the host-file table (hostfiles.h) for host paths, apart from the handles above, which belong to
+// the program's one thread. Each open and each read counts towards the fault hooks as one of its
+// kind; a failed one sets errno EIO. Return what open and pread do.
+int _lhostopen(const std::string& hostPath, int posixFlags);
+ssize_t _lhostread(int fd, void* buffer, size_t count, off_t offset);

@@ -1,5 +1,6 @@
 #include "platform/kernel/hostfiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -79,6 +80,38 @@ int HostFiles::StatPath(const std::string& hostPath, struct stat* info, bool fol
 }
 
 int HostFiles::StatOpen(int fd, struct stat* info) { return ::fstat(fd, info); }
+
+int HostFiles::OpenFolderAt(int folderFd, const std::string& name, bool followLinks) {
+  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW);
+  return RetryInterrupted([&] { return ::openat(folderFd, name.c_str(), flags); });
+}
+
+int HostFiles::StatAt(int folderFd, const std::string& name, struct stat* info, bool followLinks) {
+  return ::fstatat(folderFd, name.c_str(), info, followLinks ? 0 : AT_SYMLINK_NOFOLLOW);
+}
+
+int HostFiles::ListFolder(int folderFd, std::vector<FolderEntry>* entries) {
+  // readdir needs a DIR of its own, which takes the handle it is made from: it is made from a copy.
+  const int copy = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+  DIR* dir = copy >= 0 ? ::fdopendir(copy) : nullptr;
+  if (!dir) {
+    const int saved = errno;
+    if (copy >= 0) ::close(copy);
+    errno = saved;
+    return -1;
+  }
+  ::rewinddir(dir);  // the copy shares the folder's position with the handle it was made from
+  errno = 0;
+  while (const dirent* entry = ::readdir(dir)) {
+    const char* name = entry->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    entries->push_back({name, entry->d_type});
+  }
+  const int error = errno;
+  ::closedir(dir);
+  errno = error;
+  return error == 0 ? 0 : -1;
+}
 
 HostFiles& PosixHostFiles() {
   static Posix posix;

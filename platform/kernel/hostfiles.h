@@ -8,11 +8,16 @@
 // what was flushed, a full disk, a torn write. The replacement sees host paths (already mapped
 // from DOS paths) and POSIX flags; every function returns what the POSIX call would, with errno
 // set on failure.
+//
+// Files read for their fingerprints go through the table too, from a pool of threads: the real
+// calls are made from them at once, but a replacement is called one call at a time
+// (store/fingerprint_files.h), so that it needs no locks of its own.
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 class HostFiles {
  public:
@@ -34,6 +39,20 @@ class HostFiles {
   virtual int Truncate(int fd, off_t size);                   // ftruncate
   virtual int StatPath(const std::string& hostPath, struct stat* info, bool followLinks);  // stat, lstat
   virtual int StatOpen(int fd, struct stat* info);            // fstat
+
+  // Folder walks: a folder inside an open one, what a name in it is, and the names it holds.
+  // openat(O_RDONLY | O_DIRECTORY), with O_NOFOLLOW unless followLinks
+  virtual int OpenFolderAt(int folderFd, const std::string& name, bool followLinks);
+  // fstatat, with AT_SYMLINK_NOFOLLOW unless followLinks
+  virtual int StatAt(int folderFd, const std::string& name, struct stat* info, bool followLinks);
+  struct FolderEntry {
+    std::string name;
+    unsigned char type;  // a DT_ value of readdir; DT_UNKNOWN where the file system does not say
+  };
+  // The names in the open folder, "." and ".." left out, in the order the host gives them; the
+  // folder's handle stays open and its own. -1 with errno when it cannot be read to its end
+  // (entries then holds what was read).
+  virtual int ListFolder(int folderFd, std::vector<FolderEntry>* entries);
 };
 
 // The real system calls.

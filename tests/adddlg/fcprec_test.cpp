@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
 #include "app/upcase.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/lstr.h"
 
 namespace {
@@ -94,6 +96,36 @@ TEST(StampRecord, DatesTodayAndZeroesTheReservedFields) {
   const std::int32_t p1 = rec.p1, p2 = rec.p2;
   EXPECT_EQ(p1, 0);
   EXPECT_EQ(p2, 0);
+}
+
+// Today is the host clock's, in local time, with two digits of the year.
+TEST(StampRecord, DatesByTheHostClockAcrossCenturies) {
+  struct FixedClock final : HostClock {
+    std::time_t now = 0;
+    std::time_t Now() override { return now; }
+  } clock;
+  const char* zone = std::getenv("TZ");
+  const std::string saved = zone ? zone : "";
+  setenv("TZ", "UTC0", 1);
+  tzset();
+  struct Case {
+    std::time_t now;
+    const char* date;
+  } cases[] = {{946641599, "12/31/99"},   // 1999-12-31 11:59:59
+               {946728000, "01/01/00"},   // 2000-01-01 12:00:00
+               {1772323199, "02/28/26"},  // 2026-02-28 23:59:59
+               {1772323200, "03/01/26"}};
+  {
+    ScopedClock fixed(clock);
+    for (const Case& c : cases) {
+      clock.now = c.now;
+      recform rec{};
+      StampRecord(rec);
+      EXPECT_STREQ(rec.date, c.date) << c.now;
+    }
+  }
+  if (zone) setenv("TZ", saved.c_str(), 1); else unsetenv("TZ");
+  tzset();
 }
 
 TEST(UpperCase, ChangesOnlyTheLettersAToZ) {

@@ -3,11 +3,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/refusing_files.h"
 
 namespace {
 
@@ -100,10 +102,12 @@ TEST_F(CliCard, InputThatCannotBeTakenIsSaidAndExitsTwo) {
   EXPECT_EQ(run.out, "absent\tMOON\tmoon.gif\n");
   EXPECT_EQ(run.err, "tavrolin-cli: " + card + " is a folder (give -r to take the files in it)\n");
 
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  std::filesystem::permissions(card + "/DCIM/100CANON", std::filesystem::perms::none);
-  run = Run({"add", "--date", "03/06/96", "-r", card + "/DCIM"});
-  std::filesystem::permissions(card + "/DCIM/100CANON", std::filesystem::perms::owner_all);
+  RefusingFiles unreadable("100CANON", EACCES);
+  {
+    ScopedHostFiles refused(unreadable);
+    run = Run({"add", "--date", "03/06/96", "-r", card + "/DCIM"});
+  }
+  EXPECT_EQ(unreadable.refused(), 1);
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.out, "added\tIMG_0003\t" + card + "/DCIM/101CANON/IMG_0003.JPG\n");
   EXPECT_EQ(run.err, "tavrolin-cli: cannot read folder " + card + "/DCIM/100CANON: Permission denied\n");

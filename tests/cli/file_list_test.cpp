@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cli/file_list.h"
+#include "tests/support/refusing_files.h"
 #include "tests/support/temp_home.h"
 
 namespace {
@@ -224,10 +225,11 @@ TEST_F(CliFileList, AFolderThatCannotBeReadIsSaidAndTheRestIsTaken) {
   EXPECT_EQ(paths, (Paths{"missing", "card/DCIM/100CANON/IMG_0001.JPG", "card/DCIM/100CANON/IMG_0002.JPG"}));
   EXPECT_FALSE(failed) << "a missing file is a name, as without -r";
 
-  if (geteuid() == 0) GTEST_SKIP() << "root reads every folder";
-  chmod((home.path() / "card/DCIM/100CANON").c_str(), 0);
-  paths = Listed({"card"}, {.recursive = true, .walk = {}, .nul = false});
-  chmod((home.path() / "card/DCIM/100CANON").c_str(), 0755);
+  RefusingFiles unreadable("100CANON", EACCES);
+  {
+    ScopedHostFiles refused(unreadable);
+    paths = Listed({"card"}, {.recursive = true, .walk = {}, .nul = false});
+  }
   EXPECT_EQ(paths, (Paths{"card/a.jpg", "card/b.jpg", "card/link-to-a.jpg"}));
   EXPECT_TRUE(failed);
   EXPECT_EQ(err, "tavrolin-cli: cannot read folder card/DCIM/100CANON: Permission denied\n");

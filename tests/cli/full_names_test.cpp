@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "platform/kernel/faults.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/support/refusing_files.h"
 
 namespace {
 
@@ -310,6 +313,64 @@ TEST_F(CliFullNames, AFileThatCannotBeReadIsSkippedByAddAndFailsCheck) {
                                           "2failed\tSECRET\t" + secret + "\n" + "tavrolin-cli: " + secret +
                                           ": cannot read: Permission denied\n");
   EXPECT_EQ(Run({"count"}).out, "0\n");
+}
+
+// The same through the host-file table, which fingerprints read files by: a file that cannot be
+// opened, one whose bytes cannot be read once it is open, and one that cannot even be looked at.
+TEST_F(CliFullNames, AFileThatTheHostRefusesIsSkippedByAddAndFailsCheck) {
+  struct Case {
+    RefusingFiles::Refused what;
+    int error;
+    const char* said;
+  } cases[] = {{RefusingFiles::Refused::Opens, EACCES, "Permission denied"},
+               {RefusingFiles::Refused::Reads, EIO, "Input/output error"},
+               {RefusingFiles::Refused::Looks, EACCES, "Permission denied"}};
+  const std::string secret = Picture("secret.jpg", "bytes");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    RefusingFiles host("secret.jpg", c.error, c.what);
+    RunResult add{}, check{};
+    {
+      ScopedHostFiles refusing(host);
+      add = RunOn({"add"}, {secret});
+      check = RunOn({"check"}, {secret});
+    }
+    EXPECT_GE(host.refused(), 2) << "both commands read the file through the table";
+    EXPECT_EQ(add.code, 1);
+    EXPECT_EQ(add.out, "skipped\tSECRET\tcannot read: " + std::string(c.said) + "\t" + secret + "\n");
+    EXPECT_EQ(check.code, 2);
+    EXPECT_EQ(check.out, "failed\tSECRET\t" + secret + "\n");
+    EXPECT_EQ(check.err, "tavrolin-cli: " + secret + ": cannot read: " + c.said + "\n");
+    EXPECT_EQ(Run({"count"}).out, "0\n");
+  }
+}
+
+// The fault hooks reach hashing: whichever open or read of an add fails, a file is catalogued
+// with its true fingerprint or not at all, and an add after it takes the rest.
+TEST_F(CliFullNames, EveryFailingOpenOrReadOfAnAddKeepsEveryFingerprintTrue) {
+  const std::vector<std::string> files = {Picture("Beach day 15.png", "abc"), Picture("Beach day 16.png", "other")};
+  const std::string info = std::string("Beach day 15.png\tpng\t03/06/96\t3\t") + kAbcHash + "\n";
+  int hashingFailed = 0;
+  for (FileCall kind : {FileCall::Open, FileCall::Read}) {
+    for (long nth = 1;; ++nth) {
+      SCOPED_TRACE((kind == FileCall::Open ? "open " : "read ") + std::to_string(nth));
+      std::filesystem::remove_all(cat);
+      std::filesystem::create_directory(cat);
+      faults::Reset();
+      faults::FailFileCall(kind, nth);
+      const RunResult add = RunOn({"add", "--date", "03/06/96"}, files);
+      const bool hit = faults::FaultFired();
+      faults::Reset();
+      if (add.out.find("cannot read: Input/output error") != std::string::npos) ++hashingFailed;
+
+      const RunResult after = RunOn({"add", "--date", "03/06/96"}, files);
+      EXPECT_TRUE(after.code == 0 || after.code == 1) << after.err;
+      EXPECT_EQ(RunOn({"check"}, files).code, 0) << "both catalogued once the faults are gone";
+      EXPECT_EQ(Run({"info", "Beach day 15.png"}).out, info) << add.out << add.err;
+      if (!hit) break;
+    }
+  }
+  EXPECT_GE(hashingFailed, 2) << "a failing open and a failing read of a file being hashed";
 }
 
 }  // namespace

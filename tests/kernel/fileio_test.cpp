@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/kernel/faults.h"
@@ -140,6 +141,46 @@ TEST_F(FileIo, ReplaceSwapsTheWholeFileAtOnce) {
   faults::FailFileCall(FileCall::Rename, 1);
   EXPECT_EQ(_lreplace("C:\\new.dat", "C:\\old.dat"), HFILE_ERROR);
   EXPECT_EQ(home.read("old.dat"), "fresh") << "a failed rename leaves the old file";
+}
+
+// A sparse file: the hole costs no disk, only the bytes written past it.
+TEST_F(FileIo, PositionsPastFourGigabytesAreSoughtReadWrittenAndCut) {
+  constexpr std::int64_t kFar = 5LL << 30;
+  HFILE file = _lcreat("C:\\sparse.bin", 0);
+  ASSERT_NE(file, HFILE_ERROR);
+  ASSERT_EQ(_llseek64(file, kFar, 0), kFar);
+  if (_lwrite(file, "tail", 4) != 4u) {
+    _lclose(file);
+    GTEST_SKIP() << "this file system takes no file of 5 GB";
+  }
+  EXPECT_EQ(_llseek64(file, 0, 2), kFar + 4) << "the end, past 2^32";
+  EXPECT_EQ(_llseek(file, 0, 1), HFILE_ERROR) << "a LONG cannot give the position back";
+  EXPECT_EQ(_llseek64(file, -6, 1), kFar - 2) << "the failed LONG seek left the position as it was";
+  char bytes[8] = {};
+  EXPECT_EQ(_lread(file, bytes, sizeof bytes), 6u);
+  EXPECT_EQ(std::string(bytes, 6), std::string("\0\0tail", 6));
+
+  EXPECT_EQ(_llseek64(file, (4LL << 30) + 1, 0), (4LL << 30) + 1);
+  EXPECT_EQ(_lwrite(file, "mid", 3), 3u) << "a write just past 2^32 lands there, not at 1";
+  EXPECT_EQ(_llseek64(file, 1, 0), 1);
+  EXPECT_EQ(_lread(file, bytes, 3), 3u);
+  EXPECT_EQ(std::string(bytes, 3), std::string(3, '\0'));
+  EXPECT_EQ(_llseek64(file, (4LL << 30) + 1, 0), (4LL << 30) + 1);
+  EXPECT_EQ(_lread(file, bytes, 3), 3u);
+  EXPECT_EQ(std::string(bytes, 3), "mid");
+
+  EXPECT_EQ(_ltruncate(file, 6LL << 30), 0);
+  EXPECT_EQ(_llseek64(file, 0, 2), 6LL << 30);
+  EXPECT_EQ(_ltruncate(file, kFar + 2), 0);
+  EXPECT_EQ(_llseek64(file, -2, 2), kFar);
+  EXPECT_EQ(_lread(file, bytes, sizeof bytes), 2u) << "cut after its first two bytes";
+
+  EXPECT_EQ(_llseek64(file, -1, 0), HFILE_ERROR);
+  EXPECT_EQ(_llseek64(file, kLargestFilePosition + 1, 0), HFILE_ERROR);
+  EXPECT_EQ(_llseek64(file, INT64_MAX, 2), HFILE_ERROR) << "an end plus an offset that overflows";
+  EXPECT_EQ(_ltruncate(file, -1), HFILE_ERROR);
+  EXPECT_EQ(_llseek64(file, 0, 1), kFar + 2) << "refused seeks leave the position";
+  _lclose(file);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/kernel/clock.h"
 #include "store/cataloguelock.h"
 #include "store/companion.h"
 #include "tests/support/temp_home.h"
@@ -84,6 +85,35 @@ TEST(LockHolder, TheProgramUsingTheCompanionStoreIsNamed) {
   EXPECT_NE(other.Error().find(") is using it"), std::string::npos) << other.Error();
   holder.EndRead();
   EXPECT_EQ(other.Count(companion::Kind::FullName), 0);
+}
+
+// Waits run by the host clock: one that sleeps by moving its own time lets a long wait run out at
+// once, and the wait has slept about as long as it was given.
+TEST(LockHolder, AWaitForTheLockRunsByTheHostClock) {
+  struct FastClock final : HostClock {
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    std::chrono::microseconds slept{0};
+    std::chrono::steady_clock::time_point Steady() override { return now; }
+    void Sleep(std::chrono::microseconds duration) override {
+      slept += duration;
+      now += duration;
+    }
+  } clock;
+  TempHome home;
+  const std::string folder = home.mkdir("cat");
+  CatalogueLock holder, waiter;
+  ASSERT_TRUE(holder.Open(folder));
+  ASSERT_TRUE(waiter.Open(folder));
+  std::string name;
+  ASSERT_EQ(holder.Take(LockMode::Exclusive, 0, &name), CatalogueLock::Result::Taken);
+  const auto started = std::chrono::steady_clock::now();
+  {
+    ScopedClock fast(clock);
+    EXPECT_EQ(waiter.Take(LockMode::Exclusive, 30000, &name), CatalogueLock::Result::Busy);
+  }
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10)) << "no real wait";
+  EXPECT_GE(clock.slept, std::chrono::seconds(29));
+  EXPECT_LE(clock.slept, std::chrono::seconds(31));
 }
 
 }  // namespace
