@@ -1,10 +1,12 @@
 #include "platform/user/internal/dir_listing.h"
 
+#include <dirent.h>
+#include <sys/stat.h>
+
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/kernel/dospath.h"
+#include "platform/kernel/hostfiles.h"
 #include "platform/user/internal/text.h"
 #include "platform/user/messages.h"
 
@@ -76,21 +78,31 @@ std::vector<ListRow> DirectoryRows(unsigned attributes, std::string_view dosPatt
     std::string_view pattern = separator == std::string_view::npos ? dosPattern : dosPattern.substr(separator + 1);
     if (pattern.empty()) pattern = "*.*";
     std::optional<std::string> host = folder.empty() ? std::optional<std::string>(".") : HostPath(folder);
-    std::error_code error;
-    std::filesystem::directory_iterator entries;
-    if (host) entries = std::filesystem::directory_iterator(host->empty() ? "." : *host, error);
-    if (host && !error) {
+    // Read through the host-file table, as the store's files are, so that tests can refuse it.
+    HostFiles& files = CurrentHostFiles();
+    const int fd = host ? files.OpenFolder(host->empty() ? "." : *host) : -1;
+    if (fd >= 0) {
+      std::vector<HostFiles::FolderEntry> entries;
+      files.ListFolder(fd, &entries);  // a listing cut short shows what was read
       std::vector<ListRow> folders;
-      for (const auto& entry : entries) {
-        std::string name = entry.path().filename().string();
+      for (const HostFiles::FolderEntry& entry : entries) {
+        const std::string& name = entry.name;
         if (name.empty() || name[0] == '.') continue;
-        std::error_code kind;
-        if (wantFolders && entry.is_directory(kind)) {
+        unsigned char type = entry.type;
+        if (type == DT_LNK || type == DT_UNKNOWN) {  // a link counts as what it leads to
+          struct stat info {};
+          type = files.StatAt(fd, name, &info, true) != 0 ? DT_UNKNOWN
+                 : S_ISDIR(info.st_mode)                ? DT_DIR
+                 : S_ISREG(info.st_mode)                ? DT_REG
+                                                        : DT_UNKNOWN;
+        }
+        if (wantFolders && type == DT_DIR) {
           folders.push_back(ListRow{"[" + name + "]", name, 0});
-        } else if (wantFiles && entry.is_regular_file(kind) && MatchesDosPattern(pattern, name)) {
+        } else if (wantFiles && type == DT_REG && MatchesDosPattern(pattern, name)) {
           rows.push_back(ListRow{name, name, 0});
         }
       }
+      files.Close(fd);
       SortRows(rows.begin(), rows.end());
       SortRows(folders.begin(), folders.end());
       if (wantFolders && !IsDriveRoot(folder)) rows.push_back(ListRow{"[..]", "..", 0});

@@ -51,7 +51,8 @@ class RefusingFiles final : public HostFiles {
   int refused() const { return refused_; }
 
  private:
-  bool Named(const std::string& path) const {
+  bool Named(std::string path) const {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();  // a folder as "a/b/"
     const std::string::size_type slash = path.find_last_of('/');
     return path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, name_) == 0;
   }

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "platform/kernel/dospath.h"
 #include "platform/user/internal/dir_listing.h"
+#include "tests/support/refusing_files.h"
 #include "tests/support/temp_home.h"
 
 using user_internal::DirectoryRows;
@@ -57,6 +59,16 @@ class DirListing : public testing::Test {
  protected:
   TempHome home;
 };
+
+TEST_F(DirListing, AFolderThatTheHostRefusesListsNothingAndOthersStillList) {
+  home.write("tavro/a.jpg", "x");
+  home.write("other/b.jpg", "x");
+  RefusingFiles host("tavro", EACCES);
+  ScopedHostFiles refused(host);
+  EXPECT_EQ(Texts(DirectoryRows(0, "C:\\tavro\\*.*")), std::vector<std::string>{});
+  EXPECT_EQ(host.refused(), 1) << "the folder is read through the host-file table";
+  EXPECT_EQ(Texts(DirectoryRows(0, "C:\\other\\*.*")), std::vector<std::string>{"b.jpg"});
+}
 
 TEST_F(DirListing, PlainFilesMatchThePatternAndSkipHiddenOnes) {
   home.write("tavro/b.JPG", "x");
