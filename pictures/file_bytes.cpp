@@ -1,25 +1,29 @@
 #include "pictures/file_bytes.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
+
+#include "names/fingerprint.h"
 
 namespace pictures {
 namespace {
 
-class FileDescriptor {
+// Pictures are opened and read through the same calls as the fingerprints of their bytes, so that
+// a test's replacement of those calls (a fault, a file that cannot be read) reaches them too, and
+// the rule of what may be opened is the one the fingerprints keep.
+class OpenFile {
  public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
+  OpenFile(names::FileReader& files, int fd) : files_(files), fd_(fd) {}
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  ~OpenFile() {
+    if (fd_ >= 0) files_.Close(fd_);
   }
   int get() const { return fd_; }
 
  private:
+  names::FileReader& files_;
   int fd_;
 };
 
@@ -29,10 +33,12 @@ int NotRegularError(mode_t mode) {
   return EINVAL;
 }
 
-// Opens the regular file at path, or says why not in `error`.
-int OpenRegular(const std::string& path, struct stat& opened, int& error) {
+// Opens the regular file at path, or says why not in `error`: the name is looked at without
+// following a link first, so that a FIFO or a device is never opened, and the file opened must be
+// the one looked at.
+int OpenRegular(names::FileReader& files, const std::string& path, struct stat& opened, int& error) {
   struct stat seen {};
-  if (::fstatat(AT_FDCWD, path.c_str(), &seen, AT_SYMLINK_NOFOLLOW) != 0) {
+  if (files.LookAt(path, &seen) != 0) {
     error = errno;
     return -1;
   }
@@ -40,25 +46,26 @@ int OpenRegular(const std::string& path, struct stat& opened, int& error) {
     error = NotRegularError(seen.st_mode);
     return -1;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  const int fd = files.OpenToRead(path);
   if (fd < 0) {
     error = errno;
     return -1;
   }
-  if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != seen.st_dev ||
+  if (files.LookAtOpen(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || opened.st_dev != seen.st_dev ||
       opened.st_ino != seen.st_ino) {
     error = S_ISREG(opened.st_mode) ? ESTALE : NotRegularError(opened.st_mode);
-    ::close(fd);
+    files.Close(fd);
     return -1;
   }
   return fd;
 }
 
-// Reads up to bytes.size() bytes; false on a read error (errno set).
-bool ReadInto(int fd, std::vector<std::uint8_t>& bytes, std::size_t from) {
+// Reads bytes [from, bytes.size()) of the file, from that position on; false on a read error
+// (errno set). A file that ends sooner leaves bytes shorter.
+bool ReadInto(names::FileReader& files, int fd, std::vector<std::uint8_t>& bytes, std::size_t from) {
   std::size_t done = from;
   while (done < bytes.size()) {
-    const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+    const ssize_t got = files.ReadAt(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     if (got < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -76,22 +83,24 @@ bool SameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_se
 
 std::optional<std::vector<std::uint8_t>> ReadFileBytes(const std::string& path, std::size_t limit,
                                                        std::uint64_t max_file_bytes) {
+  names::FileReader& files = names::CurrentFileReader();
   struct stat opened {};
   int error = 0;
-  const FileDescriptor file(OpenRegular(path, opened, error));
+  const OpenFile file(files, OpenRegular(files, path, opened, error));
   if (file.get() < 0) return std::nullopt;
   const auto size = static_cast<std::uint64_t>(opened.st_size);
   if (size > max_file_bytes) return std::nullopt;
   std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size < limit ? size : limit));
-  if (!ReadInto(file.get(), bytes, 0)) return std::nullopt;
+  if (!ReadInto(files, file.get(), bytes, 0)) return std::nullopt;
   return bytes;
 }
 
 WholeFile ReadWholeFile(const std::string& path, std::uint64_t max_file_bytes, std::size_t start_bytes,
                         const std::function<bool(std::span<const std::uint8_t>)>& wanted) {
   WholeFile result;
+  names::FileReader& files = names::CurrentFileReader();
   struct stat before {};
-  const FileDescriptor file(OpenRegular(path, before, result.error));
+  const OpenFile file(files, OpenRegular(files, path, before, result.error));
   if (file.get() < 0) return result;
   const auto size = static_cast<std::uint64_t>(before.st_size);
   if (size > max_file_bytes) {
@@ -99,7 +108,7 @@ WholeFile ReadWholeFile(const std::string& path, std::uint64_t max_file_bytes, s
     return result;
   }
   result.bytes.resize(static_cast<std::size_t>(size < start_bytes ? size : start_bytes));
-  if (!ReadInto(file.get(), result.bytes, 0)) {
+  if (!ReadInto(files, file.get(), result.bytes, 0)) {
     result.error = errno;
     return result;
   }
@@ -110,16 +119,16 @@ WholeFile ReadWholeFile(const std::string& path, std::uint64_t max_file_bytes, s
   }
   const std::size_t start = result.bytes.size();
   result.bytes.resize(static_cast<std::size_t>(size));
-  if (!ReadInto(file.get(), result.bytes, start)) {
+  if (!ReadInto(files, file.get(), result.bytes, start)) {
     result.error = errno;
     return result;
   }
   // One more byte would mean the file grew while it was read.
   std::uint8_t extra = 0;
   ssize_t more = 0;
-  do more = ::read(file.get(), &extra, 1); while (more < 0 && errno == EINTR);
+  do more = files.ReadAt(file.get(), &extra, 1, static_cast<off_t>(size)); while (more < 0 && errno == EINTR);
   struct stat after {};
-  if (::fstat(file.get(), &after) != 0) {
+  if (files.LookAtOpen(file.get(), &after) != 0) {
     result.error = errno;
     return result;
   }

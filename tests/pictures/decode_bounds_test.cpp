@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <string>
 
+#include "names/fingerprint.h"
+#include "pictures/file_bytes.h"
 #include "pictures/picture_identity.h"
 #include "tests/pictures/exif_blocks.h"
 #include "tests/pictures/picture_files.h"
@@ -137,6 +140,44 @@ TEST(DecodeBounds, AFileCutShortAnywhereIsNoCrash) {
       if (part.image_hash && whole.image_hash) { EXPECT_NE(*part.image_hash, *whole.image_hash) << cut; }
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The host's calls, but every read of an open file fails as a failing disk's would.
+class FailingReads final : public names::FileReader {
+ public:
+  int LookAt(const std::string& path, struct stat* info) override { return host_.LookAt(path, info); }
+  int OpenToRead(const std::string& path) override { return host_.OpenToRead(path); }
+  int LookAtOpen(int fd, struct stat* info) override { return host_.LookAtOpen(fd, info); }
+  ssize_t ReadAt(int, void*, std::size_t, off_t) override {
+    ++reads;
+    errno = EIO;
+    return -1;
+  }
+  int Close(int fd) override { return host_.Close(fd); }
+  int reads = 0;
+
+ private:
+  names::FileReader& host_ = names::HostFileReader();
+};
+
+// A picture is read through the same calls as the fingerprint of its bytes, so that what a test
+// does to those calls reaches the decoders too: a read that fails gives no picture identity.
+TEST(DecodeBounds, PicturesAreReadThroughTheFingerprintsFileCalls) {
+  TempHome home;
+  const std::string path = home.write("frame.jpg", JpegClaiming(16, 16));
+  FailingReads failing;
+  names::SetFileReader(&failing);
+  const pictures::WholeFile whole = pictures::ReadWholeFile(path, 1 << 20, 64, [](auto) { return true; });
+  const bool any = pictures::ReadFileBytes(path, 64).has_value();
+  names::SetFileReader(nullptr);
+  EXPECT_GT(failing.reads, 0);
+  EXPECT_EQ(whole.error, EIO);
+  EXPECT_FALSE(any);
+  EXPECT_TRUE(pictures::ReadFileBytes(path, 64).has_value()) << "the host's own calls again";
 }
 
 }  // namespace
