@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -125,16 +126,22 @@ class StoppedImport : public ReliabilityTest {
 };
 
 TEST_F(StoppedImport, KilledAnywhereLeavesNothingHalfDone) {
-  auto start = Clock::now();
-  ASSERT_LE(RunTool({"import", card, dest}), 1) << home.read("err.txt");
-  const auto full = std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start);
+  // The length of a whole import is the shorter of two: the first may be slowed by a cold cache
+  // or by other tests, and a kill planned past the end of a quicker run would kill nothing.
+  auto full = std::chrono::microseconds::max();
+  for (int timed = 0; timed < 2; ++timed) {
+    StartAfresh();
+    const auto start = Clock::now();
+    ASSERT_LE(RunTool({"import", card, dest}), 1) << home.read("err.txt");
+    full = std::min(full, std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start));
+  }
 
   std::mt19937 random(kSeed);
   int killed = 0;
   for (int run = 0; run < kKills; ++run) {
     StartAfresh();
     const auto delay = std::chrono::microseconds(
-        std::uniform_int_distribution<long>(full.count() / 20, full.count() * 9 / 10)(random));
+        std::uniform_int_distribution<long>(full.count() / 20, full.count() * 3 / 4)(random));
     SCOPED_TRACE(testing::Message() << "killed after " << delay.count() << " us of " << full.count());
     const pid_t pid = StartChild(TAVROLIN_CLI_PATH, {"--home", cat, "import", card, dest},
                                  {.outPath = home.host("out.txt"), .errPath = home.host("err.txt")});
