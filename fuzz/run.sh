@@ -48,6 +48,9 @@ for target in "${targets[@]}"; do
   cp -n fuzz/corpus/"$target"/* "$work"/ 2>/dev/null || true
   count=${runs:-${short_runs[$target]:-10000}}
   limit=(-runs="$count")
+  # CI's short runs start from a fixed seed, so that a finding there is found again by the same run
+  # here; runs asked for by hand take a new seed each time, to go where those have not been.
+  [ -z "$runs" ] && limit+=(-seed="${FUZZ_SEED:-1}")
   [ "$count" = 0 ] && limit=()  # no limit but the options'
   echo "== $target: ${count/#0/unlimited} runs"
   log=$(mktemp)

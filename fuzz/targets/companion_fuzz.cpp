@@ -91,8 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                   {"a new long name.png", "01/02/03", Print(3)}};
   fullcat::Add(0, entries);
   const std::vector<std::string_view> names = {"NEW.JPG", "a new long name.png"};
-  fullcat::Delete(0, names);
-  FUZZ_CHECK(Fcpcount() == 0);  // whatever the companion store did, the 8.3 add was undone
+  const long before_delete = QuietMessageBoxes();
+  const std::vector<int> deleted = fullcat::Delete(0, names);
+  // Whatever the companion store did, the 8.3 add was undone, or the delete said it failed: a
+  // store found damaged only by the delete refuses the batch whole, with its message.
+  FUZZ_CHECK(Fcpcount() == 0 || (deleted[0] == 2 && QuietMessageBoxes() > before_delete));
   fullcat::Close();
   Fcpquit();
   return 0;
