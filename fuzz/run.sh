@@ -41,6 +41,8 @@ fi
 
 mkdir -p fuzz/corpus-work/findings
 export QT_QPA_PLATFORM=offscreen
+# What libraries outside the project keep on purpose is no finding, as in the tests.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/.ci/lsan.supp}
 total=0
 for target in "${targets[@]}"; do
   work=fuzz/corpus-work/$target
