@@ -3,9 +3,14 @@
 #include <libheif/heif.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "pictures/image_data_hash.h"
+#include "pictures/run_apart.h"
 
 namespace pictures {
 namespace {
@@ -48,9 +53,7 @@ std::optional<Plane> GetPlane(const heif_image* image, heif_channel channel) {
 
 std::uint8_t Clamp(double value) { return static_cast<std::uint8_t>(std::clamp(value, 0.0, 255.0) + 0.5); }
 
-}  // namespace
-
-std::optional<HeifDecoded> DecodeHeif(std::span<const std::uint8_t> bytes, PictureReducer& reducer,
+std::optional<HeifDecoded> DecodeHere(std::span<const std::uint8_t> bytes, PictureReducer& reducer,
                                       const DecodeLimits& limits) {
   if (bytes.size() < 12 || heif_check_filetype(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 64))) ==
                                heif_filetype_no) {
@@ -122,6 +125,81 @@ std::optional<HeifDecoded> DecodeHeif(std::span<const std::uint8_t> bytes, Pictu
   }
   decoded.rows = reducer.Complete();
   return decoded;
+}
+
+// libheif asserts (and so aborts) on some damaged files, and its codecs decode whatever they are
+// given at full size: the decode runs apart, and hands back the identity and the two averages.
+constexpr auto kDecodeTime = std::chrono::seconds(20);
+
+template <typename T>
+void Put(std::string& out, const T& value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
+template <typename T>
+bool Take(std::string_view& in, T& value) {
+  if (in.size() < sizeof value) return false;
+  std::memcpy(&value, in.data(), sizeof value);
+  in.remove_prefix(sizeof value);
+  return true;
+}
+
+std::string Answer(const std::optional<HeifDecoded>& decoded, const PictureReducer& reducer) {
+  std::string out;
+  Put(out, static_cast<std::uint8_t>(decoded ? 1 : 0));
+  if (!decoded) return out;
+  Put(out, decoded->image_hash.high);
+  Put(out, decoded->image_hash.low);
+  Put(out, static_cast<std::uint8_t>(decoded->rows ? 1 : 0));
+  if (!decoded->rows) return out;
+  Put(out, reducer.Grey());
+  const RgbImage thumbnail = reducer.Thumbnail();
+  Put(out, static_cast<std::int32_t>(thumbnail.width));
+  Put(out, static_cast<std::int32_t>(thumbnail.height));
+  out.append(reinterpret_cast<const char*>(thumbnail.pixels.data()), thumbnail.pixels.size());
+  return out;
+}
+
+std::optional<HeifDecoded> ReadAnswer(std::string_view in, PictureReducer& reducer) {
+  std::uint8_t found = 0, rows = 0;
+  HeifDecoded decoded{};
+  if (!Take(in, found) || found != 1 || !Take(in, decoded.image_hash.high) || !Take(in, decoded.image_hash.low) ||
+      !Take(in, rows)) {
+    return std::nullopt;
+  }
+  if (rows != 1) return decoded;
+  GreySquare grey;
+  std::int32_t width = 0, height = 0;
+  if (!Take(in, grey) || !Take(in, width) || !Take(in, height) || width <= 0 || height <= 0 ||
+      width > reducer.ThumbnailSide() || height > reducer.ThumbnailSide() ||
+      in.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3) {
+    return std::nullopt;
+  }
+  reducer.Adopt(grey, RgbImage{width, height, std::vector<std::uint8_t>(in.begin(), in.end())});
+  decoded.rows = true;
+  return decoded;
+}
+
+}  // namespace
+
+std::optional<HeifDecoded> DecodeHeif(std::span<const std::uint8_t> bytes, PictureReducer& reducer,
+                                      const DecodeLimits& limits) {
+  // Not even a HEIF file: no child to start.
+  if (bytes.size() < 12 || heif_check_filetype(bytes.data(), static_cast<int>(std::min<std::size_t>(bytes.size(), 64))) ==
+                               heif_filetype_no) {
+    return std::nullopt;
+  }
+  const int side = reducer.ThumbnailSide();
+  const std::size_t most = 64 + sizeof(GreySquare) + static_cast<std::size_t>(side) * side * 3;
+  const auto answer = RunApart(
+      [&] {
+        PictureReducer here(side);
+        const auto decoded = DecodeHere(bytes, here, limits);
+        return Answer(decoded, here);
+      },
+      kDecodeTime, most);
+  if (!answer) return std::nullopt;
+  return ReadAnswer(*answer, reducer);
 }
 
 }  // namespace pictures

@@ -7,6 +7,9 @@
 // HEVC and AV1 decoders are exact by their standards, so the planes depend only on the coded
 // data, never on the decoder's version. The picture's turns and mirrors (the container's own
 // properties, not EXIF) are applied by libheif, so they are part of it.
+//
+// libheif fails assertions on some damaged files, so the decode runs in a child process of its
+// own (pictures/run_apart.h); a file that kills it has no picture identity.
 
 #include <cstdint>
 #include <optional>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace pictures {
 
@@ -89,6 +90,16 @@ RgbImage PictureReducer::Thumbnail() const {
     }
   }
   return image;
+}
+
+void PictureReducer::Adopt(const GreySquare& grey, const RgbImage& thumbnail) {
+  width_ = height_ = rows_done_ = 1;
+  thumb_width_ = thumbnail.width;
+  thumb_height_ = thumbnail.height;
+  grey_sum_.assign(std::begin(grey.pixels), std::end(grey.pixels));
+  grey_count_.assign(grey_sum_.size(), 1);
+  thumb_sum_.assign(thumbnail.pixels.begin(), thumbnail.pixels.end());
+  thumb_count_.assign(thumb_sum_.size() / 3, 1);
 }
 
 namespace {

@@ -38,6 +38,11 @@ class PictureReducer {
   GreySquare Grey() const;
   RgbImage Thumbnail() const;
 
+  // Takes the averages that another reducer of the same thumbnail side made (in a decoder's child
+  // process), so that Grey() and Thumbnail() give exactly what they gave there, and Complete().
+  void Adopt(const GreySquare& grey, const RgbImage& thumbnail);
+  int ThumbnailSide() const { return thumbnail_side_; }
+
  private:
   // For one axis: the span of output cells each input position adds to.
   struct Span {

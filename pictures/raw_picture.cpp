@@ -1,20 +1,15 @@
 #include "pictures/raw_picture.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <libraw/libraw.h>
 
-#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <memory>
+#include <string>
 
 #include "pictures/image_data_hash.h"
 #include "pictures/jpeg_picture.h"
+#include "pictures/run_apart.h"
 
 namespace pictures {
 namespace {
@@ -57,53 +52,20 @@ RawLayout ReadLayout(std::span<const std::uint8_t> bytes) {
   return layout;
 }
 
-// libraw's parsers crash on some hostile files and have hung on others, so they run in a child
-// process of their own, which shares the file's bytes as they are in memory (copy on write) and
-// hands back only where the parts lie; it is killed when it takes too long. The child does
-// nothing but libraw's parsing, a write and _exit.
+// libraw's parsers crash on some hostile files and have hung on others, so they run apart, and
+// hand back only where the parts lie.
 constexpr auto kLayoutTime = std::chrono::seconds(10);
 
 std::optional<RawLayout> ReadLayoutApart(std::span<const std::uint8_t> bytes) {
-  int pipe_ends[2];
-  if (::pipe2(pipe_ends, O_CLOEXEC) != 0) return std::nullopt;
-  const pid_t child = ::fork();
-  if (child < 0) {
-    ::close(pipe_ends[0]);
-    ::close(pipe_ends[1]);
-    return std::nullopt;
-  }
-  if (child == 0) {
-    ::close(pipe_ends[0]);
-    // A crash of libraw's here ends this child at once: no crash handler of the program's, no core.
-    const rlimit no_core{0, 0};
-    ::setrlimit(RLIMIT_CORE, &no_core);
-    for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(signal, SIG_DFL);
-    const RawLayout layout = ReadLayout(bytes);
-    const ssize_t written = ::write(pipe_ends[1], &layout, sizeof layout);
-    ::_exit(written == static_cast<ssize_t>(sizeof layout) ? 0 : 1);
-  }
-  ::close(pipe_ends[1]);
+  const auto answer = RunApart(
+      [bytes] {
+        const RawLayout layout = ReadLayout(bytes);
+        return std::string(reinterpret_cast<const char*>(&layout), sizeof layout);
+      },
+      kLayoutTime, sizeof(RawLayout));
+  if (!answer || answer->size() != sizeof(RawLayout)) return std::nullopt;
   RawLayout layout;
-  std::size_t got = 0;
-  const auto deadline = std::chrono::steady_clock::now() + kLayoutTime;
-  while (got < sizeof layout) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-    if (left.count() <= 0) break;
-    pollfd ready{pipe_ends[0], POLLIN, 0};
-    const int polled = ::poll(&ready, 1, static_cast<int>(left.count()));
-    if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) break;
-    const ssize_t n = ::read(pipe_ends[0], reinterpret_cast<char*>(&layout) + got, sizeof layout - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;  // the child ended without a word: it crashed
-    got += static_cast<std::size_t>(n);
-  }
-  ::close(pipe_ends[0]);
-  if (got < sizeof layout) ::kill(child, SIGKILL);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (got < sizeof layout) return std::nullopt;
+  std::memcpy(&layout, answer->data(), sizeof layout);
   return layout;
 }
 

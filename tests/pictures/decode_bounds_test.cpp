@@ -115,6 +115,15 @@ TEST(DecodeBounds, DamagedPicturesSayNothingOnStandardError) {
   }
 }
 
+TEST(DecodeBounds, ADecoderThatAbortsCostsOnlyThatFilesIdentity) {
+  // libheif fails an assertion on this file: the decode runs apart, so the program goes on.
+  const auto identity = IdentifyPicture(Bytes(Fixture("aborts-the-heif-decoder.heic")));
+  EXPECT_FALSE(identity.perceptual.has_value());
+  EXPECT_FALSE(identity.image_hash.has_value());
+  // And a good picture after it is still known.
+  EXPECT_TRUE(IdentifyPicture(Bytes(Fixture("chelsea.jpg"))).perceptual.has_value());
+}
+
 TEST(DecodeBounds, AFileCutShortAnywhereIsNoCrash) {
   std::vector<std::string> files = {Fixture("chelsea.jpg")};
   TempHome home;
