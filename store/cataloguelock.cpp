@@ -25,9 +25,12 @@ constexpr auto kMaxCourtesy = std::chrono::milliseconds(100);
 
 
 // What a program that holds the lock is called when the system does not say; how many times one
-// that cannot wait looks for the holder before it says so.
+// that cannot wait looks for the holder before it says so. A holder that works in short turns (a
+// run of deletes) has often let go by the time the system's list of locks is read, and on a busy
+// machine it may be so several times in a row; each look costs a read of that list, and only
+// while the catalogue is busy.
 constexpr char kSomeProgram[] = "another program";
-constexpr int kNamings = 3;
+constexpr int kNamings = 16;
 
 // The holder of the writers' lock on folder (see LockHolder), or nothing when none holds it.
 std::string FindHolder(HFILE folder);
