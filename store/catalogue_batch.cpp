@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "store/blocksize.h"
-#include "store/catalogue.h"
+#include "store/catalogue_core.h"
 #include "store/catalogue_operation.h"
 #include "store/namekey.h"
 #include "store/slotio.h"
@@ -29,7 +29,7 @@ UINT RecordWriteMessage(UINT step, bool firstRecord, bool atAdd) {
 
 // Writes the open batch's held records to their slots. Returns 0, or the message to show (see
 // RecordWriteMessage).
-UINT Catalogue::WritePending(bool atAdd) {
+UINT CatalogueCore::WritePending(bool atAdd) {
   const bool firstRecord = pending_.first() == 0;
   const UINT step = pending_.Write(hkey_);
   appendpos_ = -1;
@@ -42,7 +42,7 @@ UINT Catalogue::WritePending(bool atAdd) {
 // Returns 0, or the message for the step that failed; countWritten tells whether the new count
 // may have reached the index file. atAdd: the batch ends with its own end (for the message a
 // failed write of its records shows).
-UINT Catalogue::MakeBatchDurable(bool* countWritten, bool atAdd) {
+UINT CatalogueCore::MakeBatchDurable(bool* countWritten, bool atAdd) {
   *countWritten = false;
   if (batchfault_) return atAdd ? batchfault_ : UINT{kMsgWriteData};
   if (pending_.size() > 0) {
@@ -60,7 +60,7 @@ UINT Catalogue::MakeBatchDurable(bool* countWritten, bool atAdd) {
 
 // Takes the open batch's entries out of the table again, which stays in order: the ordered front
 // holds none of them, and the tail nothing else.
-void Catalogue::DropBatchEntries() {
+void CatalogueCore::DropBatchEntries() {
   table_.DropAddsFrom(batchfirst_);
   idxcnt_ = durablecnt_;
   appendpos_ = -1;
@@ -71,7 +71,7 @@ void Catalogue::DropBatchEntries() {
 // count goes back into the index file as far as a failing file takes it. The batch's records stay
 // behind the count, where the next append overwrites them. Needs the table locked and in order.
 // Returns 0, or the message to show.
-UINT Catalogue::EndBatch(bool atAdd) {
+UINT CatalogueCore::EndBatch(bool atAdd) {
   bool countWritten = false;
   const UINT failed = MakeBatchDurable(&countWritten, atAdd);
   pending_.Free();
@@ -89,7 +89,7 @@ UINT Catalogue::EndBatch(bool atAdd) {
 // blocks, and a table with room for all of them, so that it is moved once per batch, not once per
 // enlargement. Neither is needed: without them the adds write their records one at a time and the
 // table grows as it fills.
-void Catalogue::StartBatch(std::int64_t expected) {
+void CatalogueCore::StartBatch(std::int64_t expected) {
   pending_.Free();
   batchfault_ = 0;
   batchbase_ = durablecnt_;
@@ -104,7 +104,7 @@ void Catalogue::StartBatch(std::int64_t expected) {
 // on disk covers it: no opening reads it, and the next append overwrites it. Inside a batch
 // that has the memory for it, the record is held with the batch's others and written with
 // them; otherwise it is written now. Returns 0 or the message to show.
-UINT Catalogue::PlaceRecord(const recform& rec) {
+UINT CatalogueCore::PlaceRecord(const recform& rec) {
   // The first record of an empty catalogue reports its failures with the messages it always had.
   const bool first = idxcnt_ == 0;
   if (idxcnt_ >= kMaxRecords) return first ? kMsgDataSeek : kMsgSeek;
@@ -119,7 +119,7 @@ UINT Catalogue::PlaceRecord(const recform& rec) {
 
 // Steps 2 to 5 of an add: the duplicate test, the record and the table. moreToCome tells whether
 // later adds of the batch may look the name up before its end.
-StoreAnswer<Added> Catalogue::AddEntry(const recform& rec, bool moreToCome) {
+StoreAnswer<Added> CatalogueCore::AddEntry(const recform& rec, bool moreToCome) {
   // 2. The duplicate test: the ordered base and adds by bisection, the batch's own adds through
   // the tail index, so that a name added earlier in the same batch is found like any other.
   const SearchKey key = SearchKeyOf(rec.picid, sizeof rec.picid);
@@ -167,7 +167,7 @@ AddBatch::~AddBatch() {
 
 // The batch takes the lock to write, and keeps it until its end.
 StoreStatus AddBatch::Begin() {
-  Catalogue& c = catalogue_;
+  CatalogueCore& c = *catalogue_.core_;
   if (StoreStatus entered = c.Enter(LockMode::Exclusive); entered.failed()) return entered;
   if (c.BatchOpen()) {
     serial_ = c.batchserial_;  // another AddBatch's batch is open: the adds join it
@@ -180,7 +180,7 @@ StoreStatus AddBatch::Begin() {
 }
 
 StoreAnswer<Added> AddBatch::Add(const recform& rec) {
-  Catalogue& c = catalogue_;
+  CatalogueCore& c = *catalogue_.core_;
   const bool mine = serial_ != 0 && serial_ == c.batchserial_ && c.batchopen_;
   if (!mine) {
     if (StoreStatus begun = Begin(); begun.failed()) {
@@ -195,7 +195,7 @@ StoreAnswer<Added> AddBatch::Add(const recform& rec) {
 
 StoreAnswer<std::int32_t> AddBatch::End() {
   ended_ = true;
-  Catalogue& c = catalogue_;
+  CatalogueCore& c = *catalogue_.core_;
   if (serial_ == 0 || serial_ != c.batchserial_ || !c.batchopen_) return {0, {}};
   // The whole table is ordered again, and the batch is made durable, or undone.
   c.table_.SortAdds();

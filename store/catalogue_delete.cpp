@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "store/catalogue.h"
+#include "store/catalogue_core.h"
 #include "store/catalogue_operation.h"
 #include "store/deleteplan.h"
 #include "store/journal.h"
@@ -22,7 +22,7 @@ constexpr UINT kReadersInTheWay = 0xFFFF;
 }  // namespace
 
 // The status of a delete whose close-up failed with failed (a message, or kReadersInTheWay).
-StoreStatus Catalogue::CloseUpFailed(UINT failed) {
+StoreStatus CatalogueCore::CloseUpFailed(UINT failed) {
   return failed == kReadersInTheWay ? ReadersInTheWay() : StoreStatus::Numbered(failed);
 }
 
@@ -31,7 +31,7 @@ StoreStatus Catalogue::CloseUpFailed(UINT failed) {
 // kept out, the after-image goes into the data file and the smaller count into the index file; a
 // failure puts the old count back and, from the journal, the old records. Returns 0, or the
 // message to show; the store is untrusted when a failure could not be undone.
-UINT Catalogue::MoveAndCount(const JournalIntent& intent, bool journalled, std::int32_t oldcount, std::int32_t newcount) {
+UINT CatalogueCore::MoveAndCount(const JournalIntent& intent, bool journalled, std::int32_t oldcount, std::int32_t newcount) {
   if (BeginRewriteRaised() != CatalogueLock::Result::Taken) {
     if (journalled && ClearJournal(home_) != 0) journalleft_ = true;
     return kReadersInTheWay;
@@ -62,7 +62,7 @@ UINT Catalogue::MoveAndCount(const JournalIntent& intent, bool journalled, std::
 // Closes up the data file over slot r of a catalogue of idxcnt records, and writes the smaller
 // count, through the journal: a failure or crash at any moment leaves the delete whole or undone.
 // Returns 0, or the message to show.
-UINT Catalogue::CloseUpWithJournal(std::int32_t r) {
+UINT CatalogueCore::CloseUpWithJournal(std::int32_t r) {
   JournalIntent intent;
   intent.oldcount = idxcnt_;
   intent.newcount = idxcnt_ - 1;
@@ -79,7 +79,7 @@ UINT Catalogue::CloseUpWithJournal(std::int32_t r) {
 
 // Closes up the data file over every slot of plan and writes the smaller count, through one
 // journal, as CloseUpWithJournal does for one slot. Returns 0, or the message to show.
-UINT Catalogue::CloseUpManyWithJournal(const DeletePlan& plan) {
+UINT CatalogueCore::CloseUpManyWithJournal(const DeletePlan& plan) {
   JournalIntent intent;
   if (plan.records > 0) {
     if (const UINT failed = WriteDeleteManyJournal(home_, hkey_, plan, intent)) return failed;
@@ -91,7 +91,7 @@ UINT Catalogue::CloseUpManyWithJournal(const DeletePlan& plan) {
 // with each name's result (0 found, 1 not). Of equal names the first in the table goes first, as
 // Fcpdel takes it; a name given again takes the next. Needs the adds in order. Throws
 // std::bad_alloc; damaged tells that the table file failed a check on the way.
-std::vector<std::int32_t> Catalogue::EntriesToDelete(std::span<const std::string_view> names, std::vector<int>& results, bool* damaged) {
+std::vector<std::int32_t> CatalogueCore::EntriesToDelete(std::span<const std::string_view> names, std::vector<int>& results, bool* damaged) {
   std::vector<std::int32_t> vslots;
   std::unordered_map<NameKey, std::int32_t> taken;  // entries of each name taken so far
   *damaged = false;
@@ -114,7 +114,7 @@ std::vector<std::int32_t> Catalogue::EntriesToDelete(std::span<const std::string
 }
 
 
-StoreAnswer<Changed> Catalogue::Delete(const char* picid) {
+StoreAnswer<Changed> CatalogueCore::Delete(const char* picid) {
   appendpos_ = -1;
   Operation operation(*this, LockMode::Exclusive);
   if (!operation) return {Changed::Failed, operation.status()};
@@ -152,7 +152,7 @@ StoreAnswer<Changed> Catalogue::Delete(const char* picid) {
 // The slots that deleting names would free, in the order of the deletes, with each name's
 // result; the table is built again once when a table file fails a check on the way. Throws
 // std::bad_alloc.
-StoreStatus Catalogue::PlanDeleteMany(std::span<const std::string_view> names, std::vector<int>& outcome,
+StoreStatus CatalogueCore::PlanDeleteMany(std::span<const std::string_view> names, std::vector<int>& outcome,
                                       std::vector<std::int32_t>* vslots, DeletePlan* plan) {
   bool damaged = false;
   *vslots = EntriesToDelete(names, outcome, &damaged);
@@ -169,7 +169,7 @@ StoreStatus Catalogue::PlanDeleteMany(std::span<const std::string_view> names, s
   return {};
 }
 
-StoreStatus Catalogue::DeleteMany(std::span<const std::string_view> names, std::vector<int>* results) {
+StoreStatus CatalogueCore::DeleteMany(std::span<const std::string_view> names, std::vector<int>* results) {
   appendpos_ = -1;
   std::vector<int> outcome;
   try {

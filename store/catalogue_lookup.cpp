@@ -2,14 +2,14 @@
 
 #include <optional>
 
-#include "store/catalogue.h"
+#include "store/catalogue_core.h"
 #include "store/catalogue_operation.h"
 #include "store/namekey.h"
 #include "store/slotio.h"
 
 // Where key stands in the table: the first entry of its name (Found, with *entry), else Absent
 // or PastEnd; Failed when the table file failed a check on the way.
-Lookup Catalogue::Locate(SearchKey key, TableEntry* entry) const {
+Lookup CatalogueCore::Locate(SearchKey key, TableEntry* entry) const {
   LiveTable::Cursor cursor(table_, key);
   if (cursor.damaged()) return Lookup::Failed;
   if (!cursor.valid()) return Lookup::PastEnd;
@@ -18,7 +18,7 @@ Lookup Catalogue::Locate(SearchKey key, TableEntry* entry) const {
   return Lookup::Found;
 }
 
-StoreAnswer<Lookup> Catalogue::Get(recform* rec) {
+StoreAnswer<Lookup> CatalogueCore::Get(recform* rec) {
   appendpos_ = -1;
   Operation operation(*this, LockMode::Shared);
   if (!operation) return {Lookup::Failed, operation.status()};
@@ -52,7 +52,7 @@ StoreAnswer<Lookup> Catalogue::Get(recform* rec) {
   }
 }
 
-StoreAnswer<int> Catalogue::List(const char* start, tabform* out, int count) {
+StoreAnswer<int> CatalogueCore::List(const char* start, tabform* out, int count) {
   Operation operation(*this, LockMode::Shared);
   if (!operation) return {0, operation.status()};
   // 1.
@@ -75,7 +75,7 @@ StoreAnswer<int> Catalogue::List(const char* start, tabform* out, int count) {
   return {0, StoreStatus::Numbered(kMsgReadData)};
 }
 
-StoreAnswer<Changed> Catalogue::Change(const recform& rec) {
+StoreAnswer<Changed> CatalogueCore::Change(const recform& rec) {
   appendpos_ = -1;
   Operation operation(*this, LockMode::Exclusive);
   if (!operation) return {Changed::Failed, operation.status()};

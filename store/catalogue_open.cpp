@@ -7,7 +7,7 @@
 
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/memory.h"
-#include "store/catalogue.h"
+#include "store/catalogue_core.h"
 #include "store/catalogue_files.h"
 #include "store/derivedtable.h"
 #include "store/journal.h"
@@ -24,7 +24,7 @@ StoreStatus OpenFailed(const std::string& path, int error, UINT message) {
 
 }  // namespace
 
-StoreStatus Catalogue::Open(std::string_view homedir, FcpAccess mode) {
+StoreStatus CatalogueCore::Open(std::string_view homedir, FcpAccess mode) {
   if (isopen_) Close();
   home_ = std::string(homedir);
   access_ = mode;
@@ -54,7 +54,7 @@ StoreStatus Catalogue::Open(std::string_view homedir, FcpAccess mode) {
   return {};
 }
 
-void Catalogue::Close() {
+void CatalogueCore::Close() {
   appendpos_ = -1;
   // A batch left unfinished is still made durable; there is no one left to tell of a failure.
   if (BatchOpen() || unflushed_) {
@@ -71,7 +71,7 @@ void Catalogue::Close() {
 }
 
 // Frees the table and closes the catalogue's files, keeping the folder and its lock.
-void Catalogue::CloseFiles() {
+void CatalogueCore::CloseFiles() {
   table_.Clear();
   pending_.Free();
   batchfault_ = 0;
@@ -86,7 +86,7 @@ void Catalogue::CloseFiles() {
 
 // Finishes or undoes the change of a journal left by a program that stopped in the middle of it,
 // and makes the journal void. Needs the lock exclusively and the files open for writing.
-StoreStatus Catalogue::SettleLeftChange(HFILE data, HFILE index, const JournalIntent& intent) {
+StoreStatus CatalogueCore::SettleLeftChange(HFILE data, HFILE index, const JournalIntent& intent) {
   UINT failed = SettleJournal(home_, data, index, intent);
   if (!failed) failed = ClearJournal(home_);
   return failed ? StoreStatus::Numbered(failed) : StoreStatus{};
@@ -97,7 +97,7 @@ StoreStatus Catalogue::SettleLeftChange(HFILE data, HFILE index, const JournalIn
 // seen without it may belong to a writer at work, whose intent may be another by the time the
 // lock comes (it finished, and another was stopped in the middle of its own). A reader that
 // sees none reads what is counted, which no writer moves while the reader's mark is up.
-StoreStatus Catalogue::SettleJournalFirst(bool writing) {
+StoreStatus CatalogueCore::SettleJournalFirst(bool writing) {
   FileFacts journal;
   _lfacts(JournalPath(home_).c_str(), &journal, false);
   if (journal.exists && !folderlock_.exclusive()) {
@@ -135,7 +135,7 @@ StoreStatus Catalogue::SettleJournalFirst(bool writing) {
 // zero bytes that no count covers; should a stale index file ever count it, it reads as a
 // "BADREC" entry, which the user can see and delete. A reader creates nothing: a catalogue
 // without files is an empty one (files.data stays closed then).
-StoreStatus Catalogue::OpenFiles(bool writing, CatalogueFiles* files) {
+StoreStatus CatalogueCore::OpenFiles(bool writing, CatalogueFiles* files) {
   const std::string dat_filename = CatalogueFile(home_, "compfile.dat");
   const std::string idx_filename = CatalogueFile(home_, "compfile.idx");
   const recform blank{};
@@ -184,7 +184,7 @@ StoreStatus Catalogue::OpenFiles(bool writing, CatalogueFiles* files) {
 // Opens the files and builds the table, as the 16-bit program did at every opening, after any
 // change that a program left unfinished has been settled. The lock is held. On failure nothing
 // stays open.
-StoreStatus Catalogue::LoadCatalogue() {
+StoreStatus CatalogueCore::LoadCatalogue() {
   // Files are created, and opened for writing, only under the writers' lock: a program that may
   // write but builds its table again for a search, holding only a reader's mark, reads as a reader.
   const bool writing = access_ == FcpAccess::Write && folderlock_.exclusive();
@@ -224,7 +224,7 @@ StoreStatus Catalogue::LoadCatalogue() {
 // sorted, and lookups touch only the pages they need. A reader that finds no table of the
 // folder's looks for the one that a reader before it kept in the user's cache folder
 // (readertable.h), and keeps the one it builds there (*readertable).
-bool Catalogue::MapTableFile(std::int32_t count, bool writing, const TableStamp& want,
+bool CatalogueCore::MapTableFile(std::int32_t count, bool writing, const TableStamp& want,
                              std::optional<std::string>* readertable) {
   const bool derived = !std::exchange(skipderived_, false);
   if (derived) {
@@ -252,7 +252,7 @@ bool Catalogue::MapTableFile(std::int32_t count, bool writing, const TableStamp&
   return false;
 }
 
-StoreStatus Catalogue::LoadTable(HFILE data, std::int32_t count, bool writing, const TableStamp& want) {
+StoreStatus CatalogueCore::LoadTable(HFILE data, std::int32_t count, bool writing, const TableStamp& want) {
   std::optional<std::string> readertable;
   if (!MapTableFile(count, writing, want, &readertable)) {
     // 5. to 8. Load every counted record's name, then order the table; a data file written in
@@ -294,7 +294,7 @@ StoreStatus Catalogue::LoadTable(HFILE data, std::int32_t count, bool writing, c
 
 // Builds the table from the records again, reading past the table file, which failed a check.
 // The lock is held. On failure the store is untrusted.
-StoreStatus Catalogue::RebuildTable() {
+StoreStatus CatalogueCore::RebuildTable() {
   CloseFiles();
   skipderived_ = true;
   StoreStatus loaded = LoadCatalogue();

@@ -3,11 +3,11 @@
 //
 // Private to the store.
 
-#include "store/catalogue.h"
+#include "store/catalogue_core.h"
 
-class Catalogue::Operation {
+class CatalogueCore::Operation {
  public:
-  Operation(Catalogue& catalogue, LockMode mode) : catalogue_(catalogue), status_(catalogue.Enter(mode)) {}
+  Operation(CatalogueCore& catalogue, LockMode mode) : catalogue_(catalogue), status_(catalogue.Enter(mode)) {}
   ~Operation() {
     if (status_.ok()) catalogue_.Leave();
   }
@@ -18,6 +18,6 @@ class Catalogue::Operation {
   const StoreStatus& status() const { return status_; }
 
  private:
-  Catalogue& catalogue_;
+  CatalogueCore& catalogue_;
   StoreStatus status_;
 };

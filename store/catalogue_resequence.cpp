@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "store/blocksize.h"
-#include "store/catalogue.h"
+#include "store/catalogue_core.h"
 #include "store/catalogue_operation.h"
 #include "store/filehandle.h"
 #include "store/journal.h"
@@ -13,7 +13,7 @@
 
 // 1. and 2. The work file is made new, never opened through whatever stands in its place: a
 // plain file left by an earlier resequence goes first; a link, a folder or a FIFO is refused.
-StoreStatus Catalogue::MakeWorkFile(HFILE* work) {
+StoreStatus CatalogueCore::MakeWorkFile(HFILE* work) {
   const std::string seq_filename = WorkFilePath(home_);
   FileFacts left;
   if (_lfacts(seq_filename.c_str(), &left, false) != 0 || (left.exists && !left.regular)) {
@@ -27,7 +27,7 @@ StoreStatus Catalogue::MakeWorkFile(HFILE* work) {
 
 // 4. and 5. First copy: the records in table order into the work file, which must be whole and
 // on disk before anything is built from it.
-StoreStatus Catalogue::CopyInTableOrder(HFILE work) {
+StoreStatus CatalogueCore::CopyInTableOrder(HFILE work) {
   std::vector<TableEntry> inorder;
   try {
     if (!table_.CopyInOrder(inorder)) {
@@ -45,7 +45,7 @@ StoreStatus Catalogue::CopyInTableOrder(HFILE work) {
 // 6. and 7. Second copy: the work file back over the data file, in place, so that the data file
 // keeps its owner, mode and length, and slots behind the count keep their bytes. The journal
 // names the work file first: a failure or crash during the copy is finished from the work file.
-StoreStatus Catalogue::CopyBack(HFILE work) {
+StoreStatus CatalogueCore::CopyBack(HFILE work) {
   JournalIntent intent;
   intent.oldcount = intent.newcount = idxcnt_;
   intent.firstslot = 0;
@@ -68,7 +68,7 @@ StoreStatus Catalogue::CopyBack(HFILE work) {
   return {};
 }
 
-StoreAnswer<Resequenced> Catalogue::Resequence() {
+StoreAnswer<Resequenced> CatalogueCore::Resequence() {
   appendpos_ = -1;
   Operation operation(*this, LockMode::Exclusive);
   if (!operation) return {Resequenced::Failed, operation.status()};

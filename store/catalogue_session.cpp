@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/kernel/hostfiles.h"
-#include "store/catalogue.h"
+#include "store/catalogue_core.h"
 #include "store/catalogue_files.h"
 #include "store/catalogue_operation.h"
 #include "store/derivedtable.h"
@@ -19,7 +19,7 @@
 // and how many of them moved or took away counted records (every change but a batch of adds). They
 // are read and written past the fault hooks: they are a hint, whose loss costs at most one
 // needless reload, and counting them would shift every call an operation makes.
-Catalogue::Generation Catalogue::ReadGeneration() const {
+CatalogueCore::Generation CatalogueCore::ReadGeneration() const {
   unsigned char bytes[16] = {};
   Generation generation;
   if (hgen_ == HFILE_ERROR || CurrentHostFiles().ReadAt(hgen_, bytes, sizeof bytes, 0) < 8) return generation;
@@ -30,7 +30,7 @@ Catalogue::Generation Catalogue::ReadGeneration() const {
 
 // Raises the numbers in compfile.gen. They need not survive a crash: after one, every program
 // opens the catalogue afresh.
-void Catalogue::RaiseGeneration(bool rewrite) {
+void CatalogueCore::RaiseGeneration(bool rewrite) {
   Generation generation = ReadGeneration();
   ++generation.changes;
   if (rewrite) ++generation.rewrites;
@@ -42,7 +42,7 @@ void Catalogue::RaiseGeneration(bool rewrite) {
   if (hgen_ != HFILE_ERROR) CurrentHostFiles().WriteAt(hgen_, bytes, sizeof bytes, 0);
 }
 
-Catalogue::Stamp Catalogue::CurrentStamp() const {
+CatalogueCore::Stamp CatalogueCore::CurrentStamp() const {
   Stamp stamp;
   _lfacts(CatalogueFile(home_, "compfile.dat").c_str(), &stamp.data);
   _lfacts(CatalogueFile(home_, "compfile.idx").c_str(), &stamp.index);
@@ -52,7 +52,7 @@ Catalogue::Stamp Catalogue::CurrentStamp() const {
   return stamp;
 }
 
-TableStamp Catalogue::TableStampOf(const Stamp& stamp, std::int32_t count) {
+TableStamp CatalogueCore::TableStampOf(const Stamp& stamp, std::int32_t count) {
   TableStamp wanted;
   wanted.count = count;
   wanted.data_inode = stamp.data.inode;
@@ -66,22 +66,22 @@ TableStamp Catalogue::TableStampOf(const Stamp& stamp, std::int32_t count) {
 // Puts up the rewriter's mark, waiting for readers to leave, and raises the change number while
 // they are out: a reader that comes after this rewrite then sees that its table is out of date,
 // even where the files' times did not move (a delete in the same tick as the last change).
-CatalogueLock::Result Catalogue::BeginRewriteRaised() {
+CatalogueLock::Result CatalogueCore::BeginRewriteRaised() {
   const CatalogueLock::Result result = folderlock_.BeginRewrite(lockwait_ms_);
   if (result == CatalogueLock::Result::Taken) RaiseGeneration(true);
   return result;
 }
 
 // Lets readers in again, unless the caller keeps them out (KeepReadersOut).
-void Catalogue::EndRewriteUnlessKept() {
+void CatalogueCore::EndRewriteUnlessKept() {
   if (!readersout_) folderlock_.EndRewrite();
 }
 
-StoreStatus Catalogue::ReadersInTheWay() {
+StoreStatus CatalogueCore::ReadersInTheWay() {
   return StoreStatus::InUse(CatalogueInUseText(home_, "readers", lockwait_ms_));
 }
 
-StoreStatus Catalogue::TakeLock(LockMode mode) {
+StoreStatus CatalogueCore::TakeLock(LockMode mode) {
   std::string holder;
   switch (folderlock_.Take(mode, lockwait_ms_, &holder)) {
     case CatalogueLock::Result::Taken: return {};
@@ -95,7 +95,7 @@ StoreStatus Catalogue::TakeLock(LockMode mode) {
 // Leaves the table of a change on disk for the next opening: the changes since the table file
 // was made, in the delta file, while they are few; else a new table file, which then becomes the
 // base. Quiet: what is not written costs the next opening a build, no more.
-void Catalogue::KeepTableFile() {
+void CatalogueCore::KeepTableFile() {
   if (untrusted_ || BatchOpen()) return;
   table_.SortAdds();
   const TableStamp stamp = TableStampOf(loadedstamp_, idxcnt_);
@@ -124,7 +124,7 @@ void Catalogue::KeepTableFile() {
 // answers from the catalogue as it opened it, as long as other programs of ours have only added
 // since: adds leave every counted slot as it was, so its table is still true of what it counts.
 // Any other change, or one made by a program that keeps no change number, calls for a new table.
-bool Catalogue::StillServes(const Stamp& now) const {
+bool CatalogueCore::StillServes(const Stamp& now) const {
   if (now == loadedstamp_) return true;
   return access_ == FcpAccess::Read && now.rewrites == loadedstamp_.rewrites && now.changes != loadedstamp_.changes &&
          now.data.exists && now.data.inode == loadedstamp_.data.inode && now.index.inode == loadedstamp_.index.inode;
@@ -134,7 +134,7 @@ bool Catalogue::StillServes(const Stamp& now) const {
 // afresh when another program changed the files since this one last saw them, or when this one
 // could not trust them any more. On failure the lock is not held. Within a batch of adds, which
 // holds the lock from its beginning to its end, nothing else can have changed.
-StoreStatus Catalogue::Enter(LockMode mode) {
+StoreStatus CatalogueCore::Enter(LockMode mode) {
   if (!isopen_) return StoreStatus::Closed();
   if (mode == LockMode::Exclusive && access_ != FcpAccess::Write) return StoreStatus::Text(ReadOnlyText(home_));
   if (BatchOpen()) return {};
@@ -169,7 +169,7 @@ StoreStatus Catalogue::Enter(LockMode mode) {
 
 // Ends an operation: a change is made known to other programs, and the lock is given up, unless a
 // batch of adds is still open.
-void Catalogue::Leave() {
+void CatalogueCore::Leave() {
   if (BatchOpen()) return;
   if (unflushed_ && hkey_ != HFILE_ERROR && _lcommit(hkey_) == 0) unflushed_ = false;
   // Whatever this program wrote under the lock is in the table already; only others' changes
@@ -183,7 +183,7 @@ void Catalogue::Leave() {
   if (holds_ == 0) folderlock_.Give();
 }
 
-StoreStatus Catalogue::Refresh() {
+StoreStatus CatalogueCore::Refresh() {
   if (!isopen_) return StoreStatus::Closed();
   if (BatchOpen()) return {};
   const int wait = std::exchange(lockwait_ms_, 0);
@@ -193,7 +193,7 @@ StoreStatus Catalogue::Refresh() {
   return entered;
 }
 
-StoreStatus Catalogue::Hold(FcpAccess mode) {
+StoreStatus CatalogueCore::Hold(FcpAccess mode) {
   // A hold inside another serves under it, unless it needs the lock to write and the outer one
   // holds it only to read.
   if (holds_ > 0 && (mode == FcpAccess::Read || folderlock_.exclusive())) {
@@ -205,13 +205,13 @@ StoreStatus Catalogue::Hold(FcpAccess mode) {
   return entered;
 }
 
-void Catalogue::Release() {
+void CatalogueCore::Release() {
   if (holds_ == 0 || --holds_ > 0) return;
   LetReadersIn();
   if (!BatchOpen()) folderlock_.Give();
 }
 
-StoreStatus Catalogue::KeepReadersOut() {
+StoreStatus CatalogueCore::KeepReadersOut() {
   if (readersout_) return {};
   if (!isopen_ || !folderlock_.exclusive()) return StoreStatus::Closed();
   // The change number that this raises is this program's own: a table that matched the files
@@ -223,13 +223,13 @@ StoreStatus Catalogue::KeepReadersOut() {
   return {};
 }
 
-void Catalogue::LetReadersIn() {
+void CatalogueCore::LetReadersIn() {
   if (!readersout_) return;
   readersout_ = false;
   folderlock_.EndRewrite();
 }
 
-StoreStatus Catalogue::FindLive(SearchKey key, std::optional<TableEntry>* found) {
+StoreStatus CatalogueCore::FindLive(SearchKey key, std::optional<TableEntry>* found) {
   for (int attempt = 0; attempt < 2; ++attempt) {
     bool damaged = false;
     *found = table_.Find(key, &damaged);

@@ -75,3 +75,23 @@ std::string CompanionUnusableText(std::string_view path, std::string_view what);
 
 // path as the host knows it: a DOS path through the drive map, a host path as it is.
 std::string ShownPath(std::string_view path);
+
+// The edge: shows what a failed status says, as the store's own message box (captioned
+// "TavroLin", the information icon, one OK button) owned by owner; nothing for a status that did
+// not fail or has nothing to tell. The window's Fcp calls and the command-line tool show through it.
+void ShowStatus(HWND owner, const StoreStatus& status);
+
+// The failures that the store has told its user of since this was made: the statuses that
+// failed and were shown (ShowStatus, or a text of the layer of full names), not those kept quiet
+// for a look nobody asked for (QuietMessages). A caller that gets nothing back from a call that
+// answers with nothing on failure too (no entry, no names) tells the two apart by it, without
+// looking at how, or whether, the messages reached a screen.
+class ReportedFailures {
+ public:
+  ReportedFailures();
+  bool any() const { return count() > 0; }
+  long count() const;
+
+ private:
+  long start_;
+};

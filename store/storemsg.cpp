@@ -9,12 +9,13 @@ namespace {
 
 constexpr char kCaption[] = "TavroLin";
 int quiet = 0;  // QuietMessages alive
-long failures = 0;  // messages shown or kept quiet
+long reported = 0;  // messages shown
 constexpr UINT kStyle = MB_OK | MB_ICONINFORMATION;
 
 void Show(HWND owner, const std::string& text) {
-  ++failures;
-  if (!quiet) MessageBox(owner, text.c_str(), kCaption, kStyle);
+  if (quiet) return;
+  ++reported;
+  MessageBox(owner, text.c_str(), kCaption, kStyle);
 }
 
 }  // namespace
@@ -22,11 +23,12 @@ void Show(HWND owner, const std::string& text) {
 QuietMessages::QuietMessages() { ++quiet; }
 QuietMessages::~QuietMessages() { --quiet; }
 
-long StoreFailuresSoFar() { return failures; }
+ReportedFailures::ReportedFailures() : start_(reported) {}
+long ReportedFailures::count() const { return reported - start_; }
 
 void ShowStoreMessage(HWND owner, UINT number) {
-  ++failures;
   if (quiet) return;
+  ++reported;
   char szFormat[80];
   LoadString(0, number, szFormat, sizeof szFormat);
   MessageBox(owner, szFormat, kCaption, kStyle);

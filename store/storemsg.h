@@ -13,10 +13,6 @@
 // Shows catalogue text number.
 void ShowStoreMessage(HWND owner, UINT number);
 
-// Shows what a failed status says, one box; nothing for a status that did not fail or has
-// nothing to tell.
-void ShowStatus(HWND owner, const StoreStatus& status);
-
 // While one lives, the store's messages are not shown: for a look at the catalogue that nobody
 // asked for.
 class QuietMessages {
@@ -26,10 +22,6 @@ class QuietMessages {
   QuietMessages(const QuietMessages&) = delete;
   QuietMessages& operator=(const QuietMessages&) = delete;
 };
-
-// How many failures the store has met since the program began, each of whose messages was shown
-// or kept quiet.
-long StoreFailuresSoFar();
 
 // The companion store at path (full names and fingerprints) cannot be used, for the reason what
 // ("it is damaged"); the catalogue's 8.3 names are not affected.
