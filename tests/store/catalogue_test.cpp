@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "store/catalogue.h"
+#include "store/storemsg.h"
 #include "tests/store/store_fixture.h"
 
 namespace {
@@ -113,6 +114,29 @@ TEST_F(CatalogueTest, ABatchWhoseEndFailsSaysWhyAndCountsNoneOfItsAdds) {
   EXPECT_EQ(Look(catalogue, "A").result, Lookup::Absent);
   EXPECT_EQ(Index(), CountBytes(1));
   EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(CatalogueTest, TheFailuresToldToTheUserAreReportedAndNoOthers) {
+  WriteCatalogue({"B", "D"});
+  Open();
+  const ReportedFailures reported;
+  recform rec = Rec("A");
+  EXPECT_EQ(Fcpget(kOwner, &rec), 1);
+  EXPECT_EQ(reported.count(), 0) << "an absent name is no failure";
+
+  rec = Rec("B");
+  faults::FailFileCall(FileCall::Read, 1);
+  EXPECT_EQ(Fcpget(kOwner, &rec), 1);
+  faults::Reset();
+  EXPECT_EQ(reported.count(), 1);
+  {
+    const QuietMessages quiet;
+    faults::FailFileCall(FileCall::Read, 1);
+    EXPECT_EQ(Fcpget(kOwner, &rec), 1);
+    faults::Reset();
+  }
+  EXPECT_EQ(reported.count(), 1) << "a failure kept quiet is not told";
+  EXPECT_EQ(messages.texts(), std::vector<std::string>{kFcp012});
 }
 
 }  // namespace
