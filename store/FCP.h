@@ -122,8 +122,8 @@ int Fcpchg(HWND hwnd, const recform* filerec);
 // records in memory.
 int Fcpadd(HWND hwnd, const recform* filerec, int more);
 
-// How many records the last batch that ended made durable: its adds that returned 0, or none when
-// it was undone. Callers count a batch's adds with it, not with Fcpcount(), which also moves with
+// How many records the last batch of Fcpadd that ended made durable: its adds that returned 0, or
+// none when it was undone. Callers count a batch's adds with it, not with Fcpcount(), which also moves with
 // what other programs added before the batch took the lock.
 std::int32_t FcpBatchAdded();
 

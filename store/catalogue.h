@@ -6,9 +6,10 @@
 // which failure gives which text, is documented with its Fcp call; here are the answers.
 //
 // Several catalogues may be open in one program, each on its own folder: each keeps its own
-// table, files and lock, and takes turns with the others as another program's would. They reach
-// the files through the one table of host calls in use (hostfiles.h), as everything else does.
-// One thread uses a catalogue, one operation at a time.
+// table, files and lock, and takes turns with the others as another program's would. A catalogue
+// reaches its files through the host calls it was handed (hostfiles.h), or through the table in
+// use when it was handed none, as everything else does. One thread uses a catalogue, one
+// operation at a time.
 
 #include <cstdint>
 #include <memory>
@@ -30,10 +31,13 @@ enum class Added { Added, Present, Failed };
 enum class Resequenced { Done, Empty, Failed };
 
 class CatalogueCore;
+class HostFiles;
 
 class Catalogue {
  public:
-  Catalogue();
+  // files: the host calls that every file call of its operations goes through, for as long as
+  // the operation lasts; the caller keeps it alive. nullptr: the table in use (CurrentHostFiles).
+  explicit Catalogue(HostFiles* files = nullptr);
   ~Catalogue();  // closes it, as Close does
   Catalogue(const Catalogue&) = delete;
   Catalogue& operator=(const Catalogue&) = delete;
@@ -74,6 +78,7 @@ class Catalogue {
 
  private:
   friend class AddBatch;
+  HostFiles* files_;
   std::unique_ptr<CatalogueCore> core_;
 };
 

@@ -180,6 +180,7 @@ StoreStatus AddBatch::Begin() {
 }
 
 StoreAnswer<Added> AddBatch::Add(const recform& rec) {
+  const UsingHostFiles using_files(catalogue_.files_);
   CatalogueCore& c = *catalogue_.core_;
   const bool mine = serial_ != 0 && serial_ == c.batchserial_ && c.batchopen_;
   if (!mine) {
@@ -195,6 +196,7 @@ StoreAnswer<Added> AddBatch::Add(const recform& rec) {
 
 StoreAnswer<std::int32_t> AddBatch::End() {
   ended_ = true;
+  const UsingHostFiles using_files(catalogue_.files_);
   CatalogueCore& c = *catalogue_.core_;
   if (serial_ == 0 || serial_ != c.batchserial_ || !c.batchopen_) return {0, {}};
   // The whole table is ordered again, and the batch is made durable, or undone.

@@ -28,6 +28,21 @@ struct JournalIntent;
 struct DeletePlan;
 
 class AddBatch;
+class HostFiles;
+
+// Installs files (when given) as the host calls in use for the length of one operation, and puts
+// back the table that was in use before.
+class UsingHostFiles {
+ public:
+  explicit UsingHostFiles(HostFiles* files);
+  ~UsingHostFiles();
+  UsingHostFiles(const UsingHostFiles&) = delete;
+  UsingHostFiles& operator=(const UsingHostFiles&) = delete;
+
+ private:
+  HostFiles* files_;
+  HostFiles* before_ = nullptr;
+};
 
 class CatalogueCore {
  public:
@@ -36,9 +51,8 @@ class CatalogueCore {
   CatalogueCore(const CatalogueCore&) = delete;
   CatalogueCore& operator=(const CatalogueCore&) = delete;
 
-  // Fcpopen. A catalogue that is open is closed first.
+  // The operations of Catalogue, which hands each call to these (catalogue.h).
   StoreStatus Open(std::string_view homedir, FcpAccess access = FcpAccess::Write);
-  // Fcpquit.
   void Close();
   bool isopen() const { return isopen_; }
   const std::string& home() const { return home_; }
@@ -46,28 +60,19 @@ class CatalogueCore {
   void SetLockWait(int milliseconds) { lockwait_ms_ = milliseconds < 0 ? 0 : milliseconds; }
   int lockwait() const { return lockwait_ms_; }
 
-  // FcpHold and FcpRelease; FcpKeepReadersOut and FcpLetReadersIn; FcpRefresh.
   StoreStatus Hold(FcpAccess access);
   void Release();
   StoreStatus KeepReadersOut();
   void LetReadersIn();
   StoreStatus Refresh();
 
-  // Fcpcount.
   std::int32_t count() const { return idxcnt_; }
 
-  // Fcpget: Found reads the whole stored record into rec, which is otherwise unchanged.
   StoreAnswer<Lookup> Get(recform* rec);
-  // Fcplist: how many names were copied (0 when the status failed).
   StoreAnswer<int> List(const char* start, tabform* out, int count);
-  // Fcpchg.
   StoreAnswer<Changed> Change(const recform& rec);
-  // Fcpdel.
   StoreAnswer<Changed> Delete(const char* picid);
-  // FcpdelMany: results, when given, gets one of 0 deleted, 1 not in the catalogue, 2 not
-  // deleted because the call failed, for each name.
   StoreStatus DeleteMany(std::span<const std::string_view> names, std::vector<int>* results);
-  // FcpSeq.
   StoreAnswer<Resequenced> Resequence();
 
  private:

@@ -29,7 +29,6 @@ UINT LoadEntries(HFILE data, TableEntry* entries, std::int32_t count) {
   return 0;
 }
 
-// opening gives a new data file (Yes); anything else may be records (No).
 Reach DataFileIsNew(HFILE data) {
   switch (FileReaches(data, kRecordBytes + 1)) {
     case Reach::Error: return Reach::Error;
@@ -45,7 +44,6 @@ Reach DataFileIsNew(HFILE data) {
   return std::all_of(slot, slot + sizeof slot, [](char byte) { return byte == '\0'; }) ? Reach::Yes : Reach::No;
 }
 
-// Reads the count from the index file and settles whether it can be trusted: a count that is
 UINT ReadCount(HFILE index, HFILE data, bool mayWrite, std::int32_t* count) {
   unsigned char bytes[4];
   const UINT got = _lread(index, bytes, sizeof bytes);
@@ -77,14 +75,11 @@ UINT ReadCount(HFILE index, HFILE data, bool mayWrite, std::int32_t* count) {
   return 0;
 }
 
-
 bool FileExists(const std::string& path) {
   FileFacts facts;
   return _lfacts(path.c_str(), &facts, false) != 0 || facts.exists;
 }
 
-// Creates path holding bytes, only where nothing of that name is, and opens it for reading and
-// writing at its start. The write is not checked: what it failed to write shows when it is read.
 FileHandle CreateAndOpen(const std::string& path, const void* bytes, UINT size) {
   FileHandle made(_lcreatnew(path.c_str()));
   if (made) {
@@ -94,9 +89,6 @@ FileHandle CreateAndOpen(const std::string& path, const void* bytes, UINT size) 
   return made;
 }
 
-// Opens path for reading and writing; when that fails because there is no such file, creates it
-// holding bytes. A file that is there but would not open is never created anew, for creating
-// empties it: a passing failure must not cost the catalogue.
 FileHandle OpenOrCreate(const std::string& path, const void* bytes, UINT size) {
   FileHandle file = OpenCatalogueFile(path, OF_READWRITE);
   if (file || errno != ENOENT) return file;

@@ -4,7 +4,9 @@
 #include <vector>
 
 #include "store/catalogue.h"
+#include "platform/kernel/hostfiles.h"
 #include "store/storemsg.h"
+#include "tests/support/refusing_files.h"
 #include "tests/store/store_fixture.h"
 
 namespace {
@@ -59,6 +61,20 @@ TEST_F(CatalogueTest, TwoCataloguesInOneProgramKeepTheirOwnFilesAndTables) {
   EXPECT_EQ(Look(second, "E").result, Lookup::Found);
   EXPECT_EQ(Look(first, "B").result, Lookup::Failed) << "a closed catalogue answers nothing";
   EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(CatalogueTest, EachCatalogueGoesThroughTheHostFilesItWasHanded) {
+  WriteCatalogue({"B", "A"});
+  home.write("other/compfile.dat", Data());
+  home.write("other/compfile.idx", Index());
+  RefusingFiles unreadable("compfile.dat", EIO, RefusingFiles::Refused::Reads);
+  Catalogue refused(&unreadable), plain;
+  const StoreStatus failed = refused.Open("C:\\other");
+  EXPECT_EQ(failed.message, UINT{kMsgReadData});
+  EXPECT_GT(unreadable.refused(), 0);
+  EXPECT_EQ(&CurrentHostFiles(), &PosixHostFiles()) << "the table in use is put back";
+  ASSERT_TRUE(plain.Open(kHome).ok());
+  EXPECT_EQ(Look(plain, "A").result, Lookup::Found);
 }
 
 TEST_F(CatalogueTest, AbsentAndFailedAreDifferentAnswersAndNothingIsShown) {
