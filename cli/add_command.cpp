@@ -132,7 +132,7 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
   // skipped among them in order.
   if (batchRecords < 1) batchRecords = 1;
   bool failed = false, negative = false;
-  const long shownBefore = io.log.shown();
+  const ReportedFailures storeFailures;
   for (;;) {
     std::vector<Outcome> batch;
     int records = 0;
@@ -160,6 +160,6 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
     }
     io.report.Flush();
   }
-  if (failed || files.failed() || io.log.shown() != shownBefore) return ExitCode::Failure;
+  if (failed || files.failed() || storeFailures.any()) return ExitCode::Failure;
   return negative ? ExitCode::Negative : ExitCode::Ok;
 }

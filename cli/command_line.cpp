@@ -210,7 +210,7 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
                                      : OutputFormat::Lines;
   Report report(out, format,
                 sharedTerminal ? &progress : nullptr);
-  Output io{report, err, log, progress};
+  Output io{report, err, progress};
   std::optional<std::string> homeFolder;
   if (app.count("--home") > 0) homeFolder = HostFolder(home);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The commands of tavrolin-cli. Each works on the open store (catalogue.h), writes one record for
 // each file or name through the Report (report.h), and returns the command's exit code. The
-// store's own messages go through the MessageLog; a command shows nothing more for them.
+// store's own messages go through the MessageLog; a command shows nothing more for them, and
+// learns of the store's failures from its answers and statuses (ReportedFailures, store_status.h).
 //
 // A record of a file starts with what became of it and the catalogue name, and ends with the path
 // as it was given or found ("absent NAME PATH"); fields that some outcomes carry (the reason of
@@ -16,14 +17,13 @@
 #include "cli/export_file.h"
 #include "cli/file_list.h"
 #include "cli/import_plan.h"
-#include "cli/message_log.h"
 #include "cli/progress.h"
 #include "cli/report.h"
+#include "store/store_status.h"
 
 struct Output {
   Report& report;          // the results
   std::ostream& err;       // notes of the tool's own
-  const MessageLog& log;   // tells whether the store reported a failure
   Progress& progress;      // files seen and done, on a terminal
 };
 

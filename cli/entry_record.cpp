@@ -5,7 +5,7 @@
 #include "app/TAVROLIN.h"
 #include "cli/names.h"
 #include "platform/kernel/lstr.h"
-#include "store/FCP.h"
+#include "store/catalogue.h"
 
 bool WriteEntryRecord(const fullcat::Entry& entry, Output& io) {
   const std::string name = ShownName(entry);
@@ -15,7 +15,9 @@ bool WriteEntryRecord(const fullcat::Entry& entry, Output& io) {
     // field's width.
     recform record{};
     lstrcpyn(record.picid, name.c_str());
-    if (Fcpget(hwnd, &record) != 0) return false;
+    const StoreAnswer<Lookup> got = ProgramCatalogue().Get(&record);
+    ShowStatus(hwnd, got.status);
+    if (got.result != Lookup::Found) return false;
     ext = StoredField(record.ext, sizeof record.ext);
     date = StoredField(record.date, sizeof record.date);
   }

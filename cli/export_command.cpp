@@ -161,7 +161,7 @@ std::string EntryKey(const fullcat::Entry& entry) {
 
 ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& out, Output& io, int pageSize) {
   if (pageSize < 1) pageSize = 1;
-  const long shownBefore = io.log.shown();
+  const ReportedFailures storeFailures;
   const std::int64_t countBefore = fullcat::Count();
   Sink sink(out, io.err);
   if (file && !sink.Open(*file)) return ExitCode::Failure;
@@ -177,7 +177,7 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
   for (;;) {
     const int wanted = first ? pageSize : pageSize + 1;
     std::vector<fullcat::Entry> page = fullcat::ListFrom(hwnd, start, wanted);
-    if (io.log.shown() != shownBefore) {
+    if (storeFailures.any()) {
       failed = true;  // the store has said why; an export without its end is never restored
       break;
     }

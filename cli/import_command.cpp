@@ -264,7 +264,7 @@ class Importer {
       handed.push_back(&file);
     }
     if (entries.empty()) return;
-    const long shownBefore = io_.log.shown();
+    const ReportedFailures storeFailures;
     std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
     for (std::size_t i = 0; i < handed.size(); ++i) {
       CardFile& file = *handed[i];
@@ -277,7 +277,7 @@ class Importer {
           // After a failure of the store the entry comes without the fingerprint it may have:
           // nothing then says that this copy is the one catalogued.
           std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, file.destName);
-          if (!entry || (!entry->fingerprint && io_.log.shown() != shownBefore)) {
+          if (!entry || (!entry->fingerprint && storeFailures.any())) {
             file.word = "failed";
           } else if (entry->fingerprint && (entry->fingerprint->size != file.placed.size ||
                                             !(entry->fingerprint->hash == file.placed.hash))) {
@@ -329,7 +329,7 @@ class Importer {
 }  // namespace
 
 ExitCode ImportCard(const std::string& card, const std::string& dest, const ImportOptions& options, Output& io) {
-  const long shownBefore = io.log.shown();
+  const ReportedFailures storeFailures;
   // The whole card is listed first: a shot's files are found wherever the walk meets them, and
   // DEST may lie inside the card without its new files being taken again.
   std::vector<std::string> paths;
@@ -381,5 +381,5 @@ ExitCode ImportCard(const std::string& card, const std::string& dest, const Impo
     importer.Batch(batch);
   }
   ExitCode result = importer.Finish(walk.failed());
-  return io.log.shown() != shownBefore ? ExitCode::Failure : result;
+  return storeFailures.any() ? ExitCode::Failure : result;
 }

@@ -8,7 +8,7 @@
 #include "cli/names.h"
 #include "names/case_fold.h"
 #include "names/catalogue_name.h"
-#include "store/FCP.h"
+#include "store/catalogue.h"
 #include "store/full_catalogue.h"
 
 namespace {
@@ -27,6 +27,7 @@ bool WriteListed(const fullcat::Entry& entry, bool withRecord, Output& io) {
 struct Page {
   std::vector<fullcat::Entry> entries;
   std::vector<std::string> names;  // the name of each entry, as the listing starts from it
+  bool failed = false;             // the store could not list them (and has said why)
 };
 
 // A catalogue of 8.3 names only is listed from its table, slot by slot, as it always was: a name
@@ -35,7 +36,10 @@ struct Page {
 Page EightThreePage(const std::string& start, int count, bool withRecord) {
   Page page;
   std::vector<tabform> slots(static_cast<std::size_t>(count));
-  const int got = Fcplist(hwnd, start.c_str(), slots.data(), count);
+  const StoreAnswer<int> listed = ProgramCatalogue().List(start.c_str(), slots.data(), count);
+  ShowStatus(hwnd, listed.status);
+  page.failed = listed.status.failed();
+  const int got = listed.result;
   for (int i = 0; i < got; ++i) {
     std::string picid(StoredField(slots[i].picid, sizeof slots[i].picid));
     fullcat::Entry entry;
@@ -64,7 +68,7 @@ ExitCode ListNames(const std::optional<std::string>& from, std::optional<long lo
   std::string start = from ? TypedName(*from) : std::string();
   long long remaining = count.value_or(LLONG_MAX);
   bool failed = false;
-  const long shownBefore = io.log.shown();
+  const ReportedFailures storeFailures;
   const fullcat::OneState oneState(hwnd);  // every page from the same catalogue
   const bool eightThreeOnly = !fullcat::HasFullNames();
   if (eightThreeOnly && !start.empty()) {
@@ -84,6 +88,7 @@ ExitCode ListNames(const std::optional<std::string>& from, std::optional<long lo
     long long fresh = std::min<long long>(std::max(pageSize, skip), remaining);
     const int wanted = static_cast<int>(std::min<long long>(skip + fresh, INT_MAX));
     Page page = eightThreeOnly ? EightThreePage(start, wanted, withRecord) : WholePage(start, wanted);
+    if (page.failed) failed = true;
     const int got = static_cast<int>(page.entries.size());
     for (int i = skip; i < got && remaining > 0; ++i, --remaining) {
       if (!WriteListed(page.entries[i], withRecord, io)) failed = true;
@@ -95,5 +100,5 @@ ExitCode ListNames(const std::optional<std::string>& from, std::optional<long lo
     start = page.names[got - 1];
     skip = run;
   }
-  return failed || io.log.shown() != shownBefore ? ExitCode::Failure : ExitCode::Ok;
+  return failed || storeFailures.any() ? ExitCode::Failure : ExitCode::Ok;
 }

@@ -68,11 +68,11 @@ void CheckBatch(std::vector<Checked>& batch, Output& io) {
       io.err << "tavrolin-cli: " << Escaped(file.path) << ": " << UnreadableReason(content) << '\n';
       continue;
     }
-    const long before = io.log.shown();
+    const ReportedFailures storeFailures;
     fullcat::CheckAnswer answer = fullcat::Check(hwnd, file.name.name, content.fingerprint);
     // A record that could not be read looks like one that is not there; the store's message
     // tells them apart.
-    if (io.log.shown() != before) answer.result = fullcat::CheckResult::Failed;
+    if (storeFailures.any()) answer.result = fullcat::CheckResult::Failed;
     switch (answer.result) {
       case fullcat::CheckResult::Present: file.outcome = "present"; break;
       case fullcat::CheckResult::Absent: file.outcome = "absent"; break;
@@ -138,10 +138,10 @@ ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles) {
 
 ExitCode ShowInfo(const std::string& name, Output& io) {
   const std::string asked = TypedName(name);
-  long before = io.log.shown();
+  const ReportedFailures storeFailures;
   std::optional<fullcat::Entry> entry = fullcat::FindTyped(hwnd, asked);
   if (!entry) {
-    if (io.log.shown() != before) return ExitCode::Failure;
+    if (storeFailures.any()) return ExitCode::Failure;
     // The note is the answer, not an error: with -q the exit code gives it alone.
     if (io.report.format() != OutputFormat::None) {
       // A text that is no file name may leave the key rule an empty key: the note names the text.

@@ -1,15 +1,16 @@
 #include "app/TAVROLIN.h"
 #include "cli/commands.h"
-#include "store/FCP.h"
+#include "store/catalogue.h"
 #include "store/full_catalogue.h"
 
 ExitCode Resequence(Output& io) {
   // The number of entries as count gives it, 8.3 and full names together, though only the 8.3
   // names' data file is rewritten.
   const long long entries = fullcat::Count();
-  long before = io.log.shown();
   // The store is closed when the command ends, so no lookup meets the table's old record numbers.
-  if (FcpSeq(hwnd, Homedir) != 1 && io.log.shown() != before) return ExitCode::Failure;
+  const StoreAnswer<Resequenced> done = ProgramCatalogue().Resequence();
+  ShowStatus(hwnd, done.status);
+  if (done.result == Resequenced::Failed) return ExitCode::Failure;
   if (entries < 0) return ExitCode::Failure;  // the full names could not be counted; the store said why
   io.report.Write({Field::Text("outcome", "resequenced"), Field::Number("count", entries)});
   return ExitCode::Ok;

@@ -9,9 +9,9 @@
 
 MessageLog::MessageLog(std::ostream& err, Progress* progress) : err_(err), progress_(progress) {
   SetMessageBoxService([this](const MessageBoxCall& call) {
-    ++shown_;
+    ++order_;
     std::string line = call.caption + ": " + call.text;
-    auto [seen, first] = texts_.try_emplace(line, Seen{shown_, 0});
+    auto [seen, first] = texts_.try_emplace(line, Seen{order_, 0});
     if (++seen->second.times == 1) {
       if (progress_) progress_->Hide();
       err_ << line << '\n' << std::flush;

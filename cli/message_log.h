@@ -1,7 +1,7 @@
 #pragma once
 // The store's message boxes in a tool without windows: each is written to a stream (standard
-// error) as one line "TavroLin: <text>", and counted, so that a command can tell a failure the
-// store reported from a plain "not found". Installed for the lifetime of the object.
+// error) as one line "TavroLin: <text>". Installed for the lifetime of the object. Commands learn
+// of failures from the store's answers, never from here.
 //
 // A failure that does not go away (a full disk) makes the store show the same box for every name
 // of a long command. Each text is written once per command; when the log is finished, every text
@@ -22,9 +22,6 @@ class MessageLog {
   MessageLog(const MessageLog&) = delete;
   MessageLog& operator=(const MessageLog&) = delete;
 
-  // Boxes shown since the log was installed, repeats included.
-  long shown() const { return shown_; }
-
   // Writes "tavrolin-cli: the message "TEXT" was shown N times in all" for every text shown more
   // than once, in the order of their first showing, and forgets them.
   void Finish();
@@ -36,6 +33,6 @@ class MessageLog {
   };
   std::ostream& err_;
   Progress* progress_;
-  long shown_ = 0;
+  long order_ = 0;                      // boxes shown so far, repeats included
   std::map<std::string, Seen> texts_;  // caption and text, as written
 };

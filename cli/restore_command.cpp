@@ -58,7 +58,7 @@ void RestoreBatch(std::vector<Restored>& batch) {
 ExitCode RestoreEntries(ExportFile& file, Output& io, int batchRecords) {
   if (batchRecords < 1) batchRecords = 1;
   bool failed = false, conflict = false;
-  const long shownBefore = io.log.shown();
+  const ReportedFailures storeFailures;
   for (;;) {
     std::vector<Restored> batch;
     for (ExportLine line; static_cast<int>(batch.size()) < batchRecords && file.Next(line);) {
@@ -76,6 +76,6 @@ ExitCode RestoreEntries(ExportFile& file, Output& io, int batchRecords) {
     // Each "restored" stands for an entry on disk by the time it can be read.
     io.report.Flush();
   }
-  if (failed || file.failed() || io.log.shown() != shownBefore) return ExitCode::Failure;
+  if (failed || file.failed() || storeFailures.any()) return ExitCode::Failure;
   return conflict ? ExitCode::Negative : ExitCode::Ok;
 }

@@ -5,8 +5,10 @@
 // beside the catalogue ("compfile.tbl" and "compfile.tbd"), so that an opening maps it instead of
 // building it; neither file is needed, and one that does not match the catalogue is passed over.
 //
-// One thread calls the store, one operation at a time. Every operation that can fail shows its own
-// coded message, owned by hwnd, and returns its failure result; callers show nothing more.
+// These calls are the window's face of one Catalogue (catalogue.h), the program's own: each does
+// what the Catalogue does and shows what its status says, one coded message owned by hwnd, then
+// returns its failure result; callers show nothing more. One thread calls the store, one
+// operation at a time.
 // Every program that works on a catalogue locks its folder for the length of one operation (a
 // batch of adds: from its first add to its last), shared to read, exclusively to write, so that
 // readers and writers of several programs take turns; before each operation the store checks
@@ -23,29 +25,7 @@
 
 #include "platform/kernel/wintypes.h"
 
-#pragma pack(push, 1)
-
-// A catalogue record, the same 30 bytes in memory and in the data file, integers little-endian.
-struct recform {
-  char picid[9];  // base name, 1 to 8 characters and a terminator
-  char ext[4];    // extension without its dot, at most 3 characters and a terminator
-  char date[9];   // day of entry, "%m/%d/%y", and a terminator
-  std::int32_t p1;  // reserved, written as 0
-  std::int32_t p2;  // reserved, written as 0
-};
-
-// A slot of the buffer into which Fcplist copies names: only a terminated name at its start is
-// written; the other bytes are the caller's.
-struct tabform {
-  char picid[9];
-  std::int32_t recnum;
-  char picfill[3];
-};
-
-#pragma pack(pop)
-
-static_assert(sizeof(recform) == 30);
-static_assert(sizeof(tabform) == 16);
+#include "store/recform.h"
 
 // Opens the catalogue in homedir (a DOS or host path), creating missing files, and maps the name
 // table from its file, or loads and sorts it from the records. A record whose picid is empty or unterminated is entered as "BADREC".
@@ -59,10 +39,7 @@ static_assert(sizeof(tabform) == 16);
 // "compfile.lck" gets a fixed text naming homedir, and nothing is changed.
 // REQUIRES: the store is closed.
 //
-// access says what the caller will do: Write (the default) for a program that may add, delete or
-// resequence; Read for one that only finds, lists and counts, which creates and changes no file, so
-// that a catalogue that may only be read still answers.
-enum class FcpAccess { Read, Write };
+// access says what the caller will do (FcpAccess, recform.h); Write by default.
 int Fcpopen(HWND hwnd, LPCSTR homedir, FcpAccess access = FcpAccess::Write);
 
 // How long an operation waits for another program that holds the catalogue's lock before it gives
@@ -145,8 +122,8 @@ int Fcpchg(HWND hwnd, const recform* filerec);
 // records in memory.
 int Fcpadd(HWND hwnd, const recform* filerec, int more);
 
-// How many records the last batch that ended made durable: its adds that returned 0, or none when
-// it was undone. Callers count a batch's adds with it, not with Fcpcount(), which also moves with
+// How many records the last batch of Fcpadd that ended made durable: its adds that returned 0, or
+// none when it was undone. Callers count a batch's adds with it, not with Fcpcount(), which also moves with
 // what other programs added before the batch took the lock.
 std::int32_t FcpBatchAdded();
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "names/catalogue_name.h"
+#include "store/catalogue.h"
 #include "store/storemsg.h"
 
 namespace fullcat {
@@ -38,20 +39,18 @@ recform MakeRecord(std::string_view picid, std::string_view ext, std::string_vie
 std::optional<recform> StoredRecord(HWND hwnd, std::string_view picid) {
   if (picid.empty() || picid.size() > 8) return std::nullopt;
   recform rec = MakeRecord(picid, "", "");
-  if (Fcpget(hwnd, &rec) != 0) return std::nullopt;
+  const StoreAnswer<Lookup> got = ProgramCatalogue().Get(&rec);
+  ShowStatus(hwnd, got.status);
+  if (got.result != Lookup::Found) return std::nullopt;
   return rec;
 }
 
 bool SurelyAbsent(HWND hwnd, std::string_view picid) {
   if (picid.empty() || picid.size() > 8) return true;  // no record has such a picid
   recform rec = MakeRecord(picid, "", "");
-  const int found = Fcpget(hwnd, &rec);
-  if (found == 2 || found == -1) return true;  // past every name, or none: the lookup was made
-  if (found != 1) return false;
-  // 1 is also what a failed lookup gives: the listing from picid must show another name first.
-  tabform slot{};
-  const std::string start(picid);
-  return Fcplist(hwnd, start.c_str(), &slot, 1) == 1 && Terminated(slot.picid, sizeof slot.picid) != picid;
+  const StoreAnswer<Lookup> got = ProgramCatalogue().Get(&rec);
+  ShowStatus(hwnd, got.status);
+  return got.result == Lookup::Absent || got.result == Lookup::PastEnd || got.result == Lookup::Empty;
 }
 
 std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name) {
@@ -72,7 +71,8 @@ std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name) {
 }
 
 KnownPicids::KnownPicids(HWND hwnd, std::size_t lookups) {
-  const std::int64_t count = Fcpcount();
+  Catalogue& catalogue = ProgramCatalogue();
+  const std::int64_t count = catalogue.count();
   if (lookups == 0) return;
   // A lookup is an operation of the store (its lock, a look at the files, a read): about a
   // hundred times what listing one name costs.
@@ -80,14 +80,15 @@ KnownPicids::KnownPicids(HWND hwnd, std::size_t lookups) {
   // Room to spare for what other programs added since this one last looked.
   std::vector<tabform> slots(static_cast<std::size_t>(count) + 4096);
   // A listing that failed (the lock, a read) is no listing: its 0 names say nothing.
-  const long failures = StoreFailuresSoFar();
-  const int got = Fcplist(hwnd, "", slots.data(), static_cast<int>(slots.size()));
-  if (StoreFailuresSoFar() != failures) return;
+  const StoreAnswer<int> listed = catalogue.List("", slots.data(), static_cast<int>(slots.size()));
+  ShowStatus(hwnd, listed.status);
+  if (listed.status.failed()) return;
+  const int got = listed.result;
   if (got < 0 || got >= static_cast<int>(slots.size())) return;  // perhaps not all of them
   picids_.reserve(static_cast<std::size_t>(got));
   for (int i = 0; i < got; ++i) picids_.push_back(Terminated(slots[i].picid, sizeof slots[i].picid));
   listed_ = true;  // in the table's order, which is the order of std::string's comparison
-  whole_ = got == Fcpcount();
+  whole_ = got == catalogue.count();
 }
 
 }  // namespace fullcat

@@ -12,6 +12,7 @@
 #include "names/case_fold.h"
 #include "names/catalogue_name.h"
 #include "platform/kernel/dospath.h"
+#include "store/catalogue.h"
 #include "store/companion.h"
 #include "store/companion_records.h"
 #include "store/composed_keys.h"
@@ -49,6 +50,12 @@ bool Usable() { return layer.store.IsOpen(); }
 
 // Shows why the companion store cannot answer, after a failed call or for a refused store.
 void ShowProblem(HWND hwnd, const std::string& what) { ShowCompanionUnusable(hwnd, layer.path, what); }
+
+// Shows what a status of the 8.3 store says, as its Fcp calls do.
+const StoreStatus& Told(HWND hwnd, const StoreStatus& status) {
+  ShowStatus(hwnd, status);
+  return status;
+}
 
 bool SameContent(const Fingerprint& a, const Fingerprint& b) { return a.size == b.size && a.hash == b.hash; }
 
@@ -140,14 +147,14 @@ void BeginView() {
   if (view_depth++ > 0) return;
   {
     const QuietMessages quiet;  // without the hold, each call takes the lock, and tells, on its own
-    view_hold = FcpHold(0, FcpAccess::Read) == 0;
+    view_hold = ProgramCatalogue().Hold(FcpAccess::Read).ok();
   }
   staged_ended = StagedBatchEnded();
 }
 void EndView() {
   if (--view_depth > 0) return;
   staged_ended = false;
-  if (view_hold) FcpRelease();
+  if (view_hold) ProgramCatalogue().Release();
   view_hold = false;
 }
 
@@ -253,9 +260,9 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
 // the companion store's commit can be shown to readers at once.
 class HoldToWrite {
  public:
-  explicit HoldToWrite(HWND hwnd) : held_(FcpHold(hwnd, FcpAccess::Write) == 0) {}
+  explicit HoldToWrite(HWND hwnd) : held_(Told(hwnd, ProgramCatalogue().Hold(FcpAccess::Write)).ok()) {}
   ~HoldToWrite() {
-    if (held_) FcpRelease();
+    if (held_) ProgramCatalogue().Release();
   }
   HoldToWrite(const HoldToWrite&) = delete;
   HoldToWrite& operator=(const HoldToWrite&) = delete;
@@ -297,9 +304,9 @@ bool SettleStagedBatch(HWND hwnd) {
   change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
   // With readers out: a reader's view tells once, at its start, how the staged batch reads, and
   // must not see it settled and another batch staged in its place before it ends.
-  if (FcpKeepReadersOut(hwnd) != 0) return false;
+  if (Told(hwnd, ProgramCatalogue().KeepReadersOut()).failed()) return false;
   const bool settled = layer.store.Apply(change);
-  FcpLetReadersIn();
+  ProgramCatalogue().LetReadersIn();
   if (!settled) ShowProblem(hwnd, layer.store.Error());
   return settled;
 }
@@ -312,11 +319,11 @@ bool SettleStagedBatch(HWND hwnd) {
 class ReadersOut {
  public:
   bool Begin(HWND hwnd) {
-    if (!out_) out_ = FcpKeepReadersOut(hwnd) == 0;
+    if (!out_) out_ = Told(hwnd, ProgramCatalogue().KeepReadersOut()).ok();
     return out_;
   }
   ~ReadersOut() {
-    if (out_) FcpLetReadersIn();
+    if (out_) ProgramCatalogue().LetReadersIn();
   }
 
  private:
@@ -384,7 +391,7 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
     ShowProblem(hwnd, layer.problem);
     return 1;
   }
-  switch (layer.store.Open(*host, layer.write, layer.write, FcpLockWait())) {
+  switch (layer.store.Open(*host, layer.write, layer.write, ProgramCatalogue().lockwait())) {
     case companion::OpenStatus::Opened:
       layer.host = *host;
       SettleLeftBatch(hwnd);
@@ -548,7 +555,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   struct EndShare {
     ~EndShare() { layer.pending.EndShare(); }
   } end_share;
-  if (fingerprints_pending) Pending().Share(FcpLockWait());
+  if (fingerprints_pending) Pending().Share(ProgramCatalogue().lockwait());
   // A mark that an earlier batch or delete left set stays set, for the next opening to look.
   bool mark_was_set = false;
   if (fingerprints_pending) layer.store.Unconfirmed(&mark_was_set);
@@ -604,17 +611,23 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   }
   std::int32_t zeros = 0;
   bool witness_added = false;
-  for (std::size_t n = 0; n < new_eight_three.size(); ++n) {
-    const std::size_t i = new_eight_three[n];
+  AddBatch batch(ProgramCatalogue(), static_cast<std::int64_t>(new_eight_three.size()));
+  bool last_failed = false;
+  for (std::size_t i : new_eight_three) {
     const recform rec = MakeRecord(splits[i].base, splits[i].extension, entries[i].date);
-    const int more = static_cast<int>(new_eight_three.size() - 1 - n);
-    const int result = Fcpadd(hwnd, &rec, more);
-    results[i] = result == 0 ? AddResult::Added : result == 1 ? AddResult::Duplicate : AddResult::Failed;
-    if (result == 0) ++zeros;
-    if (result == 0 && witness && RecordPicid(rec) == witness->picid) witness_added = true;
-    if (result != 0 && fingerprint_inserted[i]) undo.push_back(splits[i].base);
+    const StoreAnswer<Added> added = batch.Add(rec);
+    Told(hwnd, added.status);
+    const Added result = added.result;
+    results[i] = result == Added::Added ? AddResult::Added : result == Added::Present ? AddResult::Duplicate : AddResult::Failed;
+    last_failed = result == Added::Failed;
+    if (result == Added::Added) ++zeros;
+    if (result == Added::Added && witness && RecordPicid(rec) == witness->picid) witness_added = true;
+    if (result != Added::Added && fingerprint_inserted[i]) undo.push_back(splits[i].base);
   }
-  if (!new_eight_three.empty() && FcpBatchAdded() != zeros) {
+  // One message at the batch's end at most: a last add that failed has told its own.
+  const StoreAnswer<std::int32_t> batch_end = batch.End();
+  if (!last_failed) Told(hwnd, batch_end.status);
+  if (!new_eight_three.empty() && batch_end.result != zeros) {
     // The batch was undone as a whole: none of its records is counted.
     for (std::size_t i : new_eight_three) {
       if (results[i] == AddResult::Added) {
@@ -625,7 +638,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   }
   // The staged full names stand or fall with the 8.3 batch, as the next writer would judge them
   // from the witness after a stop here.
-  const bool ended = witness_added && FcpBatchAdded() == zeros;
+  const bool ended = witness_added && batch_end.result == zeros;
   if (witness && !ended) {
     for (std::size_t i : new_full)
       if (results[i] == AddResult::Added) results[i] = AddResult::Failed;
@@ -743,7 +756,8 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
     std::string last;
     bool more = true;
     while (more && static_cast<int>(records.size()) < count) {
-      const int got = Fcplist(hwnd, from.c_str(), slots.data(), static_cast<int>(slots.size()));
+      const StoreAnswer<int> listed = ProgramCatalogue().List(from.c_str(), slots.data(), static_cast<int>(slots.size()));
+      const int got = Told(hwnd, listed.status).ok() ? listed.result : 0;
       more = got == static_cast<int>(slots.size());
       bool advanced = false;
       for (int s = 0; s < got && static_cast<int>(records.size()) < count; ++s) {
@@ -906,7 +920,7 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
       for (std::size_t i : full_entry) results[i] = 2;
       return results;
     }
-    FcpdelMany(hwnd, views, &deleted);
+    Told(hwnd, ProgramCatalogue().DeleteMany(views, &deleted));
     std::vector<std::string> gone;  // records no longer there: their fingerprints go after them
     for (std::size_t n = 0; n < picids.size(); ++n) {
       const int result = n < deleted.size() ? deleted[n] : 2;
@@ -951,7 +965,7 @@ OneRead::~OneRead() {
 
 std::int64_t Count() {
   const OneState one(0);
-  const std::int64_t count = Fcpcount();
+  const std::int64_t count = ProgramCatalogue().count();
   if (!Usable()) return count;
   std::int64_t full = layer.store.Count(Kind::FullName);
   if (full >= 0 && staged_ended) {

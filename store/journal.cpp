@@ -11,7 +11,7 @@
 #include "store/blocksize.h"
 #include "store/filehandle.h"
 #include "store/slotio.h"
-#include "store/storemsg.h"
+#include "store/store_status.h"
 
 namespace {
 
@@ -328,12 +328,12 @@ UINT WriteResequenceJournal(const std::string& homedir, HFILE work, JournalInten
   return Commit(homedir, journal, HeaderOf(intent));
 }
 
-JournalState FindJournal(HWND owner, const std::string& homedir, bool removeVoid, JournalIntent* intent) {
+JournalState FindJournal(const std::string& homedir, bool removeVoid, JournalIntent* intent, StoreStatus* failure) {
   const std::string path = JournalPath(homedir);
   FileHandle journal(_lopenregular(path.c_str(), OF_READ));
   if (!journal) {
     if (errno == ENOENT) return JournalState::None;
-    ShowWorkFileRefused(owner, path, errno);
+    *failure = StoreStatus::Text(WorkFileRefusedText(path, errno), errno);
     return JournalState::Refused;
   }
   // A journal that cannot be read is not taken for a void one: its change may have begun.
@@ -341,7 +341,7 @@ JournalState FindJournal(HWND owner, const std::string& homedir, bool removeVoid
   const UINT got = _llseek(journal.get(), 0, 0) == 0 ? _lread(journal.get(), &header, sizeof header)
                                                      : static_cast<UINT>(HFILE_ERROR);
   if (got == static_cast<UINT>(HFILE_ERROR)) {
-    ShowStoreMessage(owner, kMsgReadData);
+    *failure = StoreStatus::Numbered(kMsgReadData);
     return JournalState::Refused;
   }
   bool whole = got == sizeof header && std::memcmp(header.magic, kMagic, sizeof kMagic) == 0 &&
@@ -367,13 +367,13 @@ JournalState FindJournal(HWND owner, const std::string& homedir, bool removeVoid
     // tells a cut one from a whole one.
     FileFacts facts;
     if (_lfactsof(journal.get(), &facts) != 0) {
-      ShowStoreMessage(owner, kMsgReadData);
+      *failure = StoreStatus::Numbered(kMsgReadData);
       return JournalState::Refused;
     }
     std::uint64_t hash = 0;
     whole = facts.size >= kHeaderBytes + PayloadBytes(found);
     if (whole && !HashBytes(journal.get(), kHeaderBytes, PayloadBytes(found), &hash)) {
-      ShowStoreMessage(owner, kMsgReadData);
+      *failure = StoreStatus::Numbered(kMsgReadData);
       return JournalState::Refused;
     }
     whole = whole && hash == header.payloadhash;

@@ -26,6 +26,7 @@
 
 #include "platform/kernel/wintypes.h"
 #include "store/deleteplan.h"
+#include "store/store_status.h"
 
 enum class JournalKind : std::uint32_t { CloseUp = 1, Resequence = 2, DeleteMany = 3 };
 
@@ -71,8 +72,8 @@ UINT WriteResequenceJournal(const std::string& homedir, HFILE work, JournalInten
 
 // Looks for a journal in homedir. Pending fills intent. A journal that cannot be read or is not
 // whole is void: the change never began, and it is removed when removeVoid is set. Refused and
-// unreadable ones show their message (owner) first.
-JournalState FindJournal(HWND owner, const std::string& homedir, bool removeVoid, JournalIntent* intent);
+// unreadable ones say why in failure.
+JournalState FindJournal(const std::string& homedir, bool removeVoid, JournalIntent* intent, StoreStatus* failure);
 
 // Writes the after-image of a pending journal into data and flushes it: the change is made, as
 // far as the data file goes. Returns 0 or the message to show.

@@ -6,6 +6,7 @@ tavrolin_add_test(store_tests
     store/open_test.cpp
     store/lookup_test.cpp
     store/add_test.cpp
+    store/catalogue_test.cpp
     store/delete_test.cpp
     store/delete_many_test.cpp
     store/resequence_test.cpp

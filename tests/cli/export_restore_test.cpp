@@ -219,7 +219,7 @@ TEST_F(CliExportRestore, AnExportDuringWhichAnotherProgramChangesTheCatalogueIsN
     std::ostringstream records;
     Report report(records, OutputFormat::Lines);
     Progress progress(err, false);
-    Output io{report, err, log, progress};
+    Output io{report, err, progress};
     EXPECT_EQ(ExportCatalogue(std::nullopt, out, io, 2), ExitCode::Failure) << change;
     EXPECT_EQ(buffer.str().find("tavrolin_export_end"), std::string::npos) << change;
     EXPECT_EQ(err.str(), "tavrolin-cli: another program added or deleted entries during the export; run it again\n");
@@ -278,7 +278,7 @@ TEST_F(CliExportRestore, PagesAndBatchesOfAnySizeGiveTheSameResult) {
       std::ostringstream out;
       Report report(out, OutputFormat::Lines);
       Progress progress(err, false);
-      Output io{report, err, log, progress};
+      Output io{report, err, progress};
       EXPECT_EQ(ExportCatalogue(std::nullopt, out, io, pageSize), ExitCode::Ok);
       EXPECT_EQ(out.str(), whole) << "page " << pageSize;
     }
@@ -302,7 +302,7 @@ TEST_F(CliExportRestore, PagesAndBatchesOfAnySizeGiveTheSameResult) {
     ASSERT_TRUE(catalogue.opened());
     Report report(out, OutputFormat::Lines);
     Progress progress(err, false);
-    Output io{report, err, log, progress};
+    Output io{report, err, progress};
     EXPECT_EQ(RestoreEntries(exported, io, batch), ExitCode::Negative) << batch;
     EXPECT_NE(out.str().find("restored\tcafé.déjà.vu.jpeg\n"), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("conflict\tcafé.déjà.vu.jpeg\n"), std::string::npos) << out.str();

@@ -152,7 +152,7 @@ TEST_F(CardImport, WhereABatchEndsChangesNothing) {
       ASSERT_TRUE(catalogue.opened()) << err.str();
       Report report(out, OutputFormat::Lines);
       Progress progress(err, /*terminal=*/false);
-      Output io{report, err, log, progress};
+      Output io{report, err, progress};
       ImportOptions options;
       options.batchFiles = c.files;
       options.batchBytes = c.bytes;

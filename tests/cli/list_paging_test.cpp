@@ -41,7 +41,7 @@ TEST_F(CliListPaging, EqualNamesAcrossAPageEndAreNeitherLostNorRepeated) {
         std::ostringstream out;
         Report report(out, OutputFormat::Lines);
         Progress progress(err, /*terminal=*/false);
-        Output io{report, err, log, progress};
+        Output io{report, err, progress};
         EXPECT_EQ(ListNames(from, count, /*withRecord=*/false, io, pageSize), ExitCode::Ok);
         EXPECT_EQ(out.str(), expected) << "page " << pageSize << " from " << from.value_or("(first)")
                                        << " count " << count.value_or(-1);

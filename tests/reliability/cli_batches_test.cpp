@@ -6,6 +6,7 @@
 
 #include "cli/catalogue.h"
 #include "cli/commands.h"
+#include "cli/message_log.h"
 #include "cli/file_list.h"
 #include "tests/reliability/reliability_fixture.h"
 
@@ -19,7 +20,7 @@ class CliBatches : public ReliabilityTest {
     MessageLog log(err);
     Report report(out, OutputFormat::Lines);
     Progress progress(err, /*terminal=*/false);
-    Output io{report, err, log, progress};
+    Output io{report, err, progress};
     OpenCatalogue catalogue(cat);
     EXPECT_TRUE(catalogue.opened());
     std::istringstream noInput;
