@@ -15,6 +15,7 @@
 #include "cli/exit_codes.h"
 #include "cli/export_file.h"
 #include "cli/file_list.h"
+#include "cli/card_import.h"
 #include "cli/import_plan.h"
 #include "cli/message_log.h"
 #include "cli/progress.h"
@@ -89,15 +90,6 @@ ExitCode ShowCount(Output& io);
 // With dryRun nothing is created, copied or catalogued, and the first three read "import",
 // "rename" and "keep". Failure when the store failed, the card could not be read in full or DEST
 // ran out of room; else Negative when a file was skipped or a conflict; else Ok.
-struct ImportOptions {
-  std::string pattern = kDefaultTemplate;  // TemplateProblem must be nothing
-  bool dryRun = false;
-  WalkOptions walk;
-  std::vector<std::string> exclude = {};  // --exclude GLOBs (exclusion.h), matched below CARD
-  FactsReader facts = ReadPictureFacts;  // the date taken and camera of a picture; may be empty
-  int batchFiles = 256;   // copies catalogued as one batch, at most
-  std::uint64_t batchBytes = 1'000'000'000;  // and at most these bytes of the card (but one shot)
-};
 ExitCode ImportCard(const std::string& card, const std::string& dest, const ImportOptions& options, Output& io);
 
 // Writes the whole catalogue as an export (catalogue_json.h), in catalogue order, to out, or with
