@@ -6,6 +6,7 @@
 #include "app/fcprec.h"
 #include "cli/commands.h"
 #include "cli/file_contents.h"
+#include "cli/keep_thumbnails.h"
 #include "cli/names.h"
 #include "store/full_catalogue.h"
 
@@ -91,6 +92,18 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
   InKeyOrder(entries, handed);
 
   std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+  std::vector<AddedPicture> added;
+  for (std::size_t i = 0; i < handed.size() && i < results.size(); ++i) {
+    if (results[i] == fullcat::AddResult::Added && entries[i].fingerprint) {
+      added.push_back({handed[i]->path, *entries[i].fingerprint});
+    }
+  }
+  // The entries are durable now; a thumbnail that cannot be kept costs only the thumbnail.
+  std::string problem;
+  if (KeepThumbnails(Homedir, added, &problem) < 0) {
+    io.progress.Hide();
+    io.err << "tavrolin-cli: no thumbnails kept in compthmb.db: " << problem << "\n";
+  }
   for (std::size_t i = 0; i < handed.size(); ++i) {
     Outcome& file = *handed[i];
     const fullcat::AddResult result = i < results.size() ? results[i] : fullcat::AddResult::Failed;

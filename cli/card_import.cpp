@@ -17,6 +17,7 @@
 #include "cli/exclusion.h"
 #include "cli/file_contents.h"
 #include "cli/import_copy.h"
+#include "cli/keep_thumbnails.h"
 #include "cli/names.h"
 #include "cli/progress.h"
 #include "store/full_catalogue.h"
@@ -271,6 +272,12 @@ class Importer {
     if (entries.empty()) return;
     const long shownBefore = listener_.StoreMessages();
     std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+    std::vector<AddedPicture> added;
+    for (std::size_t i = 0; i < handed.size() && i < results.size(); ++i) {
+      if (results[i] == fullcat::AddResult::Added) added.push_back({handed[i]->destPath, handed[i]->placed});
+    }
+    // The copies are catalogued and durable; a thumbnail that cannot be kept costs only itself.
+    KeepThumbnails(Homedir, added);
     for (std::size_t i = 0; i < handed.size(); ++i) {
       CardFile& file = *handed[i];
       switch (i < results.size() ? results[i] : fullcat::AddResult::Failed) {

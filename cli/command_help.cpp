@@ -82,6 +82,8 @@ const char* const kAddHelp = R"(Output: one line for each file, its fields separ
                          name", "cannot read: REASON", "changed while read"
   failed NAME PATH       the store reported a failure (its message says which)
 The lines of a batch of 250,000 names are written once the batch is on disk.
+Each picture added leaves a thumbnail of about 4 KB in compthmb.db beside the
+catalogue (--no-thumbnails: none, for a large archive).
 FILE need not exist: its name alone is catalogued then. "-" reads paths from
 standard input, one a line (ended by NUL bytes with -0).
 
@@ -116,7 +118,8 @@ const char* const kInfoHelp = R"(Output: NAME EXT DATE, and SIZE HASH after them
 when it was added, separated by tabs. DATE is MM/DD/YY (YYYY-MM-DD with --json),
 SIZE in bytes, HASH the 32 hex digits of the file's XXH3-128 hash.
 NAME is taken as typed: an 8.3 name by its part before the "." (sunset for
-SUNSET.GIF), any other name whole.
+SUNSET.GIF), any other name whole. --thumbnail FILE writes the entry's stored
+thumbnail, a JPEG, to FILE (exit code 1 when it has none).
 
 Exit codes: 0 catalogued; 1 not catalogued; 2 the store reported a failure or the
 output could not be written; 64 wrong arguments.

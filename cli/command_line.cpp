@@ -20,6 +20,7 @@
 #include "cli/exit_codes.h"
 #include "cli/file_list.h"
 #include "cli/import_arguments.h"
+#include "store/thumbnails.h"
 #include "cli/message_log.h"
 #include "cli/progress.h"
 #include "cli/report.h"
@@ -110,7 +111,8 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
   app.add_flag("-0,--null", nul, "Paths on standard input and results end with NUL bytes; PATH is written raw");
 
   std::vector<std::string> files, names;
-  std::string date, from, name;
+  std::string date, from, name, thumbnailFile;
+  bool noThumbnails = false;
   long long count = 0;
   InputOptions input;
   bool onlyNew = false, longList = false;
@@ -119,6 +121,7 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
                       ->footer(kAddHelp);
   AddInputOptions(add, files, input);
   add->add_option("--date", date, "The date of the new records instead of today")->check(kDateValidator);
+  add->add_flag("--no-thumbnails", noThumbnails, "Keep no thumbnails of the pictures added (for a large archive)");
 
   CLI::App* check = app.add_subcommand("check", "Tell for each FILE whether it is catalogued, under its name or another")
                         ->footer(kCheckHelp);
@@ -129,6 +132,7 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
   CLI::App* info = app.add_subcommand("info", "Show the extension, date, size and hash of the entry NAME")
                        ->footer(kInfoHelp);
   info->add_option("NAME", name, "A name: an 8.3 name as in the Search dialog, any other whole")->required();
+  info->add_option("--thumbnail", thumbnailFile, "Write the entry's stored thumbnail (a JPEG) to FILE")->type_name("FILE");
 
   CLI::App* list = app.add_subcommand("list", "List the names from FROM on, in catalogue order")->footer(kListHelp);
   list->add_option("FROM", from, "Start at the first name at or after this one (default: the first)");
@@ -228,13 +232,14 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
     }
 
     if (add->parsed()) {
+      thumbs::SetKeeping(!noThumbnails);
       FileList inputs(files, input, in, err);
       result = AddFiles(inputs, date.empty() ? std::nullopt : std::optional<std::string>(date), io);
     } else if (check->parsed()) {
       FileList inputs(files, input, in, err);
       result = CheckFiles(inputs, onlyNew, io);
     } else if (info->parsed()) {
-      result = ShowInfo(name, io);
+      result = ShowInfo(name, io, info->count("--thumbnail") > 0 ? std::optional<std::string>(thumbnailFile) : std::nullopt);
     } else if (list->parsed()) {
       result = ListNames(list->count("FROM") > 0 ? std::optional<std::string>(from) : std::nullopt,
                          list->count("--count") > 0 ? std::optional<long long>(count) : std::nullopt, longList, io);

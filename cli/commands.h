@@ -52,8 +52,10 @@ inline constexpr int kCheckBatch = 1024;
 ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles = kCheckBatch);
 
 // "NAME EXT DATE" of the entry NAME (TypedName, names.h), and "SIZE HASH" after them when it has a
-// fingerprint; Negative when absent, Failure when the store reported a failure.
-ExitCode ShowInfo(const std::string& name, Output& io);
+// fingerprint; Negative when absent, Failure when the store reported a failure. With thumbnail,
+// the entry's stored thumbnail is written to that file too (whole, under a temporary name first);
+// Negative, with a note, when it has none.
+ExitCode ShowInfo(const std::string& name, Output& io, const std::optional<std::string>& thumbnail = std::nullopt);
 
 // The names from the first that sorts at or after from (TypedName, names.h; from the first name
 // without it), in catalogue order, one a record, at most count of them; with withRecord, each as

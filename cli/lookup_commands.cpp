@@ -1,4 +1,9 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,12 +13,32 @@
 #include "cli/entry_record.h"
 #include "cli/escaping.h"
 #include "cli/file_contents.h"
+#include "cli/keep_thumbnails.h"
 #include "cli/names.h"
 #include "platform/kernel/lstr.h"
 #include "store/FCP.h"
 #include "store/full_catalogue.h"
 
 namespace {
+
+// Writes bytes to path whole: under a temporary name in its folder, flushed, then renamed over it,
+// so that a reader never meets half a picture. 0, or the errno of the step that failed.
+int WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const std::string temporary = path + ".tavrolin-" + std::to_string(::getpid()) + ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return errno;
+  int error = 0;
+  for (std::size_t at = 0; at < bytes.size() && error == 0;) {
+    const ssize_t wrote = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (wrote < 0 && errno != EINTR) error = errno;
+    if (wrote > 0) at += static_cast<std::size_t>(wrote);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  return error;
+}
 
 // One file of check and its answer.
 struct Checked {
@@ -136,7 +161,7 @@ ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles) {
   return missing ? ExitCode::Negative : ExitCode::Ok;
 }
 
-ExitCode ShowInfo(const std::string& name, Output& io) {
+ExitCode ShowInfo(const std::string& name, Output& io, const std::optional<std::string>& thumbnail) {
   const std::string asked = TypedName(name);
   long before = io.log.shown();
   std::optional<fullcat::Entry> entry = fullcat::FindTyped(hwnd, asked);
@@ -149,5 +174,17 @@ ExitCode ShowInfo(const std::string& name, Output& io) {
     }
     return ExitCode::Negative;
   }
-  return WriteEntryRecord(*entry, io) ? ExitCode::Ok : ExitCode::Failure;
+  if (!WriteEntryRecord(*entry, io)) return ExitCode::Failure;
+  if (!thumbnail) return ExitCode::Ok;
+  const std::vector<std::uint8_t> jpeg =
+      entry->fingerprint ? KeptThumbnail(Homedir, *entry->fingerprint) : std::vector<std::uint8_t>{};
+  if (jpeg.empty()) {
+    io.err << "tavrolin-cli: " << Escaped(ShownName(*entry)) << " has no stored thumbnail\n";
+    return ExitCode::Negative;
+  }
+  if (const int error = WriteWholeFile(*thumbnail, jpeg); error != 0) {
+    io.err << "tavrolin-cli: cannot write " << Escaped(*thumbnail) << ": " << std::strerror(error) << "\n";
+    return ExitCode::Failure;
+  }
+  return ExitCode::Ok;
 }

@@ -3,6 +3,7 @@
 // alone, and the check of a card tells each picture's verdict with its thumbnail.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -137,6 +138,63 @@ TEST_F(CardLibrary, CheckTellsEachVerdictWithAThumbnailOfAPicture) {
   EXPECT_EQ(thumbnail[0], 0xFF);
   EXPECT_EQ(thumbnail[1], 0xD8);
   EXPECT_TRUE(checked["IMG_0002"].thumbnail.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// add keeps a thumbnail of each picture it catalogues, info --thumbnail gives it back, and an
+// import keeps one of each copy; a file of thumbnails that cannot be had costs only thumbnails.
+class KeptThumbnails : public CliTest {
+ protected:
+  std::string Thumbnail(const std::string& name, int* code) {
+    const std::string out = home.host("thumb.jpg");
+    std::filesystem::remove(out);
+    RunResult info = Run({"info", "--thumbnail", out, name});
+    *code = info.code;
+    return std::filesystem::exists(out) ? home.read("thumb.jpg") : "";
+  }
+};
+
+TEST_F(KeptThumbnails, AddKeepsAThumbnailOfAFewKilobytesThatInfoWritesOut) {
+  const std::string photo = home.write("card/CHELSEA.JPG", Photograph("chelsea.jpg"));
+  const std::string text = home.write("card/NOTES.JPG", "not a picture, whatever its name says");
+  ASSERT_EQ(Run({"add", photo, text}).code, 0);
+  int code = -1;
+  const std::string jpeg = Thumbnail("CHELSEA", &code);
+  EXPECT_EQ(code, 0);
+  ASSERT_GT(jpeg.size(), 1000u);
+  EXPECT_LT(jpeg.size(), 8000u);
+  EXPECT_EQ(jpeg.substr(0, 2), "\xFF\xD8");
+  // The picture that is none has no thumbnail: the record is written, with a note.
+  EXPECT_EQ(Thumbnail("NOTES", &code), "");
+  EXPECT_EQ(code, 1);
+  // The same picture under another name shows the same thumbnail: it is kept by its content.
+  ASSERT_EQ(Run({"add", home.write("elsewhere/Same cat.jpg", Photograph("chelsea.jpg"))}).code, 0);
+  EXPECT_EQ(Thumbnail("Same cat.jpg", &code), jpeg);
+
+  ASSERT_EQ(Run({"add", "--no-thumbnails", home.write("card/COFFEE.JPG", Photograph("coffee.jpg"))}).code, 0);
+  EXPECT_EQ(Thumbnail("COFFEE", &code), "");
+  EXPECT_EQ(code, 1);
+}
+
+TEST_F(KeptThumbnails, ALinkInPlaceOfTheFileIsRefusedAndTheAddGoesOn) {
+  const std::string theirs = home.write("theirs.db", "someone's file");
+  ASSERT_EQ(symlink(theirs.c_str(), home.host("cat/compthmb.db").c_str()), 0);
+  RunResult added = Run({"add", home.write("card/CHELSEA.JPG", Photograph("chelsea.jpg"))});
+  EXPECT_EQ(added.code, 0);
+  EXPECT_EQ(added.out.substr(0, 14), "added\tCHELSEA\t");
+  EXPECT_NE(added.err.find("no thumbnails kept in compthmb.db: it is a symbolic link"), std::string::npos) << added.err;
+  EXPECT_EQ(home.read("theirs.db"), "someone's file");
+}
+
+TEST_F(KeptThumbnails, AnImportKeepsAThumbnailOfEachCopy) {
+  home.write("card/DCIM/100CANON/IMG_0001.JPG", Photograph("coffee.jpg"));
+  ASSERT_EQ(Run({"import", home.host("card"), home.host("archive")}).code, 0);
+  int code = -1;
+  EXPECT_GT(Thumbnail("IMG_0001", &code).size(), 1000u);
+  EXPECT_EQ(code, 0);
 }
 
 }  // namespace
