@@ -68,35 +68,49 @@ std::string ProblemOf(const pictures::PictureFileResult& read) {
 
 }  // namespace
 
-std::vector<CheckedPicture> CheckCardPictures(std::span<const std::string> paths, const names::HashOptions& pool) {
+std::vector<CheckedPicture> ReadCardPictures(std::span<const std::string> paths, const names::HashOptions& pool) {
   pictures::IdentifyOptions options;
   options.thumbnail = true;
   std::vector<pictures::PictureFileResult> reads = pictures::IdentifyPictureFiles(paths, options, pool);
+  std::vector<CheckedPicture> read(paths.size());
+  for (std::size_t i = 0; i < paths.size(); ++i) {
+    CheckedPicture& picture = read[i];
+    pictures::PictureFileResult& result = reads[i];
+    const FileName name = NameOfFile(paths[i]);
+    picture.path = paths[i];
+    picture.name = name.shown;
+    if (result.picture.metadata && result.picture.metadata->taken) picture.taken = *result.picture.metadata->taken;
+    picture.thumbnail = std::move(result.picture.thumbnail_jpeg);
+    if (name.problem) {
+      picture.problem = name.problem;
+    } else if (result.status != names::FingerprintStatus::Done) {
+      picture.problem = ProblemOf(result);
+    } else {
+      picture.bytes = result.fingerprint.size;
+      picture.content = result.fingerprint;
+    }
+  }
+  return read;
+}
 
-  std::vector<CheckedPicture> checked(paths.size());
-  for (std::size_t first = 0; first < paths.size(); first += kJudgedAtOnce) {
+void JudgeCardPictures(std::span<CheckedPicture> pictures) {
+  for (std::size_t first = 0; first < pictures.size(); first += kJudgedAtOnce) {
     fullcat::OneRead slice(hwnd);
-    for (std::size_t i = first; i < std::min(paths.size(), first + kJudgedAtOnce); ++i) {
-      CheckedPicture& picture = checked[i];
-      pictures::PictureFileResult& read = reads[i];
-      const FileName name = NameOfFile(paths[i]);
-      picture.path = paths[i];
-      picture.name = name.shown;
-      if (read.picture.metadata && read.picture.metadata->taken) picture.taken = *read.picture.metadata->taken;
-      picture.thumbnail = std::move(read.picture.thumbnail_jpeg);
-      if (name.problem) {
-        picture.problem = name.problem;
+    for (std::size_t i = first; i < std::min(pictures.size(), first + kJudgedAtOnce); ++i) {
+      CheckedPicture& picture = pictures[i];
+      if (!picture.content) {
+        picture.verdict = CardVerdict::Unreadable;
         continue;
       }
-      if (read.status != names::FingerprintStatus::Done) {
-        picture.problem = ProblemOf(read);
-        continue;
-      }
-      picture.bytes = read.fingerprint.size;
-      const CardVerdictOf verdict = VerdictOf(fullcat::Check(hwnd, name.name, read.fingerprint));
+      const CardVerdictOf verdict = VerdictOf(fullcat::Check(hwnd, NameOfFile(picture.path).name, picture.content));
       picture.verdict = verdict.verdict;
       picture.other = verdict.other;
     }
   }
-  return checked;
+}
+
+std::vector<CheckedPicture> CheckCardPictures(std::span<const std::string> paths, const names::HashOptions& pool) {
+  std::vector<CheckedPicture> pictures = ReadCardPictures(paths, pool);
+  JudgeCardPictures(pictures);
+  return pictures;
 }

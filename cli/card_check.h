@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <span>
 #include <string>
@@ -50,6 +51,7 @@ struct CheckedPicture {
   std::string taken;         // "YYYY-MM-DDTHH:MM:SS", empty when unknown
   std::string problem;       // Unreadable: why
   std::vector<std::uint8_t> thumbnail;  // a JPEG, upright; empty when the picture was not decoded
+  std::optional<names::Fingerprint> content;  // once read
 };
 
 // The pictures of the folder card and its subfolders, in the walk's order; the walk's problems are
@@ -57,8 +59,14 @@ struct CheckedPicture {
 std::vector<std::string> CardPictures(const std::string& card, const WalkOptions& walk, std::ostream& notes,
                                       bool* walkFailed = nullptr);
 
-// Reads and judges the pictures at paths. pool's progress and cancel are those of the reading (on
-// every core); a picture not read because of a cancel is Unreadable with the problem "not read".
-// The judging is one read of the store for each slice of a thousand pictures. The store must be
-// open.
+// Reads the pictures at paths, on every core: their fingerprint, date taken and thumbnail; the
+// store is not used, so this may run on a thread of its own. pool's progress and cancel are those
+// of the reading; a picture not read because of a cancel is Unreadable with the problem "not read".
+std::vector<CheckedPicture> ReadCardPictures(std::span<const std::string> paths, const names::HashOptions& pool = {});
+
+// Gives each picture that was read its verdict, in one read of the store for each slice of a
+// thousand pictures. The store must be open.
+void JudgeCardPictures(std::span<CheckedPicture> pictures);
+
+// Both of the above.
 std::vector<CheckedPicture> CheckCardPictures(std::span<const std::string> paths, const names::HashOptions& pool = {});

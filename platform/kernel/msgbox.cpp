@@ -21,7 +21,12 @@ void SetMessageBoxService(MessageBoxService service) {
   Service() = service ? std::move(service) : MessageBoxService(WriteToStandardError);
 }
 
+long shown = 0;
+
+long MessageBoxesShown() { return shown; }
+
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+  ++shown;
   MessageBoxCall call{owner, text ? text : "", caption ? caption : "", style};
   // A copy, so a service that replaces itself while its box is up cannot pull the rug from under it.
   MessageBoxService service = Service();

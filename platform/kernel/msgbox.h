@@ -23,3 +23,7 @@ void SetMessageBoxService(MessageBoxService service);
 
 // Shows text in a box owned by owner with caption and style (MB_OK, MB_ICONINFORMATION...).
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+
+// How many boxes were shown since the program started, so that a caller can tell a failure the
+// store reported (with its box) from a plain answer.
+long MessageBoxesShown();
