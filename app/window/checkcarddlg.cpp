@@ -268,7 +268,32 @@ void CheckCardDialog::Busy(bool busy) {
     cancel_->setFocus();
   } else {
     progressLine_->clear();
+    progress_->setValue(0);
   }
+}
+
+void CheckCardDialog::KeepOnScreen() {
+  const QScreen* room = screen();
+  if (!room) return;
+  const QRect area = room->availableGeometry();
+  const QRect frame = frameGeometry();
+  if (area.contains(frame)) return;
+  // Moved or grown past the screen's edge: back within it, as large as it fits.
+  const QSize size = frame.size().boundedTo(area.size());
+  const int x = std::clamp(frame.x(), area.left(), area.right() + 1 - size.width());
+  const int y = std::clamp(frame.y(), area.top(), area.bottom() + 1 - size.height());
+  if (size != frame.size()) resize(size - (frame.size() - this->size()));
+  move(x, y);
+}
+
+void CheckCardDialog::moveEvent(QMoveEvent* event) {
+  QDialog::moveEvent(event);
+  QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
+}
+
+void CheckCardDialog::resizeEvent(QResizeEvent* event) {
+  QDialog::resizeEvent(event);
+  QTimer::singleShot(0, this, [this] { KeepOnScreen(); });
 }
 
 void CheckCardDialog::Progress(long filesDone, long files, std::uint64_t bytesDone, std::uint64_t bytes) {
@@ -353,14 +378,20 @@ std::string CheckCardDialog::SummaryText() const {
   std::ostringstream text;
   text << pictures_.size() << (pictures_.size() == 1 ? " picture: " : " pictures: ") << counts[CardVerdict::New]
        << " new";
-  const std::pair<CardVerdict, const char*> others[] = {{CardVerdict::Changed, " changed"},
-                                                        {CardVerdict::CopyOf, " copies"},
-                                                        {CardVerdict::LooksLike, " look-alikes"},
-                                                        {CardVerdict::Archived, " archived"},
-                                                        {CardVerdict::Unreadable, " unreadable"},
-                                                        {CardVerdict::Failed, " failed"}};
-  for (const auto& [verdict, word] : others) {
-    if (counts[verdict] > 0) text << ", " << counts[verdict] << word;
+  struct Counted {
+    CardVerdict verdict;
+    const char* one;
+    const char* many;
+  };
+  const Counted others[] = {{CardVerdict::Changed, " changed", " changed"},
+                            {CardVerdict::CopyOf, " copy", " copies"},
+                            {CardVerdict::LooksLike, " look-alike", " look-alikes"},
+                            {CardVerdict::Archived, " archived", " archived"},
+                            {CardVerdict::Unreadable, " unreadable", " unreadable"},
+                            {CardVerdict::Failed, " failed", " failed"}};
+  for (const Counted& other : others) {
+    const long count = counts[other.verdict];
+    if (count > 0) text << ", " << count << (count == 1 ? other.one : other.many);
   }
   text << ".";
   return text.str();
@@ -489,13 +520,18 @@ class DialogImport : public ImportListener {
   std::uint64_t bytes_ = 0, bytesDone_ = 0;
 };
 
-std::string OutcomeText(const ImportedFile& file) {
+// What an import did with a picture, its place given below the archive folder.
+std::string OutcomeText(const ImportedFile& file, const std::string& archive) {
+  std::string place = file.destPath;
+  if (place.size() > archive.size() + 1 && place.compare(0, archive.size(), archive) == 0 && place[archive.size()] == '/') {
+    place.erase(0, archive.size() + 1);
+  }
   const std::string_view word = file.word;
   if (word == "skipped") return "not imported: " + file.reason;
   if (word == "failed") return "not imported: the catalogue failed";
-  if (word == "conflict") return "copied to " + file.destPath + ", but its name is catalogued for another picture";
-  if (word == "imported" || word == "renamed") return "imported as " + file.destPath;
-  if (word == "kept") return "catalogued as " + file.destPath + ", which held it already";
+  if (word == "conflict") return "copied as " + place + ", but its name is catalogued for another picture";
+  if (word == "imported" || word == "renamed") return "imported as " + place;
+  if (word == "kept") return "catalogued as " + place + ", which held it already";
   return {};
 }
 
@@ -535,7 +571,7 @@ ImportSummary CheckCardDialog::ImportNew() {
   long imported = 0, notImported = 0;
   for (std::size_t i = 0; i < pictures_.size(); ++i) {
     auto found = listener.outcomes.find(pictures_[i].path);
-    outcomes_[i] = found == listener.outcomes.end() ? std::string() : OutcomeText(found->second);
+    outcomes_[i] = found == listener.outcomes.end() ? std::string() : OutcomeText(found->second, dest);
     if (found == listener.outcomes.end()) continue;
     if (found->second.placed()) {
       ++imported;

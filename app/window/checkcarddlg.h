@@ -61,7 +61,13 @@ class CheckCardDialog : public QDialog {
   // Closes the dialog; while it works, stops the work instead.
   void reject() override;
 
+ protected:
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  // Brings the whole frame back onto the screen when it lies partly off it.
+  void KeepOnScreen();
   void Fill();
   void ApplyFilter();
   void Busy(bool busy);

@@ -79,7 +79,7 @@ TEST_F(CheckCard, ListsEachPictureWithItsVerdictAndImportsTheNewOnes) {
                                       {"Copy of coffee.jpg", "copy of IMG_0002.JPG", "", "15 KB", "DCIM/101CANON"},
                                       {"IMG_0003", "new", "", "1 KB", "DCIM/101CANON"},
                                   }));
-    EXPECT_EQ(dialog.SummaryText(), "4 pictures: 2 new, 1 copies, 1 archived.");
+    EXPECT_EQ(dialog.SummaryText(), "4 pictures: 2 new, 1 copy, 1 archived.");
     // A decoded photograph shows its thumbnail; the made-up one an empty frame of the same size.
     EXPECT_FALSE(dialog.pictures()[0].thumbnail.empty());
     EXPECT_TRUE(dialog.pictures()[3].thumbnail.empty());
@@ -98,7 +98,7 @@ TEST_F(CheckCard, ListsEachPictureWithItsVerdictAndImportsTheNewOnes) {
     const std::vector<Row> after = dialog.ShownRows();
     ASSERT_EQ(after.size(), 4u);
     EXPECT_EQ(after[0][1].substr(0, 8), "archived") << after[0][1];
-    EXPECT_NE(after[0][1].find("imported as " + home.host("archive")), std::string::npos) << after[0][1];
+    EXPECT_EQ(after[0][1], "archived (imported as 2009/2009-07-04/IMG_0001.JPG)");
     EXPECT_EQ(after[3][1].substr(0, 8), "archived") << after[3][1];
     EXPECT_TRUE(std::filesystem::exists(home.host("archive/2009/2009-07-04/IMG_0001.JPG")));
     EXPECT_EQ(after[2][1], "copy of IMG_0002.JPG");
