@@ -59,14 +59,18 @@ int KeepThumbnails(const char* homedir, std::span<const AddedPicture> pictures, 
     }
     kept.push_back({content, std::move(read.picture.thumbnail_jpeg)});
   }
-  if (kept.empty()) return 0;
+  return KeepDecodedThumbnails(homedir, kept, problem);
+}
+
+int KeepDecodedThumbnails(const char* homedir, std::span<const thumbs::Thumbnail> thumbnails, std::string* problem) {
+  if (!thumbs::Keeping() || thumbnails.empty()) return 0;
   const std::optional<std::string> folder = FolderOf(homedir);
   thumbs::ThumbnailFile file;
-  if (!folder || !file.Open(*folder, /*write=*/true) || !file.Put(kept)) {
+  if (!folder || !file.Open(*folder, /*write=*/true) || !file.Put(thumbnails)) {
     if (problem) *problem = folder ? file.error() : "its folder is on a drive that is not mapped";
     return -1;
   }
-  return static_cast<int>(kept.size());
+  return static_cast<int>(thumbnails.size());
 }
 
 std::vector<std::uint8_t> KeptThumbnail(const char* homedir, const names::Fingerprint& content) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "names/fingerprint.h"
+#include "store/thumbnails.h"
 
 struct AddedPicture {
   std::string path;              // the file that was catalogued
@@ -20,6 +21,10 @@ struct AddedPicture {
 // changed since it was catalogued gets none. Returns the thumbnails kept, or -1 when the file of
 // thumbnails could not be written; why is then in *problem. Never changes the catalogue.
 int KeepThumbnails(const char* homedir, std::span<const AddedPicture> pictures, std::string* problem = nullptr);
+
+// Keeps thumbnails made already (decoded in the read that hashed their files), as above.
+int KeepDecodedThumbnails(const char* homedir, std::span<const thumbs::Thumbnail> thumbnails,
+                          std::string* problem = nullptr);
 
 // The thumbnail kept for content in the catalogue homedir: a JPEG's bytes, or empty when none is.
 std::vector<std::uint8_t> KeptThumbnail(const char* homedir, const names::Fingerprint& content);

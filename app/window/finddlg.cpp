@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/TAVROLIN.h"
 #include "app/window/dialogs.h"
 #include "app/window/matchlist.h"
+#include "cli/keep_thumbnails.h"
 #include "platform/kernel/lstr.h"
 #include "platform/kernel/msgbox.h"
 #include "platform/user/controls.h"
@@ -30,7 +33,13 @@ std::string FingerprintLines(const std::optional<names::Fingerprint>& fingerprin
   return "\n Size " + std::to_string(fingerprint->size) + " bytes\n Hash " + fingerprint->hash.Hex();
 }
 
-void ShowInfoText(const std::string& text) { MessageBox(hwnd, text.c_str(), szAppName, MB_OK | MB_ICONINFORMATION); }
+// The box of Info, with the thumbnail kept of the entry's picture in place of its icon when there
+// is one, so that the picture can be seen once its card is gone.
+void ShowInfoText(const std::string& text, const std::optional<names::Fingerprint>& content = std::nullopt) {
+  std::vector<std::uint8_t> thumbnail;
+  if (content) thumbnail = KeptThumbnail(Homedir, *content);
+  MessageBoxWithPicture(hwnd, text.c_str(), szAppName, MB_OK | MB_ICONINFORMATION, std::move(thumbnail));
+}
 
 // Info of an 8.3 name: its stored extension and date as they always were, and the fingerprint
 // when the file was added with one.
@@ -46,11 +55,15 @@ void ShowEightThreeInfo(HWND hDlg, const char* szRow) {
                   key.picid, static_cast<int>(sizeof key.ext), key.ext, static_cast<int>(sizeof key.date),
                   key.date);
     std::string text = szInfo;
+    std::optional<names::Fingerprint> content;
     if (fullcat::IsOpen()) {
       const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, szRow);
-      if (entry) text += FingerprintLines(entry->fingerprint);
+      if (entry) {
+        text += FingerprintLines(entry->fingerprint);
+        content = entry->fingerprint;
+      }
     }
-    ShowInfoText(text);
+    ShowInfoText(text, content);
   } else {
     // Every row came from the store and nothing else changes the catalogue while the dialog is
     // open, so a miss means the record could not be read (the store has said so). There is no
@@ -67,7 +80,8 @@ void ShowFullInfo(HWND hDlg, const std::string& name) {
     return;
   }
   ShowInfoText("Name " + entry->name + "\n Extension " + entry->extension + "\n Date " + entry->date +
-               FingerprintLines(entry->fingerprint));
+                   FingerprintLines(entry->fingerprint),
+               entry->fingerprint);
 }
 
 // Info, or a double-click on a row: what is stored for the selected name.

@@ -20,10 +20,12 @@ extern const DialogTemplate HASHBOX;
 
 struct HashOutcome {
   std::vector<names::FingerprintResult> results;  // one per path, in order
+  std::vector<std::vector<std::uint8_t>> thumbnails;  // one per path: a JPEG, or empty (not decoded)
   bool cancelled = false;                         // the user pressed Cancel before the end
 };
 
-// The fingerprints of the files at paths (host paths). The box, owned by owner, appears only
+// The fingerprints of the files at paths (host paths), and while thumbnails are kept
+// (store/thumbnails.h) the thumbnail of each picture, decoded in the same read. The box, owned by owner, appears only
 // when the work is not done within a moment, so that a few small files add as quietly as ever.
 HashOutcome FingerprintWithProgress(HWND owner, std::span<const std::string> paths);
 

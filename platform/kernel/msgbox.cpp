@@ -26,8 +26,12 @@ long shown = 0;
 long MessageBoxesShown() { return shown; }
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
+  return MessageBoxWithPicture(owner, text, caption, style, {});
+}
+
+int MessageBoxWithPicture(HWND owner, LPCSTR text, LPCSTR caption, UINT style, std::vector<std::uint8_t> picture) {
   ++shown;
-  MessageBoxCall call{owner, text ? text : "", caption ? caption : "", style};
+  MessageBoxCall call{owner, text ? text : "", caption ? caption : "", style, std::move(picture)};
   // A copy, so a service that replaces itself while its box is up cannot pull the rug from under it.
   MessageBoxService service = Service();
   return service(call);

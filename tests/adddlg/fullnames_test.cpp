@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "names/fingerprint.h"
 #include "platform/kernel/wintypes.h"
 #include "store/full_catalogue.h"
+#include "cli/keep_thumbnails.h"
 #include "tests/adddlg/adddlg_fixture.h"
 
 namespace {
@@ -332,6 +334,40 @@ TEST_F(WholeCatalogueAddTest, CancelWhileReadingKeepsWhatWasRead) {
   }
   EXPECT_FALSE(fullcat::Find(hwnd, "huge.bin"));
   EXPECT_EQ(Selected(hDlg, kFileListId), I{});
+}
+
+}  // namespace
+
+namespace {
+
+std::string Photograph(const std::string& name) {
+  std::ifstream in(std::string(TAVROLIN_PICTURE_FIXTURES) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Add keeps a thumbnail of each picture it adds, decoded in the same box as the hashing, for both
+// kinds of name; a file that is no picture, and a picture already catalogued, get none now.
+TEST_F(WholeCatalogueAddTest, AddKeepsAThumbnailOfEachPictureAdded) {
+  WritePicture("Chelsea on the sofa.jpg", Photograph("chelsea.jpg"));
+  WritePicture("COFFEE.JPG", Photograph("coffee.jpg"));
+  WritePicture("NOTES.JPG", "no picture at all");
+  HWND hDlg = Open("\\tavro\\pics\\");
+  ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
+  ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+  EXPECT_EQ(Counters(hDlg), (V{"Selected: 3", "Added: 3", "Duplicates: 0", "Total Entries: 3"}));
+  for (const char* name : {"Chelsea on the sofa.jpg", "COFFEE.JPG", "NOTES.JPG"}) {
+    SCOPED_TRACE(name);
+    const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name);
+    ASSERT_TRUE(entry && entry->fingerprint);
+    const std::vector<std::uint8_t> thumbnail = KeptThumbnail(Homedir, *entry->fingerprint);
+    if (std::string(name) == "NOTES.JPG") {
+      EXPECT_TRUE(thumbnail.empty());
+    } else {
+      ASSERT_GT(thumbnail.size(), 1000u);
+      EXPECT_EQ(thumbnail[0], 0xFF);
+    }
+  }
+  EXPECT_TRUE(boxes.texts().empty());
 }
 
 }  // namespace

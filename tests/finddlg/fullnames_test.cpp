@@ -17,7 +17,9 @@
 #include "platform/user/window.h"
 #include "resources/ui/findbox.h"
 #include "store/FCP.h"
+#include "platform/kernel/dospath.h"
 #include "store/full_catalogue.h"
+#include "store/thumbnails.h"
 #include "tests/finddlg/dialog_fixture.h"
 #include "tests/support/typed_names.h"
 
@@ -255,6 +257,39 @@ TEST_F(FullNameDialogTest, AFingerprintGoesWithTheRecordThatDeleteTakesAway) {
   const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, "PIC00001.JPG");
   ASSERT_TRUE(entry);
   EXPECT_FALSE(entry->fingerprint);
+}
+
+}  // namespace
+
+namespace {
+
+// Info shows the thumbnail kept of the entry's picture where its icon would be, for an 8.3 name
+// and a full name alike, and the box as it always was for an entry without one.
+TEST_F(FullNameDialogTest, InfoShowsTheKeptThumbnailOfTheEntrysPicture) {
+  names::Fingerprint shown{1234, 0, {0x1111, 0x2222}}, other{99, 0, {0x3333, 0x4444}};
+  MakeWholeCatalogue({"APPLE"}, {{"SUNSET.JPG", "12/22/26", shown}, {"Beach day 15.png", "12/22/26", shown},
+                                 {"ZEBRA.JPG", "12/22/26", other}});
+  const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 0xFF, 0xD9};
+  {
+    thumbs::ThumbnailFile file;
+    ASSERT_TRUE(file.Open(*HostPath(Homedir), true)) << file.error();
+    ASSERT_TRUE(file.Put(std::vector<thumbs::Thumbnail>{{shown, jpeg}}));
+  }
+  OpenFind();
+  struct Case {
+    const char* row;
+    bool withPicture;
+  } cases[] = {{"Beach day 15.png", true}, {"SUNSET", true}, {"ZEBRA", false}, {"APPLE", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const Strings rows = Rows();
+    const auto at = std::find(rows.begin(), rows.end(), c.row);
+    ASSERT_NE(at, rows.end());
+    uitest::ClickRow(Item(kMatchListId), static_cast<int>(at - rows.begin()));
+    uitest::Click(hDlg, kInfoButtonId);
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_EQ(boxes.calls().back().picture, c.withPicture ? jpeg : std::vector<std::uint8_t>{});
+  }
 }
 
 }  // namespace
