@@ -163,6 +163,7 @@ CheckCardDialog::CheckCardDialog(QWidget* parent) : QDialog(parent) {
   progress_->setTextVisible(false);
   cancel_ = new QPushButton("&Cancel");
   cancel_->setEnabled(false);
+  progressLine_->setVisible(false);
 
   archive_ = new QLineEdit(QString::fromStdString(ArchiveSetting()));
   auto* archiveLabel = new QLabel("&Archive:");
@@ -263,6 +264,8 @@ void CheckCardDialog::Busy(bool busy) {
   import_->setEnabled(!busy && std::any_of(pictures_.begin(), pictures_.end(), [](const CheckedPicture& picture) {
                         return ImportTakes(picture.verdict);
                       }));
+  // The line under the list says how far the work has got; idle, it gives its room to the list.
+  progressLine_->setVisible(busy);
   if (busy) {
     progress_->setValue(0);
     cancel_->setFocus();
