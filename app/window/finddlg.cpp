@@ -84,6 +84,16 @@ void ShowFullInfo(HWND hDlg, const std::string& name) {
                entry->fingerprint);
 }
 
+// The thumbnail kept of the picture of a row of the match list, or none.
+std::vector<std::uint8_t> RowThumbnail(HWND hList, int row) {
+  if (!fullcat::IsOpen()) return {};
+  std::string name = RowFullName(hList, row);
+  if (name.empty()) name = ListBoxRowText(hList, row);
+  const std::optional<fullcat::Entry> entry = name.empty() ? std::nullopt : fullcat::Find(hwnd, name);
+  if (!entry || !entry->fingerprint) return {};
+  return KeptThumbnail(Homedir, *entry->fingerprint);
+}
+
 // Info, or a double-click on a row: what is stored for the selected name.
 void ShowInfo(HWND hDlg, HWND hSender) {
   const HWND hList = GetDlgItem(hDlg, kMatchListId);
@@ -142,6 +152,10 @@ BOOL FINDDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       SetWindowText(hDlg, "Search For a Match");
+      // A listed name shows the thumbnail kept of its picture when the pointer rests on it.
+      SetListRowPictures(GetDlgItem(hDlg, kMatchListId), [hList = GetDlgItem(hDlg, kMatchListId)](int row) {
+        return RowThumbnail(hList, row);
+      });
       // Emptying the edit is a change of its text: EditFill lists the catalogue's first names.
       SetDlgItemText(hDlg, kNameEditId, "");
       return TRUE;

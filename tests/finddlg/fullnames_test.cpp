@@ -2,7 +2,10 @@
 // letters goes by the key rule, a longer one (or one no 8.3 name can be) is looked up and deleted
 // whole, and the list shows both kinds in catalogue order.
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QListView>
+#include <QToolTip>
 
 #include <algorithm>
 #include <string>
@@ -263,8 +266,9 @@ TEST_F(FullNameDialogTest, AFingerprintGoesWithTheRecordThatDeleteTakesAway) {
 
 namespace {
 
-// Info shows the thumbnail kept of the entry's picture where its icon would be, for an 8.3 name
-// and a full name alike, and the box as it always was for an entry without one.
+// Info shows the thumbnail kept of the entry's picture where its icon would be, and the row's
+// tooltip shows it over the list, for an 8.3 name and a full name alike; an entry without one
+// shows neither.
 TEST_F(FullNameDialogTest, InfoShowsTheKeptThumbnailOfTheEntrysPicture) {
   names::Fingerprint shown{1234, 0, {0x1111, 0x2222}}, other{99, 0, {0x3333, 0x4444}};
   MakeWholeCatalogue({"APPLE"}, {{"SUNSET.JPG", "12/22/26", shown}, {"Beach day 15.png", "12/22/26", shown},
@@ -285,7 +289,19 @@ TEST_F(FullNameDialogTest, InfoShowsTheKeptThumbnailOfTheEntrysPicture) {
     const Strings rows = Rows();
     const auto at = std::find(rows.begin(), rows.end(), c.row);
     ASSERT_NE(at, rows.end());
-    uitest::ClickRow(Item(kMatchListId), static_cast<int>(at - rows.begin()));
+    const int row = static_cast<int>(at - rows.begin());
+    // The pointer resting on the row: its tooltip shows the picture above the whole name.
+    auto* view = static_cast<QListView*>(user_internal::FindControl(Item(kMatchListId))->widget());
+    const QPoint inRow = view->visualRect(view->model()->index(row, 0)).center();
+    QHelpEvent rest(QEvent::ToolTip, inRow, view->viewport()->mapToGlobal(inRow));
+    QApplication::sendEvent(view->viewport(), &rest);
+    const std::string tip = QToolTip::isVisible() ? QToolTip::text().toStdString() : "";
+    const std::string picture = "data:image/jpeg;base64," +
+                                QByteArray(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()).toBase64().toStdString();
+    EXPECT_EQ(tip.find(picture) != std::string::npos, c.withPicture) << tip;
+    QToolTip::hideText();
+
+    uitest::ClickRow(Item(kMatchListId), row);
     uitest::Click(hDlg, kInfoButtonId);
     ASSERT_FALSE(boxes.calls().empty());
     EXPECT_EQ(boxes.calls().back().picture, c.withPicture ? jpeg : std::vector<std::uint8_t>{});
