@@ -57,7 +57,8 @@ void InKeyOrder(std::vector<fullcat::NewEntry>& entries, std::vector<Outcome*>& 
 
 // Fingerprints the files of one batch and hands its names to the store as one batch: it makes
 // them durable at its end, or fails every one of them that is not.
-void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& date, Output& io) {
+void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& date, Output& io,
+              std::vector<AddedPicture>& pictures) {
   std::vector<std::string> paths;
   std::vector<std::optional<PathStatus>> statuses;
   std::vector<Outcome*> named;  // the files whose name can be catalogued, in order
@@ -92,17 +93,12 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
   InKeyOrder(entries, handed);
 
   std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
-  std::vector<AddedPicture> added;
   for (std::size_t i = 0; i < handed.size() && i < results.size(); ++i) {
-    if (results[i] == fullcat::AddResult::Added && entries[i].fingerprint) {
-      added.push_back({handed[i]->path, *entries[i].fingerprint});
+    // A duplicate of the same file may lack its thumbnail (an add stopped before it kept them).
+    if ((results[i] == fullcat::AddResult::Added || results[i] == fullcat::AddResult::Duplicate) &&
+        entries[i].fingerprint) {
+      pictures.push_back({handed[i]->path, *entries[i].fingerprint});
     }
-  }
-  // The entries are durable now; a thumbnail that cannot be kept costs only the thumbnail.
-  std::string problem;
-  if (KeepThumbnails(Homedir, added, &problem) < 0) {
-    io.progress.Hide();
-    io.err << "tavrolin-cli: no thumbnails kept in compthmb.db: " << problem << "\n";
   }
   for (std::size_t i = 0; i < handed.size(); ++i) {
     Outcome& file = *handed[i];
@@ -159,7 +155,8 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
     }
     if (batch.empty()) break;
 
-    AddBatch(batch, date, io);
+    std::vector<AddedPicture> pictures;  // catalogued for their file: their thumbnails are kept
+    AddBatch(batch, date, io, pictures);
     for (const Outcome& file : batch) {
       if (file.word[0] == 's') {
         io.report.Write({Field::Text("outcome", file.word), Field::Text("name", file.name.shown),
@@ -172,6 +169,13 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
       negative = negative || file.word[0] == 's' || file.word[0] == 'c';
     }
     io.report.Flush();
+    // After the records, which stand for entries on disk already: the thumbnails are extra, and a
+    // stop while they are made costs only them (the next add of the same files makes them).
+    std::string problem;
+    if (KeepThumbnails(Homedir, pictures, &problem) < 0) {
+      io.progress.Hide();
+      io.err << "tavrolin-cli: no thumbnails kept in compthmb.db: " << problem << "\n";
+    }
   }
   if (failed || files.failed() || io.log.shown() != shownBefore) return ExitCode::Failure;
   return negative ? ExitCode::Negative : ExitCode::Ok;

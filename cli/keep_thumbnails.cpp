@@ -35,9 +35,14 @@ std::optional<std::string> FolderOf(const char* homedir) {
 
 int KeepThumbnails(const char* homedir, std::span<const AddedPicture> pictures, std::string* problem) {
   if (!thumbs::Keeping() || pictures.empty()) return 0;
+  // What is kept already is not decoded again.
+  thumbs::ThumbnailFile kept;
+  const std::optional<std::string> folder = FolderOf(homedir);
+  if (folder) kept.Open(*folder, /*write=*/false);
   std::vector<std::string> paths;
   std::vector<const AddedPicture*> decoded;
   for (const AddedPicture& picture : pictures) {
+    if (kept.IsOpen() && kept.Get(picture.content)) continue;
     if (!LooksLikePicture(picture.path)) continue;
     paths.push_back(picture.path);
     decoded.push_back(&picture);
@@ -46,9 +51,10 @@ int KeepThumbnails(const char* homedir, std::span<const AddedPicture> pictures, 
   pictures::IdentifyOptions options;
   options.thumbnail = true;
   options.thumbnail_side = thumbs::kThumbnailSide;
+  kept.Close();
   std::vector<pictures::PictureFileResult> reads = pictures::IdentifyPictureFiles(paths, options);
 
-  std::vector<thumbs::Thumbnail> kept;
+  std::vector<thumbs::Thumbnail> made;
   for (std::size_t i = 0; i < decoded.size(); ++i) {
     pictures::PictureFileResult& read = reads[i];
     const names::Fingerprint& content = decoded[i]->content;
@@ -57,9 +63,9 @@ int KeepThumbnails(const char* homedir, std::span<const AddedPicture> pictures, 
         read.fingerprint.size != content.size || read.fingerprint.hash != content.hash) {
       continue;
     }
-    kept.push_back({content, std::move(read.picture.thumbnail_jpeg)});
+    made.push_back({content, std::move(read.picture.thumbnail_jpeg)});
   }
-  return KeepDecodedThumbnails(homedir, kept, problem);
+  return KeepDecodedThumbnails(homedir, made, problem);
 }
 
 int KeepDecodedThumbnails(const char* homedir, std::span<const thumbs::Thumbnail> thumbnails, std::string* problem) {

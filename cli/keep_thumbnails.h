@@ -18,7 +18,8 @@ struct AddedPicture {
 
 // Keeps the thumbnails of pictures in the catalogue homedir (a DOS path, as the store has it),
 // unless thumbs::Keeping() says not to. A file that is no picture, that cannot be decoded or that
-// changed since it was catalogued gets none. Returns the thumbnails kept, or -1 when the file of
+// changed since it was catalogued gets none, and one kept already is left as it is. Returns the
+// thumbnails kept, or -1 when the file of
 // thumbnails could not be written; why is then in *problem. Never changes the catalogue.
 int KeepThumbnails(const char* homedir, std::span<const AddedPicture> pictures, std::string* problem = nullptr);
 

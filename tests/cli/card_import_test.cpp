@@ -177,6 +177,11 @@ TEST_F(KeptThumbnails, AddKeepsAThumbnailOfAFewKilobytesThatInfoWritesOut) {
   ASSERT_EQ(Run({"add", "--no-thumbnails", home.write("card/COFFEE.JPG", Photograph("coffee.jpg"))}).code, 0);
   EXPECT_EQ(Thumbnail("COFFEE", &code), "");
   EXPECT_EQ(code, 1);
+  // As after an add stopped before its thumbnails: adding the same file again makes the one missing.
+  RunResult again = Run({"add", home.host("card/COFFEE.JPG")});
+  EXPECT_EQ(again.out.substr(0, 16), "duplicate\tCOFFEE");
+  EXPECT_GT(Thumbnail("COFFEE", &code).size(), 1000u);
+  EXPECT_EQ(code, 0);
 }
 
 TEST_F(KeptThumbnails, ALinkInPlaceOfTheFileIsRefusedAndTheAddGoesOn) {
