@@ -8,6 +8,7 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -274,6 +275,8 @@ TEST_F(FullNameDialogTest, InfoShowsTheKeptThumbnailOfTheEntrysPicture) {
   MakeWholeCatalogue({"APPLE"}, {{"SUNSET.JPG", "12/22/26", shown}, {"Beach day 15.png", "12/22/26", shown},
                                  {"ZEBRA.JPG", "12/22/26", other}});
   const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 0xFF, 0xD9};
+  // The thumbnails live beside the catalogue of the program's home folder.
+  std::snprintf(Homedir, sizeof Homedir, "%s", home.host("tavro").c_str());
   {
     thumbs::ThumbnailFile file;
     ASSERT_TRUE(file.Open(*HostPath(Homedir), true)) << file.error();
