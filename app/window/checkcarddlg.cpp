@@ -548,11 +548,12 @@ ImportSummary CheckCardDialog::ImportNew() {
     archive_->setFocus();
     return {};
   }
+  // The import judges each shot again, as the command does; it takes only the pictures listed, so
+  // that nothing put on the card since it was checked goes unseen into the archive.
   std::set<std::string> taken;
-  for (const CheckedPicture& picture : pictures_) {
-    if (ImportTakes(picture.verdict)) taken.insert(picture.path);
-  }
-  if (taken.empty()) {
+  for (const CheckedPicture& picture : pictures_) taken.insert(picture.path);
+  if (std::none_of(pictures_.begin(), pictures_.end(),
+                   [](const CheckedPicture& picture) { return ImportTakes(picture.verdict); })) {
     summary_->setText("Nothing new to import.");
     return {};
   }
