@@ -10,7 +10,7 @@
 bool WriteEntryRecord(const fullcat::Entry& entry, Output& io) {
   const std::string name = ShownName(entry);
   std::string ext = entry.extension, date = entry.date;
-  if (!entry.full) {
+  if (!entry.full && !entry.further) {
     // The record itself, so that a damaged one shows exactly what it holds and nothing past a
     // field's width.
     recform record{};
@@ -26,6 +26,6 @@ bool WriteEntryRecord(const fullcat::Entry& entry, Output& io) {
   const std::string hash = entry.fingerprint->hash.Hex();
   io.report.Write({Field::Text("name", name), Field::Text("ext", ext), Field::Date("date", date),
                    Field::Number("size", static_cast<long long>(entry.fingerprint->size)),
-                   Field::Text("hash", hash)});
+                   Field::Text("hash", hash), Field::JsonText("taken", entry.picture.taken)});
   return true;
 }

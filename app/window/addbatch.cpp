@@ -193,9 +193,9 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
         ++Adds;
         if (!copyOf[e].empty()) notes.copies.push_back(fileNames[f] + ", as " + copyOf[e]);
         break;
-      case fullcat::AddResult::Conflict:
-        notes.conflicts.push_back(fileNames[f]);
-        [[fallthrough]];
+      case fullcat::AddResult::AddedPicture:  // another picture of a catalogued name, beside it
+        ++Adds;
+        break;
       case fullcat::AddResult::Duplicate:
         Dxtab[static_cast<std::size_t>(Dupes++)] = rows[f];
         break;
