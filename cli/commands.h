@@ -106,12 +106,13 @@ ExitCode ShowCount(Output& io);
 //   "renamed NAME DEST_PATH PATH"   the same, under a suffixed name, as DEST held another file
 //   "kept NAME DEST_PATH PATH"      DEST held these very bytes under that name already (a run that
 //                                    was stopped before it catalogued them): catalogued, not copied
-//   "conflict NAME DEST_PATH PATH"  copied and verified, but NAME is catalogued for another picture
+//   "similar NAME OTHER PATH"      a look-alike of a catalogued picture, left on the card
 //   "present NAME PATH", "copy NAME OTHER PATH"   archived, left on the card (as check writes them)
+// A second picture of a catalogued name is catalogued beside the first.
 //   "skipped NAME REASON PATH", "failed NAME PATH" (the store failed; its message was shown)
 // With dryRun nothing is created, copied or catalogued, and the first three read "import",
 // "rename" and "keep". Failure when the store failed, the card could not be read in full or DEST
-// ran out of room; else Negative when a file was skipped or a conflict; else Ok.
+// ran out of room; else Negative when a file was skipped; else Ok.
 struct ImportOptions {
   std::string pattern = kDefaultTemplate;  // TemplateProblem must be nothing
   bool dryRun = false;
@@ -134,9 +135,9 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
                          int pageSize = kListPage);
 
 // Adds the entries of an export that was checked whole (file.sound()), in batches of at most
-// batchRecords, each with its own date and fingerprint: "restored NAME" (added now), "duplicate
-// NAME" (catalogued already, left as it is), "conflict NAME" (catalogued with another fingerprint;
-// left as it is) or "failed NAME" (the store failed; its message was shown), in the order of the
-// file, each batch's records written once it is on disk. Failure when an add failed or the file
-// changed in the meantime; else Negative when a conflict; else Ok.
+// batchRecords, each with its own date and fingerprint: "restored NAME" (added now; another
+// picture of a catalogued name goes beside its first), "duplicate NAME" (catalogued already, left
+// as it is) or "failed NAME" (the store failed; its message was shown), in the order of the file,
+// each batch's records written once it is on disk. Failure when an add failed or the file changed
+// in the meantime; else Ok.
 ExitCode RestoreEntries(ExportFile& file, Output& io, int batchRecords = kAddBatch);

@@ -12,7 +12,7 @@ namespace {
 // One entry of the file and what became of it.
 struct Restored {
   ExportLine line;
-  const char* word = "failed";  // restored, duplicate, conflict or failed
+  const char* word = "failed";  // restored, duplicate or failed
 };
 
 const char* WordOf(fullcat::AddResult result) {
@@ -37,7 +37,7 @@ void RestoreBatch(std::vector<Restored>& batch) {
     Restored& item = batch[i];
     const fullcat::AddResult result = i < results.size() ? results[i] : fullcat::AddResult::Failed;
     item.word = WordOf(result);
-    if (result != fullcat::AddResult::Duplicate) continue;
+    if (result != fullcat::AddResult::Duplicate && result != fullcat::AddResult::AddedPicture) continue;
     const bool full = names::SplitFileName(item.line.entry.name).kind == names::NameKind::Full;
     if (!full && !item.line.entry.fingerprint) continue;
     std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, item.line.entry.name);
@@ -51,7 +51,7 @@ void RestoreBatch(std::vector<Restored>& batch) {
 
 ExitCode RestoreEntries(ExportFile& file, Output& io, int batchRecords) {
   if (batchRecords < 1) batchRecords = 1;
-  bool failed = false, conflict = false;
+  bool failed = false;
   const long shownBefore = io.log.shown();
   for (;;) {
     std::vector<Restored> batch;
@@ -65,11 +65,10 @@ ExitCode RestoreEntries(ExportFile& file, Output& io, int batchRecords) {
       io.progress.Done();
       io.report.Write({Field::Text("outcome", item.word), Field::Text("name", item.line.shown)});
       failed = failed || item.word[0] == 'f';
-      conflict = conflict || item.word[0] == 'c';
     }
     // Each "restored" stands for an entry on disk by the time it can be read.
     io.report.Flush();
   }
   if (failed || file.failed() || io.log.shown() != shownBefore) return ExitCode::Failure;
-  return conflict ? ExitCode::Negative : ExitCode::Ok;
+  return ExitCode::Ok;
 }

@@ -55,7 +55,8 @@ _tavrolin_cli() {
   local options
   case $command in
     add) options="-r --recursive -L --follow --hidden --exclude --date" ;;
-    check) options="-r --recursive -L --follow --hidden --exclude --new" ;;
+    check) options="-r --recursive -L --follow --hidden --exclude --new --with-copies --name" ;;
+    delete) options="--picture" ;;
     list) options="-n --count -l --long" ;;
     import) options="--dry-run --template --exclude -L --follow --hidden" ;;
     export) options="-o --output" ;;
