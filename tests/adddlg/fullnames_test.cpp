@@ -142,7 +142,7 @@ TEST_F(WholeCatalogueAddTest, EightThreeNamesAreStoredByteForByteAsEver) {
   EXPECT_FALSE(fullcat::Find(hwnd, "B.JPG")->fingerprint);
 }
 
-TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {
+TEST_F(WholeCatalogueAddTest, AnotherPictureOfACataloguedNameIsAddedBesideItAndADuplicateStaysSelected) {
   struct Case {
     const char* name;
     const char* bytes;
@@ -150,8 +150,8 @@ TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {
     std::optional<std::string> catalogued_bytes;  // its content; nullopt for a name without a fingerprint
     bool stays_selected;
   } cases[] = {
-      {"PIC00001.JPG", "new picture", "PIC00001.JPG", "old picture", true},         // conflict
-      {"DSC01513.PNG", "a png", "DSC01513.JPG", "a jpg", true},                    // conflict: one 8.3 name
+      {"PIC00001.JPG", "new picture", "PIC00001.JPG", "old picture", false},        // another picture
+      {"DSC01513.PNG", "a png", "DSC01513.JPG", "a jpg", false},                   // another, of one 8.3 name
       {"Beach day 15.png", "sand", "beach DAY 15.PNG", "sand", true},              // the same file
       {"IMG_0001 (2).jpg", "copy", "IMG_0001 (2).jpg", std::nullopt, true},        // typed, no fingerprint
       {"new one.jpg", "new", std::nullopt, std::nullopt, false},                   // added
@@ -168,7 +168,7 @@ TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {
   ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
   ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
 
-  EXPECT_EQ(Counters(hDlg), (V{"Selected: 6", "Added: 2", "Duplicates: 4", "Total Entries: 6"}));
+  EXPECT_EQ(Counters(hDlg), (V{"Selected: 6", "Added: 4", "Duplicates: 2", "Total Entries: 6"}));
   I expected;
   for (const Case& c : cases) {
     if (c.stays_selected) expected.push_back(RowOf(hDlg, kFileListId, c.name));
@@ -176,13 +176,13 @@ TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Selected(hDlg, kFileListId), expected);
   EXPECT_EQ(boxes.texts(),
-            (V{"Of the duplicates, these 2 files are conflicts: the catalogue holds a different file under each "
-               "name. Nothing was changed for them; they stay selected.\nDSC01513.PNG\nPIC00001.JPG\n\n"
-               "This file was added, but the catalogue held the same content already, under another name:\n"
+            (V{"This file was added, but the catalogue held the same content already, under another name:\n"
                "sand copy.png, as beach DAY 15.PNG"}));
-  // Nothing changed for a conflict: the catalogued file keeps its fingerprint and its name.
+  // The first picture of a name stays its entry; the other goes beside it.
   EXPECT_EQ(fullcat::Find(hwnd, "PIC00001.JPG")->fingerprint->hash, oldPicture.hash);
+  EXPECT_EQ(fullcat::Pictures(hwnd, *fullcat::Find(hwnd, "PIC00001.JPG")).size(), 2u);
   EXPECT_EQ(fullcat::Find(hwnd, "DSC01513.PNG")->name, "DSC01513.JPG");
+  EXPECT_EQ(fullcat::Pictures(hwnd, *fullcat::Find(hwnd, "DSC01513.PNG")).back().name, "DSC01513.PNG");
   EXPECT_TRUE(fullcat::Find(hwnd, "NEW ONE.JPG"));
 }
 
