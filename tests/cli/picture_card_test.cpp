@@ -123,4 +123,19 @@ TEST_F(CliPictureCard, APictureIsKnownAgainInEveryFormItTakesAndADifferentOneIsN
             R"({"outcome":"present","name":"IMG_0042","taken":"2009-07-04T16:21:08","path":")" + original + "\"}\n");
 }
 
+TEST_F(CliPictureCard, ImportCataloguesBothPicturesOfAShotAndLeavesALookAlikeOnTheCard) {
+  const std::string archived = Copied("archive/IMG_0042.JPG", "chelsea.jpg");
+  ASSERT_EQ(Run({"add", archived}).code, 0);
+  const std::string lookalike = Made("card/DCIM/100CANON/IMG_0100.JPG", "convert '" + archived + "' -resize 50%");
+  Copied("card/DCIM/100CANON/IMG_0101.JPG", "coffee.jpg");
+  home.write("card/DCIM/100CANON/IMG_0101.CR2", "the raw data of the coffee");
+  const RunResult import = Run({"import", "--template", "{name}", home.host("card"), home.host("dest")});
+  EXPECT_EQ(import.code, 0) << import.err;
+  EXPECT_NE(import.out.find("similar\tIMG_0100\tIMG_0042.JPG\t" + lookalike + "\n"), std::string::npos) << import.out;
+  EXPECT_EQ(import.out.find("conflict"), std::string::npos) << import.out;
+  EXPECT_FALSE(std::filesystem::exists(home.host("dest/IMG_0100.JPG")));
+  const std::string shot = Run({"info", "IMG_0101"}).out;
+  EXPECT_EQ(std::count(shot.begin(), shot.end(), '\n'), 2) << "the RAW and the JPEG: " << shot;
+}
+
 }  // namespace
