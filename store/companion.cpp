@@ -173,7 +173,7 @@ void SetLargeBatchRows(std::size_t rows) { large_batch_rows = rows ? rows : kLar
 Store::~Store() { Close(); }
 
 void Store::Close() {
-  for (sqlite3_stmt** statement : {&get_, &by_content_, &by_image_, &with_prefix_, &remove_prefix_, &list_, &keys_, &count_, &any_, &insert_, &remove_, &get_state_,
+  for (sqlite3_stmt** statement : {&look_[0], &look_[1], &look_[2], &get_, &by_content_, &by_image_, &with_prefix_, &remove_prefix_, &list_, &keys_, &count_, &any_, &insert_, &remove_, &get_state_,
                                    &set_state_, &full_count_, &set_full_count_}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
@@ -629,28 +629,25 @@ bool Store::Lookalikes(const fullcat::LookalikeQuery& query, int max_distance, s
     }
     std::sort(values.begin(), values.end());
     values.erase(std::unique(values.begin(), values.end()), values.end());
-    std::string sql = std::string("SELECT kind, key, perceptual FROM entries WHERE perceptual IS NOT NULL AND ") +
-                      kLookExpressions[b] + " IN (";
-    for (std::size_t v = 0; v < values.size(); ++v) {
-      if (v) sql += ',';
-      sql += std::to_string(values[v]);
-    }
-    sql += ")";
-    sqlite3_stmt* statement = nullptr;
-    if (!Prepare(&statement, sql.c_str())) return false;
-    for (bool row = true;;) {
-      if (!Step(statement, &row)) {
-        sqlite3_finalize(statement);
-        return false;
+    // One prepared look-up of the block's index, stepped for each value: a value names about
+    // (pictures / 2^21) entries, and each comes with its whole fingerprint from the index itself.
+    sqlite3_stmt*& statement = look_[b];
+    if (!Ready(&statement, std::string("SELECT kind, key, perceptual FROM entries WHERE perceptual IS NOT NULL AND ") +
+                               kLookExpressions[b] + " = ?1"))
+      return false;
+    for (std::uint64_t value : values) {
+      ResetOnExit reset{statement};
+      sqlite3_bind_int64(statement, 1, static_cast<sqlite3_int64>(value));
+      for (bool row = true;;) {
+        if (!Step(statement, &row)) return false;
+        if (!row) break;
+        const std::uint64_t perceptual = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 2));
+        int nearest = 65;
+        for (std::uint64_t turn : query.turns) nearest = std::min(nearest, fullcat::DifferingBits(turn, perceptual));
+        if (nearest > max_distance) continue;
+        found.push_back({{sqlite3_column_int(statement, 0), std::string(Blob(statement, 1))}, nearest});
       }
-      if (!row) break;
-      const std::uint64_t perceptual = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 2));
-      int nearest = 65;
-      for (std::uint64_t turn : query.turns) nearest = std::min(nearest, fullcat::DifferingBits(turn, perceptual));
-      if (nearest > max_distance) continue;
-      found.push_back({{sqlite3_column_int(statement, 0), std::string(Blob(statement, 1))}, nearest});
     }
-    sqlite3_finalize(statement);
   }
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     return a.second != b.second ? a.second < b.second : a.first < b.first;

@@ -224,6 +224,7 @@ class Store {
   sqlite3_stmt* by_image_ = nullptr;
   sqlite3_stmt* with_prefix_ = nullptr;
   sqlite3_stmt* remove_prefix_ = nullptr;
+  sqlite3_stmt* look_[3] = {nullptr, nullptr, nullptr};  // the look-up of each block of Lookalikes
   sqlite3_stmt* list_ = nullptr;
   sqlite3_stmt* keys_ = nullptr;
   sqlite3_stmt* count_ = nullptr;
