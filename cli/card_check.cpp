@@ -6,12 +6,14 @@
 #include <string_view>
 
 #include "app/TAVROLIN.h"
+#include "app/addcontent.h"
 #include "cli/import_plan.h"
 #include "cli/names.h"
 #include "pictures/picture_identity.h"
 
 CardVerdictOf VerdictOf(const fullcat::CheckAnswer& answer) {
   switch (answer.result) {
+    case fullcat::CheckResult::Similar: return {CardVerdict::LooksLike, answer.other};
     case fullcat::CheckResult::Present: return {CardVerdict::Archived, {}};
     case fullcat::CheckResult::Absent: return {CardVerdict::New, {}};
     case fullcat::CheckResult::Changed: return {CardVerdict::Changed, {}};
@@ -86,8 +88,13 @@ std::vector<CheckedPicture> ReadCardPictures(std::span<const std::string> paths,
     } else if (result.status != names::FingerprintStatus::Done) {
       picture.problem = ProblemOf(result);
     } else {
+      // The add's own reading of a file: what the catalogue knows a picture by, its turns for a
+      // look-alike query.
+      FileContent content = SettledPicture(result, paths[i]);
       picture.bytes = result.fingerprint.size;
       picture.content = result.fingerprint;
+      picture.picture = std::move(content.picture);
+      picture.lookalike = std::move(content.lookalike);
     }
   }
   return read;
@@ -102,7 +109,8 @@ void JudgeCardPictures(std::span<CheckedPicture> pictures) {
         picture.verdict = CardVerdict::Unreadable;
         continue;
       }
-      const CardVerdictOf verdict = VerdictOf(fullcat::Check(hwnd, NameOfFile(picture.path).name, picture.content));
+      const CardVerdictOf verdict = VerdictOf(fullcat::Check(
+          hwnd, NameOfFile(picture.path).name, fullcat::CheckedFile{picture.content, picture.picture, picture.lookalike}));
       picture.verdict = verdict.verdict;
       picture.other = verdict.other;
     }

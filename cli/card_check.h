@@ -52,6 +52,8 @@ struct CheckedPicture {
   std::string problem;       // Unreadable: why
   std::vector<std::uint8_t> thumbnail;  // a JPEG, upright; empty when the picture was not decoded
   std::optional<names::Fingerprint> content;  // once read
+  fullcat::PictureKeys picture;                // what the catalogue knows a picture by, once read
+  std::optional<fullcat::LookalikeQuery> lookalike;
 };
 
 // The pictures of the folder card and its subfolders, in the walk's order; the walk's problems are

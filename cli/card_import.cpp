@@ -127,10 +127,11 @@ class Importer {
     }
     // Two files of one card with the same bytes: the second is a copy of the first's new name.
     if (auto earlier = copied_.find(KeyOf(*file.content.fingerprint)); earlier != copied_.end()) {
-      answer = {fullcat::CheckResult::Copy, earlier->second};
+      answer = {fullcat::CheckResult::Copy, earlier->second, {}};
       return;
     }
-    answer = fullcat::Check(hwnd, file.name.name, file.content.fingerprint);
+    answer = fullcat::Check(hwnd, file.name.name,
+                            fullcat::CheckedFile{file.content.fingerprint, file.content.picture, file.content.lookalike});
     if (answer.result == fullcat::CheckResult::Failed) file.word = "failed";
   }
 
@@ -149,8 +150,8 @@ class Importer {
       if (file.word) continue;
       if (anyNew) {
         going.push_back(&file);
-      } else if (answers[i].result == fullcat::CheckResult::Copy) {
-        file.word = "copy";
+      } else if (answers[i].result == fullcat::CheckResult::Copy || answers[i].result == fullcat::CheckResult::Similar) {
+        file.word = answers[i].result == fullcat::CheckResult::Copy ? "copy" : "similar";
         file.other = answers[i].other;
       } else {
         file.word = "present";
@@ -266,7 +267,7 @@ class Importer {
       if (!file.word) continue;
       const std::string_view word = file.word;
       if (word != "imported" && word != "renamed" && word != "kept") continue;
-      entries.push_back({file.destName, today, file.placed});
+      entries.push_back({file.destName, today, file.placed, file.content.picture});
       handed.push_back(&file);
     }
     if (entries.empty()) return;
@@ -274,30 +275,25 @@ class Importer {
     std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
     std::vector<AddedPicture> added;
     for (std::size_t i = 0; i < handed.size() && i < results.size(); ++i) {
-      if (results[i] == fullcat::AddResult::Added) added.push_back({handed[i]->destPath, handed[i]->placed});
+      if (results[i] == fullcat::AddResult::Added || results[i] == fullcat::AddResult::AddedPicture) {
+        added.push_back({handed[i]->destPath, handed[i]->placed});
+      }
     }
     // The copies are catalogued and durable; a thumbnail that cannot be kept costs only itself.
     KeepThumbnails(Homedir, added);
     for (std::size_t i = 0; i < handed.size(); ++i) {
       CardFile& file = *handed[i];
       switch (i < results.size() ? results[i] : fullcat::AddResult::Failed) {
-        case fullcat::AddResult::Added: break;
+        case fullcat::AddResult::Added:
+        case fullcat::AddResult::AddedPicture: break;  // a second picture of a name goes beside its first
         case fullcat::AddResult::Duplicate: {
-          // The store calls a name given twice in a batch a duplicate, whatever its file (one
-          // name in two dated folders) and even when the first of them failed: measured against
-          // the entry, a different file is a conflict, and no entry at all a failure.
-          // After a failure of the store the entry comes without the fingerprint it may have:
-          // nothing then says that this copy is the one catalogued.
+          // This picture under this name, even when an earlier add of it in the batch failed: no
+          // entry at all is a failure. After a failure of the store the entry comes without the
+          // fingerprint it may have: nothing then says that this copy is the one catalogued.
           std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, file.destName);
-          if (!entry || (!entry->fingerprint && listener_.StoreMessages() != shownBefore)) {
-            file.word = "failed";
-          } else if (entry->fingerprint && (entry->fingerprint->size != file.placed.size ||
-                                            !(entry->fingerprint->hash == file.placed.hash))) {
-            file.word = "conflict";
-          }
+          if (!entry || (!entry->fingerprint && listener_.StoreMessages() != shownBefore)) file.word = "failed";
           break;
         }
-        case fullcat::AddResult::Conflict: file.word = "conflict"; break;
         case fullcat::AddResult::Invalid: Skip(file, "not a file name"); break;
         case fullcat::AddResult::Failed: file.word = "failed"; break;
       }
@@ -319,7 +315,7 @@ class Importer {
         out.name = file.name.shown;
         out.reason = file.reason;
         negative_ = true;
-      } else if (word == "copy") {
+      } else if (word == "copy" || word == "similar") {
         out.name = file.name.shown;
         out.other = file.other;
       } else if (word == "present" || word == "failed") {
@@ -328,7 +324,6 @@ class Importer {
       } else {
         out.name = file.destName.empty() ? file.name.shown : NameOf(file.destName).shown;
         out.destPath = file.destPath;
-        negative_ = negative_ || word == "conflict";
       }
       told.push_back(std::move(out));
     }

@@ -34,13 +34,13 @@ struct ImportOptions {
 };
 
 // One file of the card and what became of it. The words are those of the import command
-// (commands.h): "imported", "renamed", "kept", "conflict" (placed in DEST), "import", "rename",
-// "keep" (a dry run's), "present", "copy" (archived, left on the card), "skipped", "failed".
+// (commands.h): "imported", "renamed", "kept" (placed in DEST), "import", "rename", "keep" (a dry
+// run's), "present", "copy", "similar" (archived, left on the card), "skipped", "failed".
 struct ImportedFile {
   std::string word;
   std::string name;      // NAME: in DEST when placed there, else on the card (as printed)
   std::string reason;    // skipped: why
-  std::string other;     // copy: the catalogued name of the same picture
+  std::string other;     // copy, similar: the catalogued name of the same or a look-alike picture
   std::string destPath;  // placed: its path in DEST
   std::string path;      // on the card
   bool placed() const { return !destPath.empty() && word != "skipped" && word != "failed"; }
@@ -71,7 +71,7 @@ struct ImportSummary {
   long leftoversRemoved = 0;  // temporary files of a stopped import removed from DEST
   bool full = false;          // DEST ran out of room: the rest of the card was not imported
   bool failed = false;        // the store failed, or a file's outcome is "failed"
-  bool negative = false;      // a file was skipped or a conflict
+  bool negative = false;      // a file was skipped
   bool walkFailed = false;    // a folder of the card could not be read
   bool cancelled = false;     // the listener stopped it before the end
 };

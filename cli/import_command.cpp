@@ -34,7 +34,7 @@ class ImportRecords : public ImportListener {
       if (word == "skipped") {
         io_.report.Write({Field::Text("outcome", word), Field::Text("name", file.name),
                           Field::Text("reason", file.reason), Field::Path(file.path)});
-      } else if (word == "copy") {
+      } else if (word == "copy" || word == "similar") {
         io_.report.Write({Field::Text("outcome", word), Field::Text("name", file.name),
                           Field::Text("other", file.other), Field::Path(file.path)});
       } else if (word == "present" || word == "failed") {

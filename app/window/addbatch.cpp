@@ -173,6 +173,7 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
   const HashOutcome hashed = FingerprintWithProgress(hDlg, paths);
   const std::string date = TodayDate();
   std::vector<fullcat::NewEntry> entries;
+  std::vector<std::optional<fullcat::LookalikeQuery>> lookalikes;  // of each entry
   std::vector<std::size_t> entryFile;  // the file of each entry
   for (std::size_t f = 0; f < fileNames.size(); ++f) {
     const names::FingerprintResult& result = hashed.results[f];
@@ -180,14 +181,16 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
       ++notes.notRead;
       continue;
     }
-    const FileContent content = SettledContent(result, paths[f]);
+    const FileContent content =
+        hashed.pictures[f] ? SettledPicture(*hashed.pictures[f], paths[f]) : SettledContent(result, paths[f]);
     if (!AddTakes(content)) {
       notes.unreadable.push_back(fileNames[f] + ": " + UnreadableReason(content));
       notes.unreadableRows.push_back(rows[f]);
       continue;
     }
-    fullcat::NewEntry entry{fileNames[f], date, content.fingerprint};
+    fullcat::NewEntry entry{fileNames[f], date, content.fingerprint, content.picture};
     entries.push_back(std::move(entry));
+    lookalikes.push_back(content.lookalike);
     entryFile.push_back(f);
   }
   if (entries.empty()) return;
@@ -201,7 +204,10 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
   std::vector<std::size_t> handedFile;
   for (std::size_t e = 0; e < entries.size(); ++e) {
     CardVerdictOf verdict;
-    if (entries[e].fingerprint) verdict = VerdictOf(fullcat::Check(hwnd, entries[e].name, entries[e].fingerprint));
+    if (entries[e].fingerprint) {
+      verdict = VerdictOf(fullcat::Check(
+          hwnd, entries[e].name, fullcat::CheckedFile{entries[e].fingerprint, entries[e].picture, lookalikes[e]}));
+    }
     if (verdict.verdict == CardVerdict::LooksLike) {
       notes.lookalikes.push_back(fileNames[entryFile[e]] + ", like " + verdict.other);
       Dxtab[static_cast<std::size_t>(Dupes++)] = rows[entryFile[e]];
@@ -219,17 +225,18 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
   std::vector<thumbs::Thumbnail> thumbnails;
   for (std::size_t e = 0; e < results.size() && e < entryFile.size(); ++e) {
     const std::size_t f = entryFile[e];
+    const bool added = results[e] == fullcat::AddResult::Added || results[e] == fullcat::AddResult::AddedPicture;
+    if (added && entries[e].fingerprint && hashed.pictures[f] && !hashed.pictures[f]->picture.thumbnail_jpeg.empty()) {
+      thumbnails.push_back({*entries[e].fingerprint, hashed.pictures[f]->picture.thumbnail_jpeg});
+    }
     switch (results[e]) {
       case fullcat::AddResult::Added:
         ++Adds;
-        if (entries[e].fingerprint && f < hashed.thumbnails.size() && !hashed.thumbnails[f].empty()) {
-          thumbnails.push_back({*entries[e].fingerprint, hashed.thumbnails[f]});
-        }
         if (!copyOf[e].empty()) notes.copies.push_back(fileNames[f] + ", as " + copyOf[e]);
         break;
-      case fullcat::AddResult::Conflict:
-        notes.conflicts.push_back(fileNames[f]);
-        [[fallthrough]];
+      case fullcat::AddResult::AddedPicture:  // another picture of a catalogued name, beside it
+        ++Adds;
+        break;
       case fullcat::AddResult::Duplicate:
         Dxtab[static_cast<std::size_t>(Dupes++)] = rows[f];
         break;

@@ -532,7 +532,6 @@ std::string OutcomeText(const ImportedFile& file, const std::string& archive) {
   const std::string_view word = file.word;
   if (word == "skipped") return "not imported: " + file.reason;
   if (word == "failed") return "not imported: the catalogue failed";
-  if (word == "conflict") return "copied as " + place + ", but its name is catalogued for another picture";
   if (word == "imported" || word == "renamed") return "imported as " + place;
   if (word == "kept") return "catalogued as " + place + ", which held it already";
   return {};

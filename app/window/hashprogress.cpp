@@ -48,7 +48,7 @@ struct HashWork {
   std::condition_variable finished_signal;
   bool finished = false;
   std::vector<names::FingerprintResult> results;
-  std::vector<std::vector<std::uint8_t>> thumbnails;
+  std::vector<std::optional<pictures::PictureFileResult>> pictures;
   std::atomic<bool> decoding{false};          // the files are read; their pictures are decoded
   std::atomic<std::size_t> decoding_total{0};  // pictures to decode
   QTimer* timer = nullptr;  // the box's, while it is open
@@ -90,7 +90,7 @@ void StopTimer(HashWork& work) {
 void ShowProgress(HWND hDlg, HashWork& work) {
   if (work.decoding) {
     SetDlgItemText(hDlg, kHashFilesLineId,
-                   ("Thumbnails: " + Grouped(work.files_done.load()) + " of " + Grouped(work.decoding_total.load())).c_str());
+                   ("Pictures: " + Grouped(work.files_done.load()) + " of " + Grouped(work.decoding_total.load())).c_str());
     SetDlgItemText(hDlg, kHashBytesLineId, "");
     return;
   }
@@ -170,15 +170,16 @@ HashOutcome FingerprintWithProgress(HWND owner, std::span<const std::string> pat
     work.files_done = progress.files_done;
     work.bytes_done = progress.bytes_done;
   };
-  // With thumbnails kept, the pictures among the files read are then decoded (at a reduced scale)
-  // for them, under the same box and its Cancel; a cancel there leaves the rest without one.
-  const bool decode = thumbs::Keeping();
-  std::thread worker([&work, options, decode] {
+  // The pictures among the files read are then decoded (at a reduced scale) for what the
+  // catalogue knows them by, under the same box and its Cancel; a cancel there leaves the rest
+  // known by their bytes alone.
+  const bool thumbnail = thumbs::Keeping();
+  std::thread worker([&work, options, thumbnail] {
     std::vector<names::FingerprintResult> results = names::FingerprintFiles(work.paths, options);
-    std::vector<std::vector<std::uint8_t>> thumbnails(results.size());
+    std::vector<std::optional<pictures::PictureFileResult>> identified(results.size());
     std::vector<std::string> pictures;
     std::vector<std::size_t> pictureOf;
-    for (std::size_t i = 0; decode && !work.cancel && i < results.size(); ++i) {
+    for (std::size_t i = 0; !work.cancel && i < results.size(); ++i) {
       if (results[i].status == names::FingerprintStatus::Done && BeginsAsPicture(work.paths[i])) {
         pictures.push_back(work.paths[i]);
         pictureOf.push_back(i);
@@ -189,24 +190,24 @@ HashOutcome FingerprintWithProgress(HWND owner, std::span<const std::string> pat
       work.files_done = 0;
       work.decoding = true;
       pictures::IdentifyOptions identify;
-      identify.thumbnail = true;
+      identify.thumbnail = thumbnail;
       identify.thumbnail_side = thumbs::kThumbnailSide;
       names::HashOptions pool = options;
       pool.progress = [&work](const names::HashProgress& progress) { work.files_done = progress.files_done; };
       std::vector<pictures::PictureFileResult> decoded = pictures::IdentifyPictureFiles(pictures, identify, pool);
       for (std::size_t p = 0; p < decoded.size(); ++p) {
         const names::FingerprintResult& hashed = results[pictureOf[p]];
-        // A file that changed between the two reads would show another picture than the one added.
+        // A file that changed between the two reads is known by its first reading alone.
         if (decoded[p].status == names::FingerprintStatus::Done && decoded[p].fingerprint.size == hashed.fingerprint.size &&
             decoded[p].fingerprint.hash == hashed.fingerprint.hash) {
-          thumbnails[pictureOf[p]] = std::move(decoded[p].picture.thumbnail_jpeg);
+          identified[pictureOf[p]] = std::move(decoded[p]);
         }
       }
     }
     {
       std::lock_guard<std::mutex> guard(work.lock);
       work.results = std::move(results);
-      work.thumbnails = std::move(thumbnails);
+      work.pictures = std::move(identified);
       work.finished = true;
     }
     work.finished_signal.notify_all();
@@ -229,7 +230,7 @@ HashOutcome FingerprintWithProgress(HWND owner, std::span<const std::string> pat
 
   HashOutcome outcome;
   outcome.results = std::move(work.results);
-  outcome.thumbnails = std::move(work.thumbnails);
+  outcome.pictures = std::move(work.pictures);
   for (const names::FingerprintResult& result : outcome.results) {
     if (result.status == names::FingerprintStatus::Cancelled) outcome.cancelled = true;
   }

@@ -55,8 +55,9 @@ _tavrolin_cli() {
   local options
   case $command in
     add) options="-r --recursive -L --follow --hidden --exclude --date --no-thumbnails" ;;
-    check) options="-r --recursive -L --follow --hidden --exclude --new" ;;
+    check) options="-r --recursive -L --follow --hidden --exclude --new --with-copies --name" ;;
     info) options="--thumbnail" ;;
+    delete) options="--picture" ;;
     list) options="-n --count -l --long" ;;
     import) options="--dry-run --template --exclude -L --follow --hidden" ;;
     export) options="-o --output" ;;

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "app/TAVROLIN.h"
+#include "app/addcontent.h"
 #include "app/window/checkcarddlg.h"
+#include "pictures/picture_identity.h"
 #include "platform/user/user.h"
 #include "resources/ui/zekmenu.h"
 #include "store/full_catalogue.h"
@@ -24,6 +26,17 @@ namespace {
 std::string Photograph(const std::string& name) {
   std::ifstream in(std::string(TAVROLIN_PICTURE_FIXTURES) + "/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A look-alike of a photograph: the picture made smaller and compressed anew.
+std::string LookAlike(const std::string& photograph) {
+  pictures::IdentifyOptions options;
+  options.thumbnail = true;
+  options.thumbnail_side = 300;
+  const std::vector<std::uint8_t> smaller =
+      pictures::IdentifyPicture({reinterpret_cast<const std::uint8_t*>(photograph.data()), photograph.size()}, options)
+          .thumbnail_jpeg;
+  return {smaller.begin(), smaller.end()};
 }
 
 // The Check Card dialog that is open, or null.
@@ -56,6 +69,7 @@ class CheckCard : public WindowTest {
     home.write("card/DCIM/100CANON/M0100.CTG", "the camera's own catalogue");
     home.write("card/DCIM/101CANON/IMG_0003.JPG", "a picture that decodes to nothing");
     home.write("card/DCIM/101CANON/Copy of coffee.jpg", Photograph("coffee.jpg"));
+    home.write("card/DCIM/101CANON/Small coffee.jpg", LookAlike(Photograph("coffee.jpg")));
   }
   std::string card() const { return home.host("card"); }
 };
@@ -65,8 +79,9 @@ TEST_F(CheckCard, ListsEachPictureWithItsVerdictAndImportsTheNewOnes) {
   WriteCard();
   RunProgram({[this] {
     // One picture archived already, under its own name.
-    const std::vector<fullcat::NewEntry> archived = {
-        {"IMG_0002.JPG", "01/02/03", names::FingerprintFile(card() + "/DCIM/100CANON/IMG_0002.JPG").fingerprint}};
+    const std::string path = card() + "/DCIM/100CANON/IMG_0002.JPG";
+    const FileContent content = SettledPicture(pictures::IdentifyPictureFile(path), path);
+    const std::vector<fullcat::NewEntry> archived = {{"IMG_0002.JPG", "01/02/03", content.fingerprint, content.picture}};
     ASSERT_EQ(fullcat::Add(hwnd, archived), std::vector<fullcat::AddResult>{fullcat::AddResult::Added});
 
     CheckCardDialog dialog;
@@ -78,8 +93,9 @@ TEST_F(CheckCard, ListsEachPictureWithItsVerdictAndImportsTheNewOnes) {
                                       {"IMG_0002", "archived", "", "15 KB", "DCIM/100CANON"},
                                       {"Copy of coffee.jpg", "copy of IMG_0002.JPG", "", "15 KB", "DCIM/101CANON"},
                                       {"IMG_0003", "new", "", "1 KB", "DCIM/101CANON"},
+                                      {"Small coffee.jpg", "looks like IMG_0002.JPG", "", "15 KB", "DCIM/101CANON"},
                                   }));
-    EXPECT_EQ(dialog.SummaryText(), "4 pictures: 2 new, 1 copy, 1 archived.");
+    EXPECT_EQ(dialog.SummaryText(), "5 pictures: 2 new, 1 copy, 1 look-alike, 1 archived.");
     // A decoded photograph shows its thumbnail; the made-up one an empty frame of the same size.
     EXPECT_FALSE(dialog.pictures()[0].thumbnail.empty());
     EXPECT_TRUE(dialog.pictures()[3].thumbnail.empty());
@@ -89,6 +105,9 @@ TEST_F(CheckCard, ListsEachPictureWithItsVerdictAndImportsTheNewOnes) {
     EXPECT_EQ(dialog.ShownRows()[1][CheckCardDialog::kFolderColumn], "DCIM/101CANON");
     dialog.SetFilter(CheckCardDialog::Filter::Copies);
     ASSERT_EQ(dialog.ShownRows().size(), 1u);
+    dialog.SetFilter(CheckCardDialog::Filter::LookAlikes);
+    ASSERT_EQ(dialog.ShownRows().size(), 1u);
+    EXPECT_EQ(dialog.ShownRows()[0][0], "Small coffee.jpg");
 
     // The two new ones go to the archive, each in the folder of the day it was taken.
     dialog.SetArchive(home.host("archive"));
@@ -96,7 +115,8 @@ TEST_F(CheckCard, ListsEachPictureWithItsVerdictAndImportsTheNewOnes) {
     EXPECT_FALSE(imported.failed || imported.cancelled || imported.negative);
     dialog.SetFilter(CheckCardDialog::Filter::All);
     const std::vector<Row> after = dialog.ShownRows();
-    ASSERT_EQ(after.size(), 4u);
+    ASSERT_EQ(after.size(), 5u);
+    EXPECT_EQ(after[4][1], "looks like IMG_0002.JPG");  // left on the card
     EXPECT_EQ(after[0][1].substr(0, 8), "archived") << after[0][1];
     EXPECT_EQ(after[0][1], "archived (imported as 2009/2009-07-04/IMG_0001.JPG)");
     EXPECT_EQ(after[3][1].substr(0, 8), "archived") << after[3][1];
@@ -127,7 +147,7 @@ TEST_F(CheckCard, OpensFromItsMenuItemAndOnAFolderDroppedOnTheWindow) {
         // A file dropped stands for its folder.
         WhenOpen([&](CheckCardDialog& dialog) {
           fromDrop = true;
-          EXPECT_EQ(dialog.pictures().size(), 2u);
+          EXPECT_EQ(dialog.pictures().size(), 3u);
         });
         EXPECT_TRUE(uitest::DropFiles(hwnd, {card() + "/DCIM/101CANON/IMG_0003.JPG"}));
       },
