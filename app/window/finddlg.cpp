@@ -33,6 +33,26 @@ std::string FingerprintLines(const std::optional<names::Fingerprint>& fingerprin
   return "\n Size " + std::to_string(fingerprint->size) + " bytes\n Hash " + fingerprint->hash.Hex();
 }
 
+// The lines that a picture adds to Info: its fingerprint's, and when it was taken, when the
+// picture says so.
+std::string PictureLines(const fullcat::Entry& picture) {
+  std::string lines = FingerprintLines(picture.fingerprint);
+  const std::string& taken = picture.picture.taken;
+  if (!taken.empty()) lines += "\n Taken " + (taken.size() > 10 ? taken.substr(0, 10) + " " + taken.substr(11) : taken);
+  return lines;
+}
+
+// What Info adds for the further pictures of an entry's name: each by its file name, with its date
+// and its own lines, after the first picture's.
+std::string FurtherPictures(const fullcat::Entry& entry) {
+  std::string text;
+  for (const fullcat::Entry& picture : fullcat::Pictures(hwnd, entry)) {
+    if (!picture.further) continue;
+    text += "\n\nAlso " + picture.name + "\n Date " + picture.date + PictureLines(picture);
+  }
+  return text;
+}
+
 // The box of Info, with the thumbnail kept of the entry's picture in place of its icon when there
 // is one, so that the picture can be seen once its card is gone.
 void ShowInfoText(const std::string& text, const std::optional<names::Fingerprint>& content = std::nullopt) {
@@ -59,7 +79,7 @@ void ShowEightThreeInfo(HWND hDlg, const char* szRow) {
     if (fullcat::IsOpen()) {
       const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, szRow);
       if (entry) {
-        text += FingerprintLines(entry->fingerprint);
+        text += PictureLines(*entry) + FurtherPictures(*entry);
         content = entry->fingerprint;
       }
     }
@@ -80,7 +100,7 @@ void ShowFullInfo(HWND hDlg, const std::string& name) {
     return;
   }
   ShowInfoText("Name " + entry->name + "\n Extension " + entry->extension + "\n Date " + entry->date +
-                   FingerprintLines(entry->fingerprint),
+                   PictureLines(*entry) + FurtherPictures(*entry),
                entry->fingerprint);
 }
 

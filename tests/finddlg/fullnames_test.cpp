@@ -312,3 +312,28 @@ TEST_F(FullNameDialogTest, InfoShowsTheKeptThumbnailOfTheEntrysPicture) {
 }
 
 }  // namespace
+
+namespace {
+
+// Info shows each picture of a name, its first first, with when it was taken.
+TEST_F(FullNameDialogTest, InfoShowsEveryPictureOfTheNameAndWhenItWasTaken) {
+  fullcat::PictureKeys jpeg;
+  jpeg.taken = "2024-06-01T10:11:12";
+  const names::Fingerprint first{1234, 0, {0x1111, 0x2222}}, raw{5678, 0, {0x3333, 0x4444}};
+  MakeWholeCatalogue({"APPLE"}, {});
+  const std::vector<fullcat::NewEntry> pictures = {{"SUNSET.JPG", "06/01/24", first, jpeg},
+                                                   {"SUNSET.CR2", "06/02/24", raw, {}}};
+  const std::vector<fullcat::AddResult> added = fullcat::Add(hwnd, pictures);
+  ASSERT_EQ(added, (std::vector<fullcat::AddResult>{fullcat::AddResult::Added, fullcat::AddResult::AddedPicture}));
+  OpenFind();
+  const Strings rows = Rows();
+  const auto at = std::find(rows.begin(), rows.end(), "SUNSET");
+  ASSERT_NE(at, rows.end());
+  uitest::ClickRow(Item(kMatchListId), static_cast<int>(at - rows.begin()));
+  uitest::Click(hDlg, kInfoButtonId);
+  EXPECT_EQ(boxes.texts(), Strings{"Name SUNSET .JPG\n Date 06/01/24\n Size 1234 bytes\n Hash " + first.hash.Hex() +
+                                   "\n Taken 2024-06-01 10:11:12\n\nAlso SUNSET.CR2\n Date 06/02/24\n Size 5678 bytes\n Hash " +
+                                   raw.hash.Hex()});
+}
+
+}  // namespace
