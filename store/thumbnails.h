@@ -3,7 +3,8 @@
 // side), in the SQLite database "compthmb.db" beside the catalogue, so that the catalogue's own
 // files stay small and a picture can be shown when its card is gone. A thumbnail is kept by the
 // content it shows (the fingerprint's size and hash), not by a name: every name catalogued for the
-// same bytes shows it, and a name's several pictures each show their own.
+// same bytes shows it, and a name's several pictures each show their own. A delete leaves the
+// thumbnail (another entry may show the same content); it costs its few KB, nothing else.
 //
 // The file keeps the promises of the catalogue's other files: it is reached through the companion
 // store's VFS (the kernel's file calls with their fault hooks, a checksum on every page), a
