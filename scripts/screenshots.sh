@@ -73,14 +73,18 @@ names+=(PXL_20240601_101112345.jpg PXL_20240601_101158230.jpg "Beach day 15 with
 "$build/cli/tavrolin-cli" add --date 03/06/96 "${names[@]}" >/dev/null
 
 # A camera card for the Check Card dialog: the test photographs under camera names in two
-# rolled-over folders, one of them archived already, a copy of it under a phone's long name, and
-# a picture that does not decode.
+# rolled-over folders, one of them archived already, a copy of it under a phone's long name, a
+# look-alike of it, and a picture that does not decode.
 card="$HOME/card/DCIM"
 mkdir -p "$card/100CANON" "$card/101CANON"
 cp tests/pictures/fixtures/chelsea.jpg "$card/100CANON/IMG_0041.JPG"
 cp tests/pictures/fixtures/coffee.jpg "$card/100CANON/IMG_0042.JPG"
 cp tests/pictures/fixtures/coffee.jpg "$card/101CANON/IMG-20241213-WA0013 from the family chat.jpg"
 printf 'not a picture' >"$card/101CANON/IMG_0001.JPG"
+# A look-alike, as a messaging app sends a picture on: smaller and compressed anew (with ImageMagick).
+if command -v convert >/dev/null; then
+  convert tests/pictures/fixtures/coffee.jpg -resize 60% -quality 70 "$card/101CANON/IMG_0042 small.jpg"
+fi
 "$build/cli/tavrolin-cli" add "$card/100CANON/IMG_0042.JPG" >/dev/null
 
 "$build/app/tavrolin" &
