@@ -158,3 +158,34 @@ TEST_F(CheckCard, OpensFromItsMenuItemAndOnAFolderDroppedOnTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cancel, pressed while the import works, stops it between pictures: what was imported is
+// catalogued, the rest stays new, and Import new takes it later.
+TEST_F(CheckCard, CancelStopsTheImportBetweenPicturesAndTheRestStaysNew) {
+  MakeHome();
+  for (int i = 0; i < 40; ++i) home.write("card/DCIM/100CANON/PIC_" + std::to_string(1000 + i) + ".JPG", "picture " + std::to_string(i));
+  RunProgram({[this] {
+    CheckCardDialog dialog;
+    dialog.show();
+    dialog.CheckFolder(card());
+    ASSERT_EQ(dialog.pictures().size(), 40u);
+    dialog.SetArchive(home.host("archive"));
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.Cancel(); });
+    const ImportSummary stopped = dialog.ImportNew();
+    EXPECT_TRUE(stopped.cancelled);
+    long archived = 0;
+    for (const CheckedPicture& picture : dialog.pictures()) archived += picture.verdict == CardVerdict::Archived;
+    EXPECT_LT(archived, 40);
+    EXPECT_NE(dialog.SummaryText().find(std::to_string(40 - archived) + " new"), std::string::npos) << dialog.SummaryText();
+
+    const ImportSummary rest = dialog.ImportNew();
+    EXPECT_FALSE(rest.cancelled || rest.failed);
+    EXPECT_EQ(dialog.SummaryText(), "40 pictures: 0 new, 40 archived.");
+    SendMessage(hwnd, WM_CLOSE, 0, 0);
+  }});
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
+}  // namespace
