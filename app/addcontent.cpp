@@ -32,6 +32,30 @@ FileContent SettledContent(const names::FingerprintResult& first, const std::str
   return content;
 }
 
+namespace {
+
+names::FingerprintResult BytesOf(const pictures::PictureFileResult& reading) {
+  return {reading.status, reading.error, reading.fingerprint};
+}
+
+}  // namespace
+
+FileContent SettledPicture(const pictures::PictureFileResult& first, const std::string& path) {
+  const pictures::PictureFileResult again =
+      ContentOfReading(BytesOf(first)).state == ContentState::Changing ? pictures::IdentifyPictureFile(path) : first;
+  FileContent content = ContentOfReading(BytesOf(again));
+  // An empty file is no picture, and has no content identity to keep.
+  if (content.state != ContentState::Known || again.fingerprint.size == 0) return content;
+  const pictures::PictureIdentity& picture = again.picture;
+  content.picture.image = picture.image_hash;
+  if (picture.metadata && picture.metadata->taken) content.picture.taken = *picture.metadata->taken;
+  if (picture.perceptual) {
+    content.picture.perceptual = picture.perceptual->upright();
+    content.lookalike = fullcat::LookalikeQuery{picture.perceptual->turns};
+  }
+  return content;
+}
+
 bool AddTakes(const FileContent& content) {
   return content.state == ContentState::NameOnly || content.state == ContentState::Known;
 }

@@ -11,6 +11,8 @@
 #include <string>
 
 #include "names/fingerprint.h"
+#include "pictures/picture_identity.h"
+#include "store/picture_keys.h"
 
 enum class ContentState {
   NameOnly,    // no regular file there: the name is all there is
@@ -23,6 +25,10 @@ struct FileContent {
   ContentState state = ContentState::NameOnly;
   std::optional<names::Fingerprint> fingerprint;  // Known only
   int error = 0;                                  // Unreadable only: an errno
+  // Known pictures only: what the catalogue keeps of the picture, and its four turns for a
+  // look-alike query (when it could be decoded). An empty file has neither.
+  fullcat::PictureKeys picture;
+  std::optional<fullcat::LookalikeQuery> lookalike;
 };
 
 // What one reading of a file found. A file gone, or swapped for something that is not a file,
@@ -32,6 +38,10 @@ FileContent ContentOfReading(const names::FingerprintResult& reading);
 // What the readings of the file at path found: the first reading's, and for a file that changed
 // under the reader, a second reading's, so that a copy that was just finishing is read whole.
 FileContent SettledContent(const names::FingerprintResult& first, const std::string& path);
+
+// The same for a reading that also identified the picture (pictures/picture_identity.h): a file
+// that changed under the reader is read and identified once more.
+FileContent SettledPicture(const pictures::PictureFileResult& first, const std::string& path);
 
 // Whether an add takes the file: by its name alone or with its fingerprint, but never a file that
 // could not be read (Unreadable, Changing), which is skipped with UnreadableReason.

@@ -14,3 +14,12 @@ tavrolin_add_bench(full_names_bench
     store/corpus.cpp
     store/sqlite_catalogue.cpp
   LIBS tavrolin_store SQLite::SQLite3)
+
+# Pictures at scale: look-alike queries beside the exact check, a card's worth, and the size of a
+# picture in the companion store: build/bench/lookalike_bench.
+tavrolin_add_bench(lookalike_bench
+  SOURCES
+    store/lookalike_bench.cpp
+    store/corpus.cpp
+    store/sqlite_catalogue.cpp
+  LIBS tavrolin_store SQLite::SQLite3)

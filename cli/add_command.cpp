@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -6,6 +9,7 @@
 #include "app/fcprec.h"
 #include "cli/commands.h"
 #include "cli/file_contents.h"
+#include "cli/keep_thumbnails.h"
 #include "cli/names.h"
 #include "store/full_catalogue.h"
 
@@ -16,9 +20,56 @@ struct Outcome {
   std::string path;
   std::optional<PathStatus> status;  // what the file list learnt of the path, when it looked
   FileName name;
-  const char* word = nullptr;  // added, duplicate, conflict, skipped or failed
+  const char* word = nullptr;  // added, changed, copy, similar, duplicate, skipped or failed
   std::string reason;          // skipped only
+  std::string other;           // copy, similar: NAME of the catalogued picture
+  FileContent content;         // what reading the file found
 };
+
+// NAME of the entry catalogued under name, or fallback when it cannot be had.
+std::string CataloguedName(std::string_view name, std::string fallback) {
+  std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name);
+  return entry ? ShownName(*entry) : std::move(fallback);
+}
+
+// What the catalogue held of each entry's picture before the batch, as check tells it; a picture
+// that an earlier file of the batch brings under another name is a copy of that one.
+std::vector<fullcat::CheckAnswer> VerdictsBefore(const std::vector<fullcat::NewEntry>& entries,
+                                                 const std::vector<Outcome*>& handed) {
+  std::vector<fullcat::CheckAnswer> answers(entries.size());
+  std::map<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>, std::size_t> by_bytes;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> by_image;
+  constexpr std::size_t kSliceNames = 1024;
+  std::optional<fullcat::OneRead> slice;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const FileContent& content = handed[i]->content;
+    if (!content.fingerprint || content.fingerprint->size == 0) continue;
+    if (i % kSliceNames == 0) {
+      slice.reset();
+      slice.emplace(hwnd);
+    }
+    answers[i] = fullcat::Check(hwnd, entries[i].name, fullcat::CheckedFile{content.fingerprint, content.picture, content.lookalike});
+    if (answers[i].result == fullcat::CheckResult::Copy) answers[i].other = CataloguedName(answers[i].other, answers[i].other);
+    if (answers[i].result == fullcat::CheckResult::Similar) answers[i].other = CataloguedName(answers[i].other, answers[i].other);
+    const auto bytes = std::tuple{content.fingerprint->size, content.fingerprint->hash.high, content.fingerprint->hash.low};
+    const std::optional<std::pair<std::uint64_t, std::uint64_t>> image =
+        content.picture.image ? std::optional(std::pair{content.picture.image->high, content.picture.image->low}) : std::nullopt;
+    const bool unknown = answers[i].result == fullcat::CheckResult::Absent || answers[i].result == fullcat::CheckResult::Changed ||
+                         answers[i].result == fullcat::CheckResult::Similar;
+    std::optional<std::size_t> earlier;
+    if (auto at = by_bytes.find(bytes); at != by_bytes.end()) earlier = at->second;
+    if (!earlier && image) {
+      if (auto at = by_image.find(*image); at != by_image.end()) earlier = at->second;
+    }
+    if (unknown && earlier && handed[*earlier]->name.split.key != handed[i]->name.split.key) {
+      answers[i].result = fullcat::CheckResult::Copy;
+      answers[i].other = handed[*earlier]->name.shown;
+    }
+    by_bytes.emplace(bytes, i);
+    if (image) by_image.emplace(*image, i);
+  }
+  return answers;
+}
 
 // Today's date as the Add Files dialog stamps a record.
 std::string Today() {
@@ -56,7 +107,8 @@ void InKeyOrder(std::vector<fullcat::NewEntry>& entries, std::vector<Outcome*>& 
 
 // Fingerprints the files of one batch and hands its names to the store as one batch: it makes
 // them durable at its end, or fails every one of them that is not.
-void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& date, Output& io) {
+void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& date, Output& io,
+              std::vector<AddedPicture>& pictures) {
   std::vector<std::string> paths;
   std::vector<std::optional<PathStatus>> statuses;
   std::vector<Outcome*> named;  // the files whose name can be catalogued, in order
@@ -72,6 +124,7 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
     }
   }
   std::vector<FileContent> contents = ReadContents(paths, io.progress, statuses);
+  for (std::size_t i = 0; i < named.size(); ++i) named[i]->content = contents[i];
 
   std::vector<fullcat::NewEntry> entries;
   std::vector<Outcome*> handed;  // the files of entries, in their order
@@ -84,42 +137,44 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
       continue;
     }
     // The date is taken anew for every record, as the dialog takes it.
-    entries.push_back({named[i]->name.name, date ? *date : Today(), content.fingerprint});
+    entries.push_back({named[i]->name.name, date ? *date : Today(), content.fingerprint, content.picture});
     handed.push_back(named[i]);
   }
   if (entries.empty()) return;
   InKeyOrder(entries, handed);
 
+  const std::vector<fullcat::CheckAnswer> before = VerdictsBefore(entries, handed);
   std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+  for (std::size_t i = 0; i < handed.size() && i < results.size(); ++i) {
+    // A duplicate of the same file may lack its thumbnail (an add stopped before it kept them).
+    if ((results[i] == fullcat::AddResult::Added || results[i] == fullcat::AddResult::Duplicate) &&
+        entries[i].fingerprint) {
+      pictures.push_back({handed[i]->path, *entries[i].fingerprint});
+    }
+  }
   for (std::size_t i = 0; i < handed.size(); ++i) {
     Outcome& file = *handed[i];
     const fullcat::AddResult result = i < results.size() ? results[i] : fullcat::AddResult::Failed;
+    const fullcat::CheckResult verdict = before[i].result;
+    const bool elsewhere = verdict == fullcat::CheckResult::Copy || verdict == fullcat::CheckResult::Similar;
     switch (result) {
-      case fullcat::AddResult::Added: file.word = "added"; break;
+      case fullcat::AddResult::Added: file.word = elsewhere ? VerdictWord(verdict) : "added"; break;
+      // Another picture of a catalogued name, now beside its others.
+      case fullcat::AddResult::AddedPicture: file.word = elsewhere ? VerdictWord(verdict) : "changed"; break;
       case fullcat::AddResult::Duplicate: file.word = "duplicate"; break;
-      case fullcat::AddResult::Conflict: file.word = "conflict"; break;
       case fullcat::AddResult::Invalid:
         file.word = "skipped";
         file.reason = "not a file name";
         break;
       case fullcat::AddResult::Failed: file.word = "failed"; break;  // the store has shown why
     }
-    if (result != fullcat::AddResult::Duplicate && result != fullcat::AddResult::Conflict) continue;
-    // An 8.3 name without a fingerprint has nothing to learn from its entry: its picid is its name.
-    if (file.name.split.kind != names::NameKind::Full && !entries[i].fingerprint) continue;
-    std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, file.name.name);
-    if (!entry) continue;
+    if (elsewhere && (result == fullcat::AddResult::Added || result == fullcat::AddResult::AddedPicture)) {
+      file.other = before[i].other;
+    }
+    if (result == fullcat::AddResult::Added || file.name.split.kind != names::NameKind::Full) continue;
     // A full name already catalogued is written as it was catalogued ("CAFÉ.JPG" for café.jpg);
     // an 8.3 name's picid is the same either way.
-    if (file.name.split.kind == names::NameKind::Full) file.name.shown = ShownName(*entry);
-    // The store calls a name given twice in one batch a duplicate the second time, whatever its
-    // file: measured against the entry that the batch left, a different file is a conflict
-    // (a folder of many "copyright" files, a card with two cameras' PIC00001.JPG).
-    const std::optional<names::Fingerprint>& mine = entries[i].fingerprint;
-    if (mine && entry->fingerprint &&
-        (mine->size != entry->fingerprint->size || mine->hash != entry->fingerprint->hash)) {
-      file.word = "conflict";
-    }
+    if (std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, file.name.name)) file.name.shown = ShownName(*entry);
   }
 }
 
@@ -146,19 +201,27 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
     }
     if (batch.empty()) break;
 
-    AddBatch(batch, date, io);
+    std::vector<AddedPicture> pictures;  // catalogued for their file: their thumbnails are kept
+    AddBatch(batch, date, io, pictures);
     for (const Outcome& file : batch) {
-      if (file.word[0] == 's') {
-        io.report.Write({Field::Text("outcome", file.word), Field::Text("name", file.name.shown),
-                         Field::Text("reason", file.reason), Field::Path(file.path)});
-      } else {
-        io.report.Write({Field::Text("outcome", file.word), Field::Text("name", file.name.shown),
-                         Field::Path(file.path)});
-      }
-      failed = failed || file.word[0] == 'f';
-      negative = negative || file.word[0] == 's' || file.word[0] == 'c';
+      const std::string_view word = file.word;
+      std::vector<Field> fields{Field::Text("outcome", word), Field::Text("name", file.name.shown)};
+      if (word == "skipped") fields.push_back(Field::Text("reason", file.reason));
+      if (word == "copy" || word == "similar") fields.push_back(Field::Text("other", file.other));
+      if (!file.content.picture.taken.empty()) fields.push_back(Field::JsonText("taken", file.content.picture.taken));
+      fields.push_back(Field::Path(file.path));
+      io.report.Write(fields);
+      failed = failed || word == "failed";
+      negative = negative || word == "skipped";
     }
     io.report.Flush();
+    // After the records, which stand for entries on disk already: the thumbnails are extra, and a
+    // stop while they are made costs only them (the next add of the same files makes them).
+    std::string problem;
+    if (KeepThumbnails(Homedir, pictures, &problem) < 0) {
+      io.progress.Hide();
+      io.err << "tavrolin-cli: no thumbnails kept in compthmb.db: " << problem << "\n";
+    }
   }
   if (failed || files.failed() || storeFailures.any()) return ExitCode::Failure;
   return negative ? ExitCode::Negative : ExitCode::Ok;

@@ -1,22 +1,25 @@
 #include "cli/command_help.h"
 
 const char* const kOverviewHelp = R"(Output: one line for each file or name, its fields separated by tabs.
-  add         added NAME PATH | duplicate NAME PATH | conflict NAME PATH
+  add         added NAME PATH | changed NAME PATH | copy NAME OTHER PATH
+              | similar NAME OTHER PATH | duplicate NAME PATH
               | skipped NAME REASON PATH | failed NAME PATH
   check       present NAME PATH | absent NAME PATH | changed NAME PATH
-              | copy NAME OTHER PATH | failed NAME PATH
-  check --new PATH (only the files that are not present: absent, changed or copy;
-              with --json the whole object of each)
-  info        NAME EXT DATE (SIZE HASH after them when the file was there to read)
+              | copy NAME OTHER PATH | similar NAME OTHER PATH | failed NAME PATH
+  check --new PATH (only the files that are new: absent or changed; copies and
+              look-alikes too with --with-copies; --json: each object)
+  info        NAME EXT DATE (SIZE HASH after them when the file was there to read),
+              a line for each picture of the name
   list        NAME           (--long: as info)
-  delete      deleted NAME | not found NAME | failed NAME
+  delete      deleted NAME (a line for each picture) | not found NAME | failed NAME
+              (--picture: also kept NAME)
   resequence  resequenced COUNT (the number of entries, as count gives it)
   count       COUNT
   import      imported NAME DEST PATH | renamed NAME DEST PATH | kept NAME DEST PATH
-              | conflict NAME DEST PATH | present NAME PATH | copy NAME OTHER PATH
+              | present NAME PATH | copy NAME OTHER PATH | similar NAME OTHER PATH
               | skipped NAME REASON PATH | failed NAME PATH (import --help tells more)
   export      the catalogue as JSON Lines (-o FILE: exported COUNT FILE)
-  restore     restored NAME | duplicate NAME | conflict NAME | failed NAME
+  restore     restored NAME | duplicate NAME | failed NAME
 PATH is the file as given, or as found under a folder given with -r; it is always
 the last field. "-" as a FILE reads paths from standard input, one a line (or
 ended by NUL bytes with -0, as find -print0 writes them).
@@ -61,8 +64,8 @@ standard error as "TavroLin: <text>", each once per command. On a terminal, a
 command that runs over a second shows on standard error how far it has got, in
 files and (add, check) bytes: "1,234 of 5,000 files, 2.1 of 9.8 GB, 85.3 MB/s".
 
-Exit codes: 0 done; 1 a name absent, changed, a copy, not found or not
-catalogued, or (add) a file skipped or a conflict, or (restore) a conflict; 2 the
+Exit codes: 0 done; 1 a file new to the catalogue (check), a name not found or
+not catalogued, or (add, import) a file skipped; 2 the
 catalogue cannot be opened (missing folder, in use by another program beyond
 --wait, a damaged store of full names) or the store reported a failure, or a
 folder, standard input or (check) a file's bytes could not be read, or (restore)
@@ -75,17 +78,29 @@ Example: copy the pictures of a card that are not catalogued yet:
 Run tavrolin-cli COMMAND --help for one command's options and output.)";
 
 const char* const kAddHelp = R"(Output: one line for each file, its fields separated by tabs, PATH last:
-  added NAME PATH        catalogued now, with the file's size and hash
-  duplicate NAME PATH    catalogued already for this file, or without a hash
-  conflict NAME PATH     NAME is catalogued for a different file; nothing changes
+  added NAME PATH        a picture new to the catalogue: catalogued now, with its
+                         fingerprints (size, hash, image data, look)
+  changed NAME PATH      NAME is catalogued for other pictures: this one is
+                         catalogued beside them (a RAW beside its JPEG, another
+                         camera folder, a counter that started again)
+  copy NAME OTHER PATH   catalogued now under NAME; the same picture (its bytes, or
+                         its image data without metadata) is catalogued as OTHER
+                         or came earlier in this add
+  similar NAME OTHER PATH  catalogued now; a catalogued picture, OTHER, looks the
+                         same (recompressed, resized, converted or turned)
+  duplicate NAME PATH    this picture is catalogued under NAME already, or one of
+                         the two has no content to tell (a name alone, an empty
+                         file): nothing changes
   skipped NAME REASON PATH  "empty name", "name over 255 bytes", "not a file
                          name", "cannot read: REASON", "changed while read"
   failed NAME PATH       the store reported a failure (its message says which)
 The lines of a batch of 250,000 names are written once the batch is on disk.
+Each picture added leaves a thumbnail of about 4 KB in compthmb.db beside the
+catalogue (--no-thumbnails: none, for a large archive).
 FILE need not exist: its name alone is catalogued then. "-" reads paths from
 standard input, one a line (ended by NUL bytes with -0).
 
-Exit codes: 0 every file added or a duplicate; 1 a file skipped or a conflict;
+Exit codes: 0 every file catalogued now or a duplicate; 1 a file skipped;
 2 the store reported a failure, a folder or standard input could not be read, or
 the output could not be written (every change is made all the same); 64 wrong
 arguments.
@@ -95,28 +110,40 @@ Example: catalogue a card, leaving out the camera's thumbnails:
 --home, --wait, --json, -0 and -q (tavrolin-cli --help) go before or after COMMAND.)";
 
 const char* const kCheckHelp = R"(Output: one line for each file, its fields separated by tabs, PATH last:
-  present NAME PATH      the same file under its name (or its name, without a hash)
-  absent NAME PATH       neither the name nor the picture is catalogued
-  changed NAME PATH      a different picture under a catalogued name
-  copy NAME OTHER PATH   a catalogued picture under another name, OTHER
-  failed NAME PATH       the file's bytes could not be read (why: standard error)
---new writes only PATH, for each file that is absent, changed or a copy; with
---json it writes the whole object of those files; with -q nothing, and the exit
-code alone says whether there is anything new. check changes nothing.
+  present NAME PATH      a picture of NAME is this picture, by its bytes or by its
+                         image data without metadata (a retag, a strip); or one
+                         of the two has no content to tell (a name alone)
+  absent NAME PATH       neither the name nor the picture in any form is catalogued
+  changed NAME PATH      NAME is catalogued, for other pictures only
+  copy NAME OTHER PATH   the same picture is catalogued under another name, OTHER
+  similar NAME OTHER PATH  a catalogued picture, OTHER, looks the same: a
+                         recompression, resize, conversion or turn of it
+  failed NAME PATH       the file could not be read, or there is none (why:
+                         standard error)
+A FILE must exist: a path that names no file is failed. --name asks about names
+alone: each FILE is then a name, and no file is read (check --name IMG_0001.JPG).
+--new writes only PATH, for each file that is new: absent or changed. A copy or a
+look-alike is archived in another form and left out, unless --with-copies is
+given. With --json it writes the whole object of those files (with "taken", the
+date the picture was taken, when it says); with -q nothing, and the exit code
+alone says whether there is anything new. check changes nothing.
 
-Exit codes: 0 every file present; 1 some file absent, changed or a copy; 2 a
-file, a folder or standard input could not be read, the store reported a
-failure, or the output could not be written; 64 wrong arguments.
+Exit codes: 0 nothing new (every file present, or with --with-copies absent
+copies and look-alikes too); 1 some file new; 2 a file, a folder or standard
+input could not be read, a path named no file, the store reported a failure, or
+the output could not be written; 64 wrong arguments.
 
 Example: copy the pictures of a card that are not catalogued yet:
   tavrolin-cli check --new -r -0 /media/card | xargs -0 cp -t ~/incoming
 --home, --wait, --json, -0 and -q (tavrolin-cli --help) go before or after COMMAND.)";
 
 const char* const kInfoHelp = R"(Output: NAME EXT DATE, and SIZE HASH after them when the file was there to read
-when it was added, separated by tabs. DATE is MM/DD/YY (YYYY-MM-DD with --json),
+when it was added, separated by tabs: one line for each picture of the name, its
+first first (with --json, "taken" too when the picture says when it was taken). DATE is MM/DD/YY (YYYY-MM-DD with --json),
 SIZE in bytes, HASH the 32 hex digits of the file's XXH3-128 hash.
 NAME is taken as typed: an 8.3 name by its part before the "." (sunset for
-SUNSET.GIF), any other name whole.
+SUNSET.GIF), any other name whole. --thumbnail FILE writes the entry's stored
+thumbnail, a JPEG, to FILE (exit code 1 when it has none).
 
 Exit codes: 0 catalogued; 1 not catalogued; 2 the store reported a failure or the
 output could not be written; 64 wrong arguments.
@@ -137,8 +164,15 @@ Example: the first 16 names from SUN on:
 --home, --wait, --json, -0 and -q (tavrolin-cli --help) go before or after COMMAND.)";
 
 const char* const kDeleteHelp = R"(Output: one line for each NAME, separated by tabs:
-  deleted NAME           gone, with its record and fingerprint (NAME as catalogued)
+  deleted NAME           gone, with its record and fingerprint (NAME as catalogued);
+                         then one line "deleted FILENAME" for each further picture
+                         of the name that went with it
   not found NAME         no such entry
+  kept NAME              --picture only: that picture is the record of an 8.3 name
+                         with further pictures, which goes only with the whole name
+--picture FILE|HASH deletes only that picture of each NAME: the one with the bytes
+of FILE, or with HASH (as info shows it); a full name's first picture then gives
+way to the next.
   failed NAME            the store reported a failure (its message says which)
 A NAME is taken as info takes it, never cut. The lines of a pass of 10,000 names
 are written once the pass is on disk.
@@ -197,9 +231,9 @@ Example: keep a copy of the catalogue, and read it back on another machine:
 
 const char* const kRestoreHelp = R"(Output: one line for each entry of FILE (an export), in its order, tab-separated:
   restored NAME          added now, with the date and fingerprint of the export
+                         (beside the pictures of a catalogued name, for another)
   duplicate NAME         catalogued already (the same file, or one of the two has
                          no fingerprint): the catalogued entry is left as it is
-  conflict NAME          catalogued with another fingerprint: left as it is
   failed NAME            the store reported a failure (its message says which)
 FILE is checked whole before anything is added: every bad line (not JSON, another
 format version, a missing or wrong member, a name no file can have, a date that
@@ -209,7 +243,7 @@ added. The entries go in batches of 10,000, whose lines are written once the
 batch is on disk; a second restore of the same file restores nothing. "-" reads
 the export from standard input.
 
-Exit codes: 0 every entry restored or a duplicate; 1 a conflict; 2 a bad or
+Exit codes: 0 every entry restored or a duplicate; 2 a bad or
 unreadable FILE (nothing added), the store reported a failure, or the output
 could not be written; 64 wrong arguments.
 

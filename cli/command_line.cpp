@@ -20,6 +20,7 @@
 #include "cli/exit_codes.h"
 #include "cli/file_list.h"
 #include "cli/import_arguments.h"
+#include "store/thumbnails.h"
 #include "cli/message_log.h"
 #include "cli/progress.h"
 #include "cli/report.h"
@@ -110,25 +111,34 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
   app.add_flag("-0,--null", nul, "Paths on standard input and results end with NUL bytes; PATH is written raw");
 
   std::vector<std::string> files, names;
-  std::string date, from, name;
+  std::string date, from, name, thumbnailFile;
+  bool noThumbnails = false;
   long long count = 0;
   InputOptions input;
-  bool onlyNew = false, longList = false;
+  CheckOptions checking;
+  bool longList = false;
+  std::string picture;
 
   CLI::App* add = app.add_subcommand("add", "Add FILEs to the catalogue, dated today, in batches of 250,000")
                       ->footer(kAddHelp);
   AddInputOptions(add, files, input);
   add->add_option("--date", date, "The date of the new records instead of today")->check(kDateValidator);
+  add->add_flag("--no-thumbnails", noThumbnails, "Keep no thumbnails of the pictures added (for a large archive)");
 
   CLI::App* check = app.add_subcommand("check", "Tell for each FILE whether it is catalogued, under its name or another")
                         ->footer(kCheckHelp);
   AddInputOptions(check, files, input);
-  check->add_flag("--new", onlyNew,
-                  "Write only the paths of the files that are not present (with --json, their objects)");
+  check->add_flag("--new", checking.onlyNew,
+                  "Write only the paths of the files that are new: absent, or a new picture of a catalogued name "
+                  "(with --json, their objects)");
+  check->add_flag("--with-copies", checking.withCopies,
+                  "With --new, count copies and look-alikes of catalogued pictures as new too");
+  check->add_flag("--name", checking.namesOnly, "Take each FILE as a name alone, without reading a file");
 
   CLI::App* info = app.add_subcommand("info", "Show the extension, date, size and hash of the entry NAME")
                        ->footer(kInfoHelp);
   info->add_option("NAME", name, "A name: an 8.3 name as in the Search dialog, any other whole")->required();
+  info->add_option("--thumbnail", thumbnailFile, "Write the entry's stored thumbnail (a JPEG) to FILE")->type_name("FILE");
 
   CLI::App* list = app.add_subcommand("list", "List the names from FROM on, in catalogue order")->footer(kListHelp);
   list->add_option("FROM", from, "Start at the first name at or after this one (default: the first)");
@@ -137,6 +147,9 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
 
   CLI::App* remove = app.add_subcommand("delete", "Delete the entries NAME and their records")->footer(kDeleteHelp);
   remove->add_option("NAME", names, "Names of entries")->required();
+  remove->add_option("--picture", picture,
+                     "Delete only this picture of each NAME: a FILE with its bytes, or the HASH that info shows")
+      ->type_name("FILE|HASH");
 
   CLI::App* resequence =
       app.add_subcommand("resequence", "Rewrite the data file in sorted order")->footer(kResequenceHelp);
@@ -181,6 +194,7 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
       return UsageError(err, Escaped(*folder) + " is a folder (give -r to take the files in it)");
     }
   }
+  if (checking.namesOnly && input.recursive) return UsageError(err, "--name takes names, which have no files to walk: not with -r");
   FcpSetLockWait(static_cast<int>(waitSeconds * 1000 + 0.5));
 
   // A bad export is found before the catalogue is opened, so that it changes nothing at all.
@@ -228,18 +242,19 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
     }
 
     if (add->parsed()) {
+      thumbs::SetKeeping(!noThumbnails);
       FileList inputs(files, input, in, err);
       result = AddFiles(inputs, date.empty() ? std::nullopt : std::optional<std::string>(date), io);
     } else if (check->parsed()) {
       FileList inputs(files, input, in, err);
-      result = CheckFiles(inputs, onlyNew, io);
+      result = CheckFiles(inputs, checking, io);
     } else if (info->parsed()) {
-      result = ShowInfo(name, io);
+      result = ShowInfo(name, io, info->count("--thumbnail") > 0 ? std::optional<std::string>(thumbnailFile) : std::nullopt);
     } else if (list->parsed()) {
       result = ListNames(list->count("FROM") > 0 ? std::optional<std::string>(from) : std::nullopt,
                          list->count("--count") > 0 ? std::optional<long long>(count) : std::nullopt, longList, io);
     } else if (remove->parsed()) {
-      result = DeleteNames(names, io);
+      result = DeleteNames(names, io, remove->count("--picture") > 0 ? std::optional<std::string>(picture) : std::nullopt);
     } else if (resequence->parsed()) {
       result = Resequence(io);
     } else if (tally->parsed()) {

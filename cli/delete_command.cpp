@@ -1,10 +1,15 @@
+#include <algorithm>
+#include <cctype>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/TAVROLIN.h"
 #include "cli/commands.h"
+#include "cli/escaping.h"
 #include "cli/names.h"
+#include "names/fingerprint.h"
 #include "store/full_catalogue.h"
 
 namespace {
@@ -13,9 +18,53 @@ namespace {
 // list is best given whole; passes keep a list of any length to a bounded journal and show progress.
 constexpr std::size_t kDeletePass = 10000;
 
+// The hash of the picture that --picture names: the bytes of the file there, or 32 hex digits.
+std::optional<names::ContentHash> PictureHash(const std::string& picture, Output& io) {
+  const names::FingerprintResult read = names::FingerprintFile(picture);
+  if (read.status == names::FingerprintStatus::Done) return read.fingerprint.hash;
+  if (picture.size() == 32 && std::all_of(picture.begin(), picture.end(), [](unsigned char c) { return std::isxdigit(c); })) {
+    names::ContentHash hash;
+    hash.high = std::stoull(picture.substr(0, 16), nullptr, 16);
+    hash.low = std::stoull(picture.substr(16), nullptr, 16);
+    return hash;
+  }
+  io.err << "tavrolin-cli: " << Escaped(picture) << ": neither a file that can be read nor a hash of 32 hex digits\n";
+  return std::nullopt;
+}
+
+ExitCode DeletePictures(const std::vector<std::string>& names, const std::string& picture, Output& io) {
+  const std::optional<names::ContentHash> hash = PictureHash(picture, io);
+  if (!hash) return ExitCode::Failure;
+  bool missing = false, failed = false;
+  for (const std::string& typed : names) {
+    io.progress.Seen();
+    const FileName name = NameOf(typed);
+    const char* outcome = "not found";
+    if (!name.problem) {
+      switch (fullcat::DeletePicture(hwnd, name.name, *hash)) {
+        case fullcat::DeleteResult::Deleted: outcome = "deleted"; break;
+        case fullcat::DeleteResult::NotCatalogued: break;
+        case fullcat::DeleteResult::KeptAsRecord:
+          outcome = "kept";
+          io.err << "tavrolin-cli: " << Escaped(name.shown)
+                 << ": the picture is the name's record, which goes only with the whole name and its other pictures\n";
+          break;
+        case fullcat::DeleteResult::Failed: outcome = "failed"; break;
+      }
+    }
+    missing = missing || outcome[0] == 'n' || outcome[0] == 'k';
+    failed = failed || outcome[0] == 'f';
+    io.report.Write({Field::Text("outcome", outcome), Field::Text("name", name.shown)});
+    io.report.Flush();
+    io.progress.Done();
+  }
+  return failed ? ExitCode::Failure : missing ? ExitCode::Negative : ExitCode::Ok;
+}
+
 }  // namespace
 
-ExitCode DeleteNames(const std::vector<std::string>& names, Output& io) {
+ExitCode DeleteNames(const std::vector<std::string>& names, Output& io, const std::optional<std::string>& picture) {
+  if (picture) return DeletePictures(names, *picture, io);
   bool missing = false;
   bool failed = false;
   for (std::size_t first = 0; first < names.size(); first += kDeletePass) {
@@ -23,21 +72,28 @@ ExitCode DeleteNames(const std::vector<std::string>& names, Output& io) {
     // Unlike the Search dialog's key, a long name is not cut to 8 characters: the cut name would
     // be another file's, and its record would go.
     std::vector<FileName> pass;
-    std::vector<std::string> catalogued;  // NAME of a deleted full name, as it was catalogued
+    std::vector<std::string> catalogued;             // NAME of a deleted full name, as it was catalogued
+    std::vector<std::vector<std::string>> further;   // the file names of each name's further pictures
     std::vector<std::string_view> asked;
     for (std::size_t i = first; i < end; ++i) {
       io.progress.Seen();
       FileName& name = pass.emplace_back(NameOf(names[i]));
       std::string& shown = catalogued.emplace_back(name.shown);
-      // A full name is known only before it goes.
-      if (!name.problem && name.split.kind == names::NameKind::Full) {
-        if (std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name.name)) shown = ShownName(*entry);
+      std::vector<std::string>& others = further.emplace_back();
+      // A full name, and the pictures of a name, are known only before they go.
+      if (name.problem) continue;
+      if (std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name.name)) {
+        if (name.split.kind == names::NameKind::Full) shown = ShownName(*entry);
+        if (entry->fingerprint) {
+          for (const fullcat::Entry& picture : fullcat::Pictures(hwnd, *entry))
+            if (picture.further) others.push_back(picture.name);
+        }
       }
     }
     for (const FileName& name : pass) {
       if (!name.problem) asked.emplace_back(name.name);
     }
-    std::vector<int> results;
+    std::vector<fullcat::DeleteResult> results;
     if (!asked.empty()) results = fullcat::Delete(hwnd, asked);
 
     // The pass is on disk, or undone, when the store returns: its lines are true now, and are
@@ -47,14 +103,19 @@ ExitCode DeleteNames(const std::vector<std::string>& names, Output& io) {
       const FileName& name = pass[i];
       const char* outcome = "not found";
       if (!name.problem) {
-        const int result = at < results.size() ? results[at] : 2;
+        const fullcat::DeleteResult result = at < results.size() ? results[at] : fullcat::DeleteResult::Failed;
         ++at;
-        outcome = result == 0 ? "deleted" : result == 1 ? "not found" : "failed";
+        outcome = result == fullcat::DeleteResult::Deleted         ? "deleted"
+                  : result == fullcat::DeleteResult::NotCatalogued ? "not found"
+                                                                   : "failed";
       }
       missing = missing || outcome[0] == 'n';
       failed = failed || outcome[0] == 'f';
       // A name not found is written as it was asked for.
       io.report.Write({Field::Text("outcome", outcome), Field::Text("name", outcome[0] == 'd' ? catalogued[i] : name.shown)});
+      if (outcome[0] == 'd') {
+        for (const std::string& other : further[i]) io.report.Write({Field::Text("outcome", outcome), Field::Text("name", other)});
+      }
       io.progress.Done();
     }
     io.report.Flush();

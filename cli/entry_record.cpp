@@ -1,6 +1,7 @@
 #include "cli/entry_record.h"
 
 #include <string>
+#include <vector>
 
 #include "app/TAVROLIN.h"
 #include "cli/names.h"
@@ -10,7 +11,7 @@
 bool WriteEntryRecord(const fullcat::Entry& entry, Output& io) {
   const std::string name = ShownName(entry);
   std::string ext = entry.extension, date = entry.date;
-  if (!entry.full) {
+  if (!entry.full && !entry.further) {
     // The record itself, so that a damaged one shows exactly what it holds and nothing past a
     // field's width.
     recform record{};
@@ -26,8 +27,10 @@ bool WriteEntryRecord(const fullcat::Entry& entry, Output& io) {
     return true;
   }
   const std::string hash = entry.fingerprint->hash.Hex();
-  io.report.Write({Field::Text("name", name), Field::Text("ext", ext), Field::Date("date", date),
-                   Field::Number("size", static_cast<long long>(entry.fingerprint->size)),
-                   Field::Text("hash", hash)});
+  std::vector<Field> fields{Field::Text("name", name), Field::Text("ext", ext), Field::Date("date", date),
+                            Field::Number("size", static_cast<long long>(entry.fingerprint->size)),
+                            Field::Text("hash", hash)};
+  if (!entry.picture.taken.empty()) fields.push_back(Field::JsonText("taken", entry.picture.taken));
+  io.report.Write(fields);
   return true;
 }

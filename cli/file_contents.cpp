@@ -73,9 +73,9 @@ std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progre
       bytesCounted = hashed.bytes_done;
     }
   };
-  std::vector<names::FingerprintResult> results = names::FingerprintFiles(files, options);
+  std::vector<pictures::PictureFileResult> results = pictures::IdentifyPictureFiles(files, {}, options);
   for (std::size_t i = 0; i < files.size(); ++i) {
-    contents[fileAt[i]] = SettledContent(results[i], files[i]);
+    contents[fileAt[i]] = SettledPicture(results[i], files[i]);
   }
   for (; counted < files.size(); ++counted) progress.Done();
   return contents;

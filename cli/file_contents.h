@@ -1,6 +1,7 @@
 #pragma once
 // What add and check know of the content of the files they are given: the fingerprint of each
-// regular file (names/fingerprint.h), hashed on every core, each file read once. A FILE need not
+// regular file (names/fingerprint.h) and, for a picture, its picture keys and perceptual
+// fingerprints (pictures/picture_identity.h), each file read once, on every core. A FILE need not
 // exist, since the catalogue holds names and the picture may be gone from the card already; such
 // a name, and one that is not a regular file (a device, a FIFO), is taken by its name alone, as it
 // always was. A symbolic link to a regular file stands for that file. What an add does with each

@@ -40,12 +40,13 @@ Output, one line a file, the card's path last:
   imported NAME DEST_PATH PATH   copied, verified and catalogued as NAME
   renamed NAME DEST_PATH PATH    the same, under a suffixed name
   kept NAME DEST_PATH PATH       the same bytes were in DEST already: catalogued
-  conflict NAME DEST_PATH PATH   copied and verified; NAME is catalogued for
-                                 another picture, so the copy is not catalogued
   present NAME PATH | copy NAME OTHER PATH   archived: left on the card
+  similar NAME OTHER PATH        a look-alike of OTHER is archived: left on the card
   skipped NAME REASON PATH | failed NAME PATH
 With --dry-run nothing is made, copied or catalogued, and the first three read
-import, rename and keep. Exit codes: 0 done; 1 a file skipped or a conflict; 2 the
+import, rename and keep. A second picture of a catalogued name (a RAW beside its
+JPEG, a counter that started again) is catalogued beside the first. Exit codes:
+0 done; 1 a file skipped; 2 the
 catalogue or the store failed, the card could not be read in full, or DEST is full.)";
 
 }  // namespace

@@ -138,7 +138,8 @@ std::optional<PictureFacts> ReadPictureFacts(const std::string& path) {
 }
 
 bool IsArchived(fullcat::CheckResult verdict) {
-  return verdict == fullcat::CheckResult::Present || verdict == fullcat::CheckResult::Copy;
+  return verdict == fullcat::CheckResult::Present || verdict == fullcat::CheckResult::Copy ||
+         verdict == fullcat::CheckResult::Similar;
 }
 
 namespace {

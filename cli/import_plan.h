@@ -22,9 +22,9 @@
 // ignored. The rest of a card (the camera's catalogue files, print orders) stays where it is.
 bool IsCardPicture(std::string_view fileName);
 
-// Whether a picture with this verdict is archived in some form, and so left on the card. Today a
-// byte copy under another name counts as archived and a different picture under the same name
-// does not; a look-alike joins the archived ones when the catalogue can tell them.
+// Whether a picture with this verdict is archived in some form, and so left on the card: the same
+// picture under any name, or a look-alike of a catalogued one. A different picture under a
+// catalogued name is not.
 bool IsArchived(fullcat::CheckResult verdict);
 
 // The files of the card in groups of one shot (see above), each group in the order of its first

@@ -1,4 +1,9 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,6 +13,7 @@
 #include "cli/entry_record.h"
 #include "cli/escaping.h"
 #include "cli/file_contents.h"
+#include "cli/keep_thumbnails.h"
 #include "cli/names.h"
 #include "platform/kernel/lstr.h"
 #include "store/FCP.h"
@@ -15,13 +21,33 @@
 
 namespace {
 
+// Writes bytes to path whole: under a temporary name in its folder, flushed, then renamed over it,
+// so that a reader never meets half a picture. 0, or the errno of the step that failed.
+int WriteWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  const std::string temporary = path + ".tavrolin-" + std::to_string(::getpid()) + ".tmp";
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd < 0) return errno;
+  int error = 0;
+  for (std::size_t at = 0; at < bytes.size() && error == 0;) {
+    const ssize_t wrote = ::write(fd, bytes.data() + at, bytes.size() - at);
+    if (wrote < 0 && errno != EINTR) error = errno;
+    if (wrote > 0) at += static_cast<std::size_t>(wrote);
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error == 0 && ::rename(temporary.c_str(), path.c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(temporary.c_str());
+  return error;
+}
+
 // One file of check and its answer.
 struct Checked {
   std::string path;
   std::optional<PathStatus> status;  // what the file list learnt of the path, when it looked
   FileName name;
-  const char* outcome = "absent";  // present, absent, changed, copy or failed
-  std::string other;               // copy: NAME of the catalogued file with the same content
+  const char* outcome = "absent";  // present, absent, changed, copy, similar or failed
+  std::string other;               // copy, similar: NAME of the catalogued picture
+  std::string taken;               // when the file's picture was taken, when it says
 };
 
 // NAME of the entry catalogued under name, or fallback when it cannot be had.
@@ -30,7 +56,16 @@ std::string CataloguedName(std::string_view name, std::string fallback) {
   return entry ? ShownName(*entry) : std::move(fallback);
 }
 
-void CheckBatch(std::vector<Checked>& batch, Output& io) {
+// Why a path given to check has no file to read: a path that names nothing is a mistake, never
+// a question about a name (that is --name's).
+std::string NoFileReason(const Checked& file) {
+  const PathStatus status = file.status ? *file.status : StatusOf(file.path);
+  if (status.error == ENOENT || status.error == ENOTDIR) return "no such file (give --name to ask about a name alone)";
+  if (status.error != 0) return std::string("cannot look at it: ") + std::strerror(status.error);
+  return "not a regular file";
+}
+
+void CheckBatch(std::vector<Checked>& batch, bool namesOnly, Output& io) {
   std::vector<std::string> paths;
   std::vector<std::optional<PathStatus>> statuses;
   std::vector<Checked*> named;
@@ -44,7 +79,13 @@ void CheckBatch(std::vector<Checked>& batch, Output& io) {
       named.push_back(&file);
     }
   }
-  std::vector<FileContent> contents = ReadContents(paths, io.progress, statuses);
+  std::vector<FileContent> contents;
+  if (namesOnly) {
+    contents.resize(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) io.progress.Done();
+  } else {
+    contents = ReadContents(paths, io.progress, statuses);
+  }
   // The lookups go in slices, each one read of the catalogue (fullcat::OneRead): short enough
   // that a writer that comes meanwhile waits no longer than for a single lookup's few.
   constexpr std::size_t kSliceNames = 1024;
@@ -68,20 +109,21 @@ void CheckBatch(std::vector<Checked>& batch, Output& io) {
       io.err << "tavrolin-cli: " << Escaped(file.path) << ": " << UnreadableReason(content) << '\n';
       continue;
     }
+    if (content.state == ContentState::NameOnly && !namesOnly) {
+      file.outcome = "failed";
+      io.err << "tavrolin-cli: " << Escaped(file.path) << ": " << NoFileReason(file) << '\n';
+      continue;
+    }
+    file.taken = content.picture.taken;
     const ReportedFailures storeFailures;
-    fullcat::CheckAnswer answer = fullcat::Check(hwnd, file.name.name, content.fingerprint);
+    fullcat::CheckAnswer answer =
+        fullcat::Check(hwnd, file.name.name, fullcat::CheckedFile{content.fingerprint, content.picture, content.lookalike});
     // A record that could not be read looks like one that is not there; the store's message
     // tells them apart.
     if (storeFailures.any()) answer.result = fullcat::CheckResult::Failed;
-    switch (answer.result) {
-      case fullcat::CheckResult::Present: file.outcome = "present"; break;
-      case fullcat::CheckResult::Absent: file.outcome = "absent"; break;
-      case fullcat::CheckResult::Changed: file.outcome = "changed"; break;
-      case fullcat::CheckResult::Copy:
-        file.outcome = "copy";
-        file.other = CataloguedName(answer.other, answer.other);
-        break;
-      case fullcat::CheckResult::Failed: file.outcome = "failed"; break;  // the store has shown why
+    file.outcome = VerdictWord(answer.result);
+    if (answer.result == fullcat::CheckResult::Copy || answer.result == fullcat::CheckResult::Similar) {
+      file.other = CataloguedName(answer.other, answer.other);
     }
     // A catalogued full name is written as it was catalogued; an 8.3 name's picid is the same.
     const bool catalogued = answer.result == fullcat::CheckResult::Present || answer.result == fullcat::CheckResult::Changed;
@@ -93,7 +135,19 @@ void CheckBatch(std::vector<Checked>& batch, Output& io) {
 
 }  // namespace
 
-ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles) {
+const char* VerdictWord(fullcat::CheckResult result) {
+  switch (result) {
+    case fullcat::CheckResult::Present: return "present";
+    case fullcat::CheckResult::Absent: return "absent";
+    case fullcat::CheckResult::Changed: return "changed";
+    case fullcat::CheckResult::Copy: return "copy";
+    case fullcat::CheckResult::Similar: return "similar";
+    case fullcat::CheckResult::Failed: break;  // the store has shown why
+  }
+  return "failed";
+}
+
+ExitCode CheckFiles(FileList& files, const CheckOptions& options, Output& io, int batchFiles) {
   if (batchFiles < 1) batchFiles = 1;
   bool missing = false;
   bool failed = false;
@@ -110,33 +164,35 @@ ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles) {
     }
     if (batch.empty()) break;
 
-    CheckBatch(batch, io);
+    CheckBatch(batch, options.namesOnly, io);
     for (const Checked& file : batch) {
       const std::string_view outcome = file.outcome;
-      missing = missing || outcome != "present";
       failed = failed || outcome == "failed";
-      if (onlyNew) {
-        // Every file that is not present is new to the archive: one never seen, a different
-        // picture under a catalogued name, and a copy of a catalogued picture under a new name.
-        if (outcome == "present" || outcome == "failed") continue;
-      }
+      // Not archived in any form: a picture never seen, and a different picture under a
+      // catalogued name. A copy or a look-alike of a catalogued picture is archived, in another
+      // form or under another name, unless the user asks for those too.
+      const bool isNew = outcome == "absent" || outcome == "changed" ||
+                         (options.withCopies && (outcome == "copy" || outcome == "similar"));
+      missing = missing || isNew;
+      if (options.onlyNew && !isNew) continue;
       // The lines of --new are paths alone, for xargs and the like; a JSON object names its
       // fields, so it keeps the verdict.
-      if (onlyNew && io.report.format() != OutputFormat::Json) {
+      if (options.onlyNew && io.report.format() != OutputFormat::Json) {
         io.report.Write({Field::Path(file.path)});
-      } else if (outcome == "copy") {
-        io.report.Write({Field::Text("outcome", outcome), Field::Text("name", file.name.shown),
-                         Field::Text("other", file.other), Field::Path(file.path)});
-      } else {
-        io.report.Write({Field::Text("outcome", outcome), Field::Text("name", file.name.shown), Field::Path(file.path)});
+        continue;
       }
+      std::vector<Field> fields{Field::Text("outcome", outcome), Field::Text("name", file.name.shown)};
+      if (outcome == "copy" || outcome == "similar") fields.push_back(Field::Text("other", file.other));
+      if (!file.taken.empty()) fields.push_back(Field::JsonText("taken", file.taken));
+      fields.push_back(Field::Path(file.path));
+      io.report.Write(fields);
     }
   }
   if (failed || files.failed()) return ExitCode::Failure;
   return missing ? ExitCode::Negative : ExitCode::Ok;
 }
 
-ExitCode ShowInfo(const std::string& name, Output& io) {
+ExitCode ShowInfo(const std::string& name, Output& io, const std::optional<std::string>& thumbnail) {
   const std::string asked = TypedName(name);
   const ReportedFailures storeFailures;
   std::optional<fullcat::Entry> entry = fullcat::FindTyped(hwnd, asked);
@@ -149,5 +205,20 @@ ExitCode ShowInfo(const std::string& name, Output& io) {
     }
     return ExitCode::Negative;
   }
-  return WriteEntryRecord(*entry, io) ? ExitCode::Ok : ExitCode::Failure;
+  for (const fullcat::Entry& picture : fullcat::Pictures(hwnd, *entry)) {
+    if (!WriteEntryRecord(picture, io)) return ExitCode::Failure;
+  }
+  if (storeFailures.any()) return ExitCode::Failure;
+  if (!thumbnail) return ExitCode::Ok;
+  const std::vector<std::uint8_t> jpeg =
+      entry->fingerprint ? KeptThumbnail(Homedir, *entry->fingerprint) : std::vector<std::uint8_t>{};
+  if (jpeg.empty()) {
+    io.err << "tavrolin-cli: " << Escaped(ShownName(*entry)) << " has no stored thumbnail\n";
+    return ExitCode::Negative;
+  }
+  if (const int error = WriteWholeFile(*thumbnail, jpeg); error != 0) {
+    io.err << "tavrolin-cli: cannot write " << Escaped(*thumbnail) << ": " << std::strerror(error) << "\n";
+    return ExitCode::Failure;
+  }
+  return ExitCode::Ok;
 }

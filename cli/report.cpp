@@ -17,7 +17,7 @@ int WriteError(const std::ostream& out) { return out ? 0 : errno != 0 ? errno : 
 
 }  // namespace
 
-void Report::Write(std::initializer_list<Field> fields) {
+void Report::Write(std::span<const Field> fields) {
   if (format_ == OutputFormat::None || failed()) return;
   record_.clear();
   if (format_ == OutputFormat::Json) {
@@ -41,6 +41,7 @@ void Report::Write(std::initializer_list<Field> fields) {
   } else {
     bool first = true;
     for (const Field& field : fields) {
+      if (field.kind == Field::Kind::JsonText) continue;
       if (!first) record_ += '\t';
       first = false;
       if (field.kind == Field::Kind::Number) {

@@ -10,6 +10,7 @@
 
 #include <initializer_list>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,7 @@ enum class OutputFormat {
 
 // One field of a record. key names it in JSON; the other forms write only the value.
 struct Field {
-  enum class Kind { Text, Path, Number, Date };
+  enum class Kind { Text, Path, Number, Date, JsonText };
   const char* key;
   std::string_view text;
   Kind kind = Kind::Text;
@@ -39,6 +40,9 @@ struct Field {
   // A record's date as it is stored, "MM/DD/YY", which the window shows and the lines keep; JSON
   // writes it as ISO 8601, "YYYY-MM-DD" (dates.h), or as it is stored when it is no day at all.
   static Field Date(const char* key, std::string_view stored) { return {key, stored, Kind::Date, 0}; }
+  // A text that only a JSON object carries (the date a picture was taken), so that the lines of
+  // the other forms keep their fields.
+  static Field JsonText(const char* key, std::string_view text) { return {key, text, Kind::JsonText, 0}; }
 };
 
 class Report {
@@ -46,7 +50,8 @@ class Report {
   // progress, when given, is hidden before each record, since both share one terminal.
   Report(std::ostream& out, OutputFormat format, Progress* progress = nullptr);
 
-  void Write(std::initializer_list<Field> fields);
+  void Write(std::initializer_list<Field> fields) { Write(std::span<const Field>(fields.begin(), fields.size())); }
+  void Write(std::span<const Field> fields);
 
   // Hands what was written to the system at once: a result that stands for a change on disk must
   // be readable by then, even if the tool is killed a moment later (a pipe buffers it otherwise).

@@ -12,14 +12,14 @@ namespace {
 // One entry of the file and what became of it.
 struct Restored {
   ExportLine line;
-  const char* word = "failed";  // restored, duplicate, conflict or failed
+  const char* word = "failed";  // restored, duplicate or failed
 };
 
 const char* WordOf(fullcat::AddResult result) {
   switch (result) {
-    case fullcat::AddResult::Added: return "restored";
+    case fullcat::AddResult::Added:
+    case fullcat::AddResult::AddedPicture: return "restored";
     case fullcat::AddResult::Duplicate: return "duplicate";
-    case fullcat::AddResult::Conflict: return "conflict";
     case fullcat::AddResult::Invalid:  // checked with the file; the store would not take it either
     case fullcat::AddResult::Failed: break;
   }
@@ -37,19 +37,13 @@ void RestoreBatch(std::vector<Restored>& batch) {
     Restored& item = batch[i];
     const fullcat::AddResult result = i < results.size() ? results[i] : fullcat::AddResult::Failed;
     item.word = WordOf(result);
-    if (result != fullcat::AddResult::Duplicate && result != fullcat::AddResult::Conflict) continue;
+    if (result != fullcat::AddResult::Duplicate && result != fullcat::AddResult::AddedPicture) continue;
     const bool full = names::SplitFileName(item.line.entry.name).kind == names::NameKind::Full;
     if (!full && !item.line.entry.fingerprint) continue;
     std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, item.line.entry.name);
     if (!entry) continue;
     // A full name catalogued already is written as it was catalogued, as add writes it.
     if (full) item.line.shown = ShownName(*entry);
-    // A name given twice in one file is a duplicate for the store the second time, whatever its
-    // fingerprint: measured against the entry that the batch left, another file is a conflict.
-    const std::optional<names::Fingerprint>& mine = item.line.entry.fingerprint;
-    if (mine && entry->fingerprint && (mine->size != entry->fingerprint->size || mine->hash != entry->fingerprint->hash)) {
-      item.word = "conflict";
-    }
   }
 }
 
@@ -57,7 +51,7 @@ void RestoreBatch(std::vector<Restored>& batch) {
 
 ExitCode RestoreEntries(ExportFile& file, Output& io, int batchRecords) {
   if (batchRecords < 1) batchRecords = 1;
-  bool failed = false, conflict = false;
+  bool failed = false;
   const ReportedFailures storeFailures;
   for (;;) {
     std::vector<Restored> batch;
@@ -71,11 +65,10 @@ ExitCode RestoreEntries(ExportFile& file, Output& io, int batchRecords) {
       io.progress.Done();
       io.report.Write({Field::Text("outcome", item.word), Field::Text("name", item.line.shown)});
       failed = failed || item.word[0] == 'f';
-      conflict = conflict || item.word[0] == 'c';
     }
     // Each "restored" stands for an entry on disk by the time it can be read.
     io.report.Flush();
   }
   if (failed || file.failed() || storeFailures.any()) return ExitCode::Failure;
-  return conflict ? ExitCode::Negative : ExitCode::Ok;
+  return ExitCode::Ok;
 }

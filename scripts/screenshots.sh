@@ -4,8 +4,9 @@
 # 2 (QT_SCALE_FACTOR), each in a subfolder named after it (1024x768-scale1, ...). Each run
 # takes the main window, its Help menu, the Resequence dialog, the About box, the help window, the
 # Add Files dialog on a folder of pictures (also made larger, in the catalogue's own folder, with a
-# long typed path, and with the focus moved on), and the Search and Delete dialogs each with a green
-# and a red result box, with a long name at their size and made larger. The program runs in
+# long typed path, and with the focus moved on), the Search and Delete dialogs each with a green
+# and a red result box, with a long name at their size and made larger, and the Check Card dialog
+# on a small card, narrowed to the new pictures, after importing them, and made larger. The program runs in
 # a home of its own, with a small catalogue and a folder of pictures made for the purpose, so no
 # catalogue of yours is touched. Builds first when the programs are missing. With openbox installed
 # the windows get their title bars; without a window manager they are drawn bare. Each shot also
@@ -70,6 +71,21 @@ names=(BEACH.GIF HARBOUR.JPG LIGHTHSE.BMP MEADOW.GIF SUNRISE.GIF SUNSET.GIF SUNS
 for i in $(seq 1 12); do names+=("PIC$(printf %05d "$i").GIF"); done
 names+=(PXL_20240601_101112345.jpg PXL_20240601_101158230.jpg "Beach day 15 with the children.png")
 "$build/cli/tavrolin-cli" add --date 03/06/96 "${names[@]}" >/dev/null
+
+# A camera card for the Check Card dialog: the test photographs under camera names in two
+# rolled-over folders, one of them archived already, a copy of it under a phone's long name, a
+# look-alike of it, and a picture that does not decode.
+card="$HOME/card/DCIM"
+mkdir -p "$card/100CANON" "$card/101CANON"
+cp tests/pictures/fixtures/chelsea.jpg "$card/100CANON/IMG_0041.JPG"
+cp tests/pictures/fixtures/coffee.jpg "$card/100CANON/IMG_0042.JPG"
+cp tests/pictures/fixtures/coffee.jpg "$card/101CANON/IMG-20241213-WA0013 from the family chat.jpg"
+printf 'not a picture' >"$card/101CANON/IMG_0001.JPG"
+# A look-alike, as a messaging app sends a picture on: smaller and compressed anew (with ImageMagick).
+if command -v convert >/dev/null; then
+  convert tests/pictures/fixtures/coffee.jpg -resize 60% -quality 70 "$card/101CANON/IMG_0042 small.jpg"
+fi
+"$build/cli/tavrolin-cli" add "$card/100CANON/IMG_0042.JPG" >/dev/null
 
 "$build/app/tavrolin" &
 program_pid=$!
@@ -200,6 +216,27 @@ xdotool key Return
 shot delete-notfound
 enlarge
 shot delete-larger
+xdotool key Escape
+sleep 0.3
+
+# The Check Card dialog from its menu item: a card checked, one verdict shown, the new ones
+# imported into an archive.
+focus "$main"
+xdotool key alt+c
+sleep 0.7
+xdotool type --delay 5 "$HOME/card"
+xdotool key Return
+sleep 1
+shot checkcard
+xdotool key alt+s Down
+shot checkcard-new
+xdotool key Up alt+a
+xdotool type --delay 5 "$HOME/archive"
+xdotool key alt+i
+sleep 1
+shot checkcard-imported
+enlarge
+shot checkcard-larger
 xdotool key Escape
 sleep 0.3
 

@@ -27,12 +27,38 @@ constexpr char kSchema[] =
     "CREATE TABLE entries("
     " kind INTEGER NOT NULL, key BLOB NOT NULL, name BLOB NOT NULL, ext BLOB NOT NULL,"
     " date BLOB NOT NULL, size INTEGER, mtime_ns INTEGER, hash_high INTEGER, hash_low INTEGER,"
+    " image_high INTEGER, image_low INTEGER, perceptual INTEGER, taken BLOB,"
     " PRIMARY KEY(kind, key)) WITHOUT ROWID;"
     "CREATE INDEX entries_by_content ON entries(hash_high, hash_low) WHERE hash_high IS NOT NULL;"  // kIndex
-    "CREATE TABLE state(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE state(name TEXT PRIMARY KEY, value INTEGER NOT NULL) WITHOUT ROWID;";
+// What schema 2 has that schema 1 had not: the picture keys and their indexes. Each index of a
+// block of the perceptual fingerprint holds the whole fingerprint too, so that a look-alike query
+// verifies its candidates in the index and reads the rows of the matches only.
+constexpr char kPictureIndexes[] =
+    "CREATE INDEX entries_by_image ON entries(image_high, image_low) WHERE image_high IS NOT NULL;"
+    "CREATE INDEX entries_by_look0 ON entries((perceptual & 2097151), perceptual) WHERE perceptual IS NOT NULL;"
+    "CREATE INDEX entries_by_look1 ON entries(((perceptual >> 21) & 2097151), perceptual) WHERE perceptual IS NOT NULL;"
+    "CREATE INDEX entries_by_look2 ON entries(((perceptual >> 42) & 4194303), perceptual) WHERE perceptual IS NOT NULL;";
+constexpr char kPictureColumns[] =
+    "ALTER TABLE entries ADD COLUMN image_high INTEGER;"
+    "ALTER TABLE entries ADD COLUMN image_low INTEGER;"
+    "ALTER TABLE entries ADD COLUMN perceptual INTEGER;"
+    "ALTER TABLE entries ADD COLUMN taken BLOB;";
+constexpr char kMarks[] =
     "PRAGMA application_id = 1414943299;"  // kApplicationId
-    "PRAGMA user_version = 1;";             // kSchemaVersion
-static_assert(kApplicationId == 1414943299 && kSchemaVersion == 1);
+    "PRAGMA user_version = 2;";             // kSchemaVersion
+static_assert(kApplicationId == 1414943299 && kSchemaVersion == 2);
+
+// The blocks of the perceptual fingerprint that its indexes are made of: the low 21 bits, the
+// next 21 and the high 22. Two fingerprints within 8 bits differ in at most 2 bits of one block.
+struct LookBlock {
+  int shift;
+  std::uint64_t mask;
+  int bits;
+};
+constexpr LookBlock kLookBlocks[] = {{0, 2097151, 21}, {21, 2097151, 21}, {42, 4194303, 22}};
+constexpr const char* kLookExpressions[] = {"(perceptual & 2097151)", "((perceptual >> 21) & 2097151)",
+                                            "((perceptual >> 42) & 4194303)"};
 
 constexpr char kIndex[] =
     "CREATE INDEX entries_by_content ON entries(hash_high, hash_low) WHERE hash_high IS NOT NULL";
@@ -40,7 +66,12 @@ constexpr char kCacheSize[] = "PRAGMA cache_size = -16384";  // KiB: 16 MiB
 constexpr std::size_t kLargeBatchRows = 65536;
 std::size_t large_batch_rows = kLargeBatchRows;
 
-constexpr char kColumns[] = "kind, key, name, ext, date, size, mtime_ns, hash_high, hash_low";
+constexpr char kColumns[] =
+    "kind, key, name, ext, date, size, mtime_ns, hash_high, hash_low, image_high, image_low, perceptual, taken";
+// A store of schema 1 has no picture keys: its rows read as having none.
+constexpr char kColumnsOfVersion1[] =
+    "kind, key, name, ext, date, size, mtime_ns, hash_high, hash_low, NULL, NULL, NULL, NULL";
+constexpr int kLastKind = 7;
 
 std::string_view Blob(sqlite3_stmt* statement, int column) {
   const void* bytes = sqlite3_column_blob(statement, column);
@@ -56,7 +87,7 @@ void BindBlob(sqlite3_stmt* statement, int index, std::string_view bytes) {
 Row ReadRow(sqlite3_stmt* statement) {
   Row row;
   const int kind = sqlite3_column_int(statement, 0);
-  row.kind = kind >= 0 && kind <= 4 ? static_cast<Kind>(kind) : Kind::StagedFullName;  // an unknown kind counts as unseen
+  row.kind = kind >= 0 && kind <= kLastKind ? static_cast<Kind>(kind) : Kind::StagedFullName;  // an unknown kind counts as unseen
   row.key = Blob(statement, 1);
   row.name = Blob(statement, 2);
   row.ext = Blob(statement, 3);
@@ -69,7 +100,27 @@ Row ReadRow(sqlite3_stmt* statement) {
     fingerprint.hash.low = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 8));
     row.fingerprint = fingerprint;
   }
+  if (sqlite3_column_type(statement, 9) != SQLITE_NULL && sqlite3_column_type(statement, 10) != SQLITE_NULL) {
+    row.picture.image = names::ContentHash{static_cast<std::uint64_t>(sqlite3_column_int64(statement, 9)),
+                                           static_cast<std::uint64_t>(sqlite3_column_int64(statement, 10))};
+  }
+  if (sqlite3_column_type(statement, 11) != SQLITE_NULL) {
+    row.picture.perceptual = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 11));
+  }
+  row.picture.taken = Blob(statement, 12);
   return row;
+}
+
+// The first key after every key that begins with prefix, or nothing when there is none.
+std::optional<std::string> PrefixEnd(std::string prefix) {
+  while (!prefix.empty() && static_cast<unsigned char>(prefix.back()) == 0xff) prefix.pop_back();
+  if (prefix.empty()) return std::nullopt;
+  prefix.back() = static_cast<char>(static_cast<unsigned char>(prefix.back()) + 1);
+  return prefix;
+}
+
+void PutHigh(std::string& to, std::uint64_t value, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) to.push_back(static_cast<char>(value >> (8 * i)));
 }
 
 // SQLite keeps integers signed; the unsigned halves go in and come out bit for bit.
@@ -93,12 +144,36 @@ struct ResetOnExit {
 
 }  // namespace
 
+std::string FurtherPicturesOf(Owner owner, std::string_view owner_key) {
+  std::string key(1, static_cast<char>(owner));
+  PutHigh(key, owner_key.size(), 4);
+  key.append(owner_key);
+  return key;
+}
+
+std::string FurtherPictureKey(Owner owner, std::string_view owner_key, const names::Fingerprint& fingerprint) {
+  std::string key = FurtherPicturesOf(owner, owner_key);
+  PutHigh(key, fingerprint.size, 8);
+  PutHigh(key, fingerprint.hash.high, 8);
+  PutHigh(key, fingerprint.hash.low, 8);
+  return key;
+}
+
+std::optional<std::pair<Owner, std::string>> OwnerOfFurtherPicture(std::string_view key) {
+  if (key.size() < 5 || (key[0] != static_cast<char>(Owner::EightThree) && key[0] != static_cast<char>(Owner::Full)))
+    return std::nullopt;
+  std::size_t length = 0;
+  for (int i = 1; i <= 4; ++i) length = length << 8 | static_cast<unsigned char>(key[i]);
+  if (key.size() < 5 + length) return std::nullopt;
+  return std::pair{static_cast<Owner>(key[0]), std::string(key.substr(5, length))};
+}
+
 void SetLargeBatchRows(std::size_t rows) { large_batch_rows = rows ? rows : kLargeBatchRows; }
 
 Store::~Store() { Close(); }
 
 void Store::Close() {
-  for (sqlite3_stmt** statement : {&get_, &by_content_, &list_, &keys_, &count_, &any_, &insert_, &remove_, &get_state_,
+  for (sqlite3_stmt** statement : {&look_[0], &look_[1], &look_[2], &get_, &by_content_, &by_image_, &with_prefix_, &remove_prefix_, &list_, &keys_, &count_, &any_, &insert_, &remove_, &get_state_,
                                    &set_state_, &full_count_, &set_full_count_}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
@@ -132,14 +207,24 @@ bool Store::Fail(const char* what) {
 
 namespace {
 
-std::string Select() { return std::string("SELECT ") + kColumns + " FROM entries"; }
-std::string GetSql() { return Select() + " WHERE kind = ?1 AND key = ?2"; }
-std::string ByContentSql() {
-  return Select() + " WHERE hash_high = ?1 AND hash_low = ?2 AND size = ?3 ORDER BY kind, key LIMIT ?4";
+std::string Select(int version) {
+  return std::string("SELECT ") + (version >= 2 ? kColumns : kColumnsOfVersion1) + " FROM entries";
 }
-std::string ListSql() { return Select() + " WHERE kind = ?1 AND key >= ?2 ORDER BY key LIMIT ?3"; }
+std::string GetSql(int version) { return Select(version) + " WHERE kind = ?1 AND key = ?2"; }
+std::string ByContentSql(int version) {
+  return Select(version) + " WHERE hash_high = ?1 AND hash_low = ?2 AND size = ?3 ORDER BY kind, key LIMIT ?4";
+}
+std::string ByImageSql() {
+  return Select(2) + " WHERE image_high = ?1 AND image_low = ?2 ORDER BY kind, key LIMIT ?3";
+}
+std::string WithPrefixSql(int version) {
+  return Select(version) + " WHERE kind = ?1 AND key >= ?2 AND (?3 IS NULL OR key < ?3) ORDER BY key";
+}
+constexpr char kRemovePrefixSql[] = "DELETE FROM entries WHERE kind = 5 AND key >= ?1 AND (?2 IS NULL OR key < ?2)";
+std::string ListSql(int version) { return Select(version) + " WHERE kind = ?1 AND key >= ?2 ORDER BY key LIMIT ?3"; }
 std::string InsertSql() {
-  return std::string("INSERT OR IGNORE INTO entries(") + kColumns + ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)";
+  return std::string("INSERT OR IGNORE INTO entries(") + kColumns +
+         ") VALUES(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)";
 }
 constexpr char kKeysSql[] = "SELECT key FROM entries WHERE kind = ?1 ORDER BY key";
 constexpr char kCountSql[] = "SELECT count(*) FROM entries WHERE kind = ?1";
@@ -149,9 +234,15 @@ constexpr char kRemoveSql[] = "DELETE FROM entries WHERE kind = ?1 AND key = ?2"
 constexpr char kCommitStagedRemovalsSql[] =
     "DELETE FROM entries WHERE kind = 1 AND key IN (SELECT key FROM entries WHERE kind = 4);";
 constexpr char kCommitStagedEntriesSql[] =
-    "INSERT OR IGNORE INTO entries(kind, key, name, ext, date, size, mtime_ns, hash_high, hash_low)"
-    " SELECT 1, key, name, ext, date, size, mtime_ns, hash_high, hash_low FROM entries WHERE kind = 2;";
-constexpr char kDropStagedSql[] = "DELETE FROM entries WHERE kind IN (2, 3, 4);";
+    "INSERT OR IGNORE INTO entries(kind, key, name, ext, date, size, mtime_ns, hash_high, hash_low, image_high,"
+    " image_low, perceptual, taken) SELECT 1, key, name, ext, date, size, mtime_ns, hash_high, hash_low, image_high,"
+    " image_low, perceptual, taken FROM entries WHERE kind = 2;";
+constexpr char kCommitStagedPicturesSql[] =
+    "DELETE FROM entries WHERE kind = 5 AND key IN (SELECT key FROM entries WHERE kind = 7);"
+    "INSERT OR IGNORE INTO entries(kind, key, name, ext, date, size, mtime_ns, hash_high, hash_low, image_high,"
+    " image_low, perceptual, taken) SELECT 5, key, name, ext, date, size, mtime_ns, hash_high, hash_low, image_high,"
+    " image_low, perceptual, taken FROM entries WHERE kind = 6;";
+constexpr char kDropStagedSql[] = "DELETE FROM entries WHERE kind IN (2, 3, 4, 6, 7);";
 constexpr char kGetStateSql[] = "SELECT value FROM state WHERE name = ?1";
 // The number of full names, kept so that a command need not count them, and the file change
 // counter of the commit that wrote it: a writer that does not keep the number (an earlier
@@ -328,6 +419,7 @@ OpenStatus Store::OpenOnce(const std::string& hostPath, bool write, bool create,
     Close();
     return OpenStatus::Missing;
   }
+  version_ = empty ? kSchemaVersion : static_cast<int>(marks.version);
   if (!CheckSchema(empty)) {
     Close();
     return OpenStatus::Refused;
@@ -392,10 +484,11 @@ bool Store::CheckSchema(bool empty) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       if (!Ours(marks)) return false;
       empty = false;
+      version_ = static_cast<int>(marks.version);
     }
   }
   if (empty) {
-    if (!Exec(kSchema)) {
+    if (!Exec(kSchema) || !Exec(kPictureIndexes) || !Exec(kMarks)) {
       sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
       return false;
     }
@@ -404,9 +497,33 @@ bool Store::CheckSchema(bool empty) {
       return false;
     }
   }
+  if (!empty && write_ && version_ < kSchemaVersion && !Migrate()) return false;
   // The statements that prove the schema are prepared now, the others when first used, since a
   // command that looks up or changes one name needs a few of them and each costs a parse.
-  return Ready(&get_, GetSql()) && Ready(&get_state_, kGetStateSql);
+  return Ready(&get_, GetSql(version_)) && Ready(&get_state_, kGetStateSql);
+}
+
+bool Store::Migrate() {
+  if (!Exec("BEGIN IMMEDIATE")) return false;
+  // Another writer may have brought it up meanwhile.
+  Marks marks;
+  if (!ReadMarks(&marks)) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  if (marks.version < kSchemaVersion &&
+      (!Exec(kPictureColumns) || !Exec(kPictureIndexes) || !Exec(kMarks))) {
+    const std::string why = error_;
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    error_ = "it cannot be brought up to this version's schema (" + why + ")";
+    return false;
+  }
+  if (!Exec("COMMIT")) {
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  }
+  version_ = kSchemaVersion;
+  return true;
 }
 
 void Store::SealPages(bool empty) {
@@ -455,7 +572,7 @@ bool Store::ByContent(std::uint64_t size, const names::ContentHash& hash, std::v
   error_.clear();
   rows->clear();
   if (!db_) return false;
-  if (!Ready(&by_content_, ByContentSql())) return false;
+  if (!Ready(&by_content_, ByContentSql(version_))) return false;
   ResetOnExit reset{by_content_};
   sqlite3_bind_int64(by_content_, 1, Signed(hash.high));
   sqlite3_bind_int64(by_content_, 2, Signed(hash.low));
@@ -468,11 +585,110 @@ bool Store::ByContent(std::uint64_t size, const names::ContentHash& hash, std::v
   }
 }
 
+bool Store::ByImage(const names::ContentHash& image, std::vector<Row>* rows, int limit) {
+  error_.clear();
+  rows->clear();
+  if (!db_) return false;
+  if (version_ < 2) return true;  // no picture keys kept
+  if (!Ready(&by_image_, ByImageSql())) return false;
+  ResetOnExit reset{by_image_};
+  sqlite3_bind_int64(by_image_, 1, Signed(image.high));
+  sqlite3_bind_int64(by_image_, 2, Signed(image.low));
+  sqlite3_bind_int(by_image_, 3, limit);
+  for (bool row = true;;) {
+    if (!Step(by_image_, &row)) return false;
+    if (!row) return true;
+    rows->push_back(ReadRow(by_image_));
+  }
+}
+
+bool Store::Lookalikes(const fullcat::LookalikeQuery& query, int max_distance, std::vector<Row>* rows,
+                       std::vector<int>* distances) {
+  error_.clear();
+  rows->clear();
+  distances->clear();
+  if (!db_) return false;
+  if (version_ < 2) return true;
+  max_distance = std::clamp(max_distance, 0, 8);
+  const int radius = max_distance / 3;
+  // The candidates, with the nearest distance of any turn: by (kind, key).
+  std::vector<std::pair<std::pair<int, std::string>, int>> found;
+  for (std::size_t b = 0; b < std::size(kLookBlocks); ++b) {
+    const LookBlock& block = kLookBlocks[b];
+    // Every value of the block within the radius of a turn's: the turns' own, those with one bit
+    // flipped, and with two.
+    std::vector<std::uint64_t> values;
+    for (std::uint64_t turn : query.turns) {
+      const std::uint64_t value = (turn >> block.shift) & block.mask;
+      values.push_back(value);
+      for (int i = 0; radius >= 1 && i < block.bits; ++i) {
+        values.push_back(value ^ (std::uint64_t{1} << i));
+        for (int j = i + 1; radius >= 2 && j < block.bits; ++j)
+          values.push_back(value ^ (std::uint64_t{1} << i) ^ (std::uint64_t{1} << j));
+      }
+    }
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    // One prepared look-up of the block's index, stepped for each value: a value names about
+    // (pictures / 2^21) entries, and each comes with its whole fingerprint from the index itself.
+    sqlite3_stmt*& statement = look_[b];
+    if (!Ready(&statement, std::string("SELECT kind, key, perceptual FROM entries WHERE perceptual IS NOT NULL AND ") +
+                               kLookExpressions[b] + " = ?1"))
+      return false;
+    for (std::uint64_t value : values) {
+      ResetOnExit reset{statement};
+      sqlite3_bind_int64(statement, 1, static_cast<sqlite3_int64>(value));
+      for (bool row = true;;) {
+        if (!Step(statement, &row)) return false;
+        if (!row) break;
+        const std::uint64_t perceptual = static_cast<std::uint64_t>(sqlite3_column_int64(statement, 2));
+        int nearest = 65;
+        for (std::uint64_t turn : query.turns) nearest = std::min(nearest, fullcat::DifferingBits(turn, perceptual));
+        if (nearest > max_distance) continue;
+        found.push_back({{sqlite3_column_int(statement, 0), std::string(Blob(statement, 1))}, nearest});
+      }
+    }
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second < b.second : a.first < b.first;
+  });
+  std::vector<std::pair<int, std::string>> taken;
+  for (const auto& [id, distance] : found) {
+    if (std::find(taken.begin(), taken.end(), id) != taken.end()) continue;
+    taken.push_back(id);
+    Row row;
+    if (!Get(static_cast<Kind>(id.first), id.second, &row)) {
+      if (!error_.empty()) return false;
+      continue;
+    }
+    rows->push_back(std::move(row));
+    distances->push_back(distance);
+  }
+  return true;
+}
+
+bool Store::WithPrefix(Kind kind, std::string_view prefix, std::vector<Row>* rows) {
+  error_.clear();
+  rows->clear();
+  if (!db_) return false;
+  if (!Ready(&with_prefix_, WithPrefixSql(version_))) return false;
+  ResetOnExit reset{with_prefix_};
+  sqlite3_bind_int(with_prefix_, 1, static_cast<int>(kind));
+  BindBlob(with_prefix_, 2, prefix);
+  const std::optional<std::string> end = PrefixEnd(std::string(prefix));
+  if (end) BindBlob(with_prefix_, 3, *end);
+  for (bool row = true;;) {
+    if (!Step(with_prefix_, &row)) return false;
+    if (!row) return true;
+    rows->push_back(ReadRow(with_prefix_));
+  }
+}
+
 bool Store::ListFrom(Kind kind, std::string_view start, int limit, std::vector<Row>* rows) {
   error_.clear();
   rows->clear();
   if (!db_) return false;
-  if (!Ready(&list_, ListSql())) return false;
+  if (!Ready(&list_, ListSql(version_))) return false;
   ResetOnExit reset{list_};
   sqlite3_bind_int(list_, 1, static_cast<int>(kind));
   BindBlob(list_, 2, start);
@@ -583,7 +799,9 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
   }
   // Prepared before the transaction, so that a schema that cannot take them changes nothing.
   if ((!change.insert.empty() && !Ready(&insert_, InsertSql())) ||
-      ((!change.remove_eight_three.empty() || !change.remove_full.empty()) && !Ready(&remove_, kRemoveSql)) ||
+      ((!change.remove_eight_three.empty() || !change.remove_full.empty() || !change.remove_further.empty()) &&
+       !Ready(&remove_, kRemoveSql)) ||
+      (!change.remove_further_of.empty() && !Ready(&remove_prefix_, kRemovePrefixSql)) ||
       ((change.unconfirmed || change.keys_composed) && !Ready(&set_state_, kSetStateSql)) ||
       !Ready(&set_full_count_, kSetFullCountSql) || !Ready(&count_, kCountSql))
     return false;
@@ -642,8 +860,16 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     }
     return true;
   };
-  if (!remove(Kind::EightThreeFingerprint, change.remove_eight_three) || !remove(Kind::FullName, change.remove_full))
+  if (!remove(Kind::EightThreeFingerprint, change.remove_eight_three) || !remove(Kind::FullName, change.remove_full) ||
+      !remove(Kind::FurtherPicture, change.remove_further))
     return fail();
+  for (const std::string& prefix : change.remove_further_of) {
+    ResetOnExit reset{remove_prefix_};
+    BindBlob(remove_prefix_, 1, prefix);
+    const std::optional<std::string> end = PrefixEnd(prefix);
+    if (end) BindBlob(remove_prefix_, 2, *end);
+    if (!Step(remove_prefix_, nullptr)) return fail();
+  }
 
   // A batch at least as large as what is kept already goes in faster without the index by
   // content, which is then made anew from the sorted hashes, in the same transaction.
@@ -681,6 +907,12 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
       sqlite3_bind_int64(insert_, 8, Signed(row.fingerprint->hash.high));
       sqlite3_bind_int64(insert_, 9, Signed(row.fingerprint->hash.low));
     }
+    if (row.picture.image) {
+      sqlite3_bind_int64(insert_, 10, Signed(row.picture.image->high));
+      sqlite3_bind_int64(insert_, 11, Signed(row.picture.image->low));
+    }
+    if (row.picture.perceptual) sqlite3_bind_int64(insert_, 12, Signed(*row.picture.perceptual));
+    if (!row.picture.taken.empty()) BindBlob(insert_, 13, row.picture.taken);
     if (!Step(insert_, nullptr)) return fail();
     attempted[index] = sqlite3_changes(db_) > 0;
     if (attempted[index] && row.kind == Kind::FullName) ++full_count;
@@ -691,6 +923,7 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     full_count -= sqlite3_changes(db_);
     if (!Exec(kCommitStagedEntriesSql)) return fail();
     full_count += sqlite3_changes(db_);
+    if (!Exec(kCommitStagedPicturesSql)) return fail();
   }
   if (change.staged != Change::Staged::Keep && !Exec(kDropStagedSql)) return fail();
   for (const auto& [name, mark] : {std::pair{"unconfirmed", change.unconfirmed}, std::pair{"keys_composed", change.keys_composed}}) {
@@ -723,11 +956,17 @@ bool Store::Landed(const Change& change, const std::vector<bool>& attempted) {
       return false;
   }
   for (const auto& [kind, keys] : {std::pair{Kind::EightThreeFingerprint, change.remove_eight_three},
-                                   std::pair{Kind::FullName, change.remove_full}}) {
+                                   std::pair{Kind::FullName, change.remove_full},
+                                   std::pair{Kind::FurtherPicture, change.remove_further}}) {
     for (const std::string& key : keys) {
       any = true;
       if (Get(kind, key, &row) || !error_.empty()) return false;
     }
+  }
+  for (const std::string& prefix : change.remove_further_of) {
+    std::vector<Row> left;
+    if (!WithPrefix(Kind::FurtherPicture, prefix, &left) || !left.empty()) return false;
+    any = true;
   }
   if (change.unconfirmed) {
     bool set = false;

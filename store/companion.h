@@ -6,7 +6,13 @@
 //  - the fingerprint of an 8.3 record: key = the record's picid, with the name it was added by and
 //    the record's ext and date, so that a record that an old program deleted and added again
 //    without a fingerprint is not taken for the file that the fingerprint describes.
-// An index on the content hash answers "is this content catalogued under another name?".
+//  - a further picture of a name: every picture of an 8.3 name after the one its record stands
+//    for (a RAW beside its JPEG, a counter that restarted, another camera folder), and every
+//    picture of a full name after its first, each with the file name it was added by, its date
+//    and fingerprint (key: FurtherPictureKey).
+// Every row of a picture keeps its picture keys (store/picture_keys.h) beside its fingerprint.
+// Indexes on the content hash and on the image data's answer "is this picture catalogued under
+// another name?"; three on blocks of the perceptual fingerprint find look-alikes (Lookalikes).
 //
 // The database uses a rollback journal ("compfile.db-journal", kept between transactions), not
 // WAL, so that a program that may only read the folder still reads it, and synchronous=FULL, so
@@ -20,17 +26,21 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "names/fingerprint.h"
+#include "store/picture_keys.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
 
 namespace companion {
 
-// The schema this program writes; a database of a higher version is refused.
-inline constexpr int kSchemaVersion = 1;
+// The schema this program writes; a database of a higher version is refused. A writer's opening
+// brings one of version 1 (no picture keys, one picture per name) up to it in one transaction;
+// a reader reads such a store as it is, with no picture keys.
+inline constexpr int kSchemaVersion = 2;
 // PRAGMA application_id of a companion store ("TVRC"), which tells it from another database.
 inline constexpr std::int32_t kApplicationId = 0x54565243;
 
@@ -50,7 +60,24 @@ enum class Kind : int {
   StagedFullName = 2,
   BatchMark = 3,
   StagedRemoval = 4,
+  // A further picture of a name (see the top). Staged, like a full name, in a batch of both
+  // kinds; marked for removal, likewise, when a pass deletes its name.
+  FurtherPicture = 5,
+  StagedFurtherPicture = 6,
+  StagedFurtherRemoval = 7,
 };
+
+// Which kind of name owns a further picture.
+enum class Owner : char { EightThree = '8', Full = 'F' };
+// The key of the further pictures of one name: the owner's kind, the length of its key (four
+// bytes, high first) and the key, so that the pictures of one name sort together and no name's
+// keys begin with another's.
+std::string FurtherPicturesOf(Owner owner, std::string_view owner_key);
+// The key of one further picture: FurtherPicturesOf and the picture's size and hash, high first,
+// so that one picture is kept once under a name.
+std::string FurtherPictureKey(Owner owner, std::string_view owner_key, const names::Fingerprint& fingerprint);
+// The owner of a further picture's key; nothing when the key is not one.
+std::optional<std::pair<Owner, std::string>> OwnerOfFurtherPicture(std::string_view key);
 
 struct Row {
   Kind kind = Kind::FullName;
@@ -59,6 +86,7 @@ struct Row {
   std::string ext;   // 8.3 only: the record's ext, as stored (empty for full names)
   std::string date;  // full name: its date; 8.3: the record's date
   std::optional<names::Fingerprint> fingerprint;
+  fullcat::PictureKeys picture = {};
 };
 
 enum class OpenStatus {
@@ -102,6 +130,17 @@ class Store {
   // Rows whose fingerprint has this size and hash, in key order (kind first), at most limit of
   // them (-1: all). False on failure.
   bool ByContent(std::uint64_t size, const names::ContentHash& hash, std::vector<Row>* rows, int limit = -1);
+  // Rows whose picture keys hold this image data, in key order (kind first), at most limit of
+  // them (-1: all). False on failure.
+  bool ByImage(const names::ContentHash& image, std::vector<Row>* rows, int limit = -1);
+  // Rows whose perceptual fingerprint is within max_distance bits (at most 3 * 2 + 2) of one of
+  // the query's turns, each once, nearest first (then in key order); distances[i] is rows[i]'s.
+  // Looked up by three blocks of the fingerprint, each in an index of its own: two fingerprints
+  // that differ in at most 8 bits differ in at most 2 of one block. False on failure.
+  bool Lookalikes(const fullcat::LookalikeQuery& query, int max_distance, std::vector<Row>* rows,
+                  std::vector<int>* distances);
+  // Every row of kind whose key begins with prefix, in key order.
+  bool WithPrefix(Kind kind, std::string_view prefix, std::vector<Row>* rows);
   // At most limit rows of kind from the first whose key is at or after start, in key order.
   bool ListFrom(Kind kind, std::string_view start, int limit, std::vector<Row>* rows);
   // Every key of kind, in key order.
@@ -119,6 +158,8 @@ class Store {
   struct Change {
     std::span<const std::string> remove_eight_three = {};  // keys of kind 8.3 to delete first
     std::span<const std::string> remove_full = {};         // keys of full names to delete first
+    std::span<const std::string> remove_further = {};      // keys of further pictures to delete first
+    std::span<const std::string> remove_further_of = {};   // FurtherPicturesOf whose rows all go first
     std::span<const Row> insert = {};
     std::optional<bool> unconfirmed = std::nullopt;  // sets or clears the mark below when given
     std::optional<bool> keys_composed = std::nullopt;  // likewise the mark of KeysComposed
@@ -143,6 +184,9 @@ class Store {
   bool Prepare(sqlite3_stmt** statement, const char* sql);
   bool Exec(const char* sql);
   bool CheckSchema(bool empty);
+  // Brings a store of schema 1 up to kSchemaVersion, in one transaction.
+  bool Migrate();
+  int version_ = kSchemaVersion;  // of the open store's schema
   void SealPages(bool empty);
   // What the file says of itself before any table of it is read.
   struct Marks {
@@ -177,6 +221,10 @@ class Store {
   std::string error_;
   sqlite3_stmt* get_ = nullptr;
   sqlite3_stmt* by_content_ = nullptr;
+  sqlite3_stmt* by_image_ = nullptr;
+  sqlite3_stmt* with_prefix_ = nullptr;
+  sqlite3_stmt* remove_prefix_ = nullptr;
+  sqlite3_stmt* look_[3] = {nullptr, nullptr, nullptr};  // the look-up of each block of Lookalikes
   sqlite3_stmt* list_ = nullptr;
   sqlite3_stmt* keys_ = nullptr;
   sqlite3_stmt* count_ = nullptr;

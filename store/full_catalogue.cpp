@@ -6,6 +6,7 @@
 #include <iterator>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -27,6 +28,7 @@ using companion::Row;
 using names::CatalogueName;
 using names::Fingerprint;
 using names::NameKind;
+using companion::Owner;
 
 struct Layer {
   bool opened = false;      // Open returned 0
@@ -78,15 +80,44 @@ Entry EntryOfRow(const Row& row) {
   entry.full = true;
   entry.date = row.date;
   entry.fingerprint = row.fingerprint;
+  entry.picture = row.picture;
   return entry;
+}
+
+// A further picture of the name that owner names, as an entry: its own file name, ext and date.
+Entry EntryOfFurther(const Row& row, companion::Owner owner, const std::string& owner_key) {
+  Entry entry;
+  entry.name = row.name;
+  entry.further = true;
+  entry.full = owner == companion::Owner::Full;
+  const CatalogueName split = names::SplitFileName(row.name);
+  entry.base = entry.full ? split.base : owner_key;
+  entry.extension = entry.full ? split.extension : row.ext;
+  entry.date = row.date;
+  entry.fingerprint = row.fingerprint;
+  entry.picture = row.picture;
+  return entry;
+}
+
+// Whether a file's fingerprint can tell its content: an empty file has no content identity.
+bool HasContent(const std::optional<Fingerprint>& fingerprint) { return fingerprint && fingerprint->size > 0; }
+
+// Whether two pictures are the same picture: the same bytes, or the same image data.
+bool SamePicture(const std::optional<Fingerprint>& a, const PictureKeys& a_keys, const std::optional<Fingerprint>& b,
+                 const PictureKeys& b_keys) {
+  if (HasContent(a) && HasContent(b) && SameContent(*a, *b)) return true;
+  return a_keys.image && b_keys.image && *a_keys.image == *b_keys.image;
 }
 
 // Drops fingerprints of 8.3 records that are not there, or not the ones they were taken for. A
 // failure only leaves them to be dropped when next met: they are never believed.
 void DropQuietly(const std::vector<std::string>& picids) {
   if (picids.empty() || !Usable() || !layer.store.Writable()) return;
+  std::vector<std::string> further;
+  for (const std::string& picid : picids) further.push_back(companion::FurtherPicturesOf(Owner::EightThree, picid));
   companion::Store::Change change;
   change.remove_eight_three = picids;
+  change.remove_further_of = further;
   layer.store.Apply(change);
 }
 
@@ -94,7 +125,7 @@ void DropQuietly(const std::vector<std::string>& picids) {
 // record of the same picid (its ext or date differ: an old program deleted it and added another)
 // is dropped into *stale. failed is set after a failure's message.
 std::optional<Fingerprint> RecordFingerprint(HWND hwnd, const recform& rec, std::vector<std::string>* stale,
-                                             bool* failed) {
+                                             bool* failed, PictureKeys* picture = nullptr) {
   if (!Usable()) return std::nullopt;
   Row row;
   const std::string picid = RecordPicid(rec);
@@ -109,6 +140,7 @@ std::optional<Fingerprint> RecordFingerprint(HWND hwnd, const recform& rec, std:
     stale->push_back(picid);
     return std::nullopt;
   }
+  if (picture) *picture = row.picture;
   return row.fingerprint;
 }
 
@@ -212,6 +244,28 @@ bool MergeStaged(const std::string& start_key, int count, std::vector<Row>* rows
   return true;
 }
 
+// The further pictures of a name, as readers see them (StagedBatchEnded). False on failure.
+bool FurtherRows(Owner owner, std::string_view owner_key, std::vector<Row>* rows) {
+  const std::string prefix = companion::FurtherPicturesOf(owner, owner_key);
+  if (!layer.store.WithPrefix(Kind::FurtherPicture, prefix, rows)) return false;
+  if (!staged_ended) return true;
+  std::vector<Row> staged, removed;
+  if (!layer.store.WithPrefix(Kind::StagedFurtherPicture, prefix, &staged) ||
+      !layer.store.WithPrefix(Kind::StagedFurtherRemoval, prefix, &removed))
+    return false;
+  std::vector<Row> merged;
+  std::merge(rows->begin(), rows->end(), staged.begin(), staged.end(), std::back_inserter(merged),
+             [](const Row& a, const Row& b) { return a.key < b.key; });
+  rows->clear();
+  for (Row& row : merged) {
+    if (!rows->empty() && rows->back().key == row.key) continue;
+    if (std::any_of(removed.begin(), removed.end(), [&](const Row& gone) { return gone.key == row.key; })) continue;
+    row.kind = Kind::FurtherPicture;
+    rows->push_back(std::move(row));
+  }
+  return true;
+}
+
 // What a name is in the catalogue: its entry, or nothing; failed after a failure's message (an
 // 8.3 record is then still given, without the fingerprint that could not be read).
 struct Lookup {
@@ -225,7 +279,9 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
   if (split.kind == NameKind::EightThree) {
     std::vector<std::string> stale;
     if (std::optional<recform> rec = StoredRecord(hwnd, split.base)) {
-      answer.entry = EntryOfRecord(*rec, RecordFingerprint(hwnd, *rec, &stale, &answer.failed));
+      PictureKeys picture;
+      answer.entry = EntryOfRecord(*rec, RecordFingerprint(hwnd, *rec, &stale, &answer.failed, &picture));
+      answer.entry->picture = picture;
     } else if (HasFingerprintRow(split.base) && SurelyAbsent(hwnd, split.base)) {
       stale.push_back(split.base);
     }
@@ -361,8 +417,20 @@ void RepairOrphans() {
         (row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)))
       orphans.push_back(picid);
   }
+  // Further pictures go with their picid's fingerprint, and those of a picid that is not there.
+  std::vector<std::string> further_of, further_keys;
+  for (const std::string& picid : orphans) further_of.push_back(companion::FurtherPicturesOf(Owner::EightThree, picid));
+  if (!layer.store.Keys(Kind::FurtherPicture, &further_keys)) return;
+  for (const std::string& key : further_keys) {
+    const auto owner = companion::OwnerOfFurtherPicture(key);
+    if (owner && owner->first == Owner::EightThree && !known.MayHave(owner->second))
+      further_of.push_back(companion::FurtherPicturesOf(Owner::EightThree, owner->second));
+  }
+  std::sort(further_of.begin(), further_of.end());
+  further_of.erase(std::unique(further_of.begin(), further_of.end()), further_of.end());
   companion::Store::Change change;
   change.remove_eight_three = orphans;
+  change.remove_further_of = further_of;
   change.unconfirmed = false;
   layer.store.Apply(change);
 }
@@ -430,9 +498,25 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
     splits.push_back(names::SplitFileName(entry.name));
     if (splits.back().kind == NameKind::EightThree && entry.fingerprint) ++eight_three_lookups;
   }
-  std::unordered_set<std::string> seen;  // identities of this batch: "8" + picid, "F" + key
+  // The pictures known under each identity of this batch ("8" + picid, "F" + key): the catalogued
+  // ones, as far as the first look at it needed them, and the batch's own.
+  struct Known {
+    std::optional<Fingerprint> fingerprint;
+    PictureKeys picture;
+  };
+  struct Seen {
+    std::vector<Known> pictures;
+    bool without_content = false;  // one of them has no content identity: nothing tells them apart
+  };
+  std::unordered_map<std::string, Seen> seen;
   seen.reserve(entries.size());
-  std::vector<std::size_t> new_eight_three, new_full;
+  std::vector<std::size_t> new_eight_three, new_full, further;
+  auto same_as_any = [](const Seen& known, const NewEntry& entry) {
+    if (known.without_content || !HasContent(entry.fingerprint)) return true;
+    return std::any_of(known.pictures.begin(), known.pictures.end(), [&](const Known& picture) {
+      return SamePicture(picture.fingerprint, picture.picture, entry.fingerprint, entry.picture);
+    });
+  };
   std::vector<std::string> stale;
   bool showed_problem = false;
 
@@ -462,10 +546,23 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
         continue;
       }
       const bool eight_three = split.kind == NameKind::EightThree;
-      if (!seen.insert((eight_three ? "8" : "F") + (eight_three ? split.base : split.key)).second) {
-        results[i] = AddResult::Duplicate;
+      const std::string identity = (eight_three ? "8" : "F") + (eight_three ? split.base : split.key);
+      if (auto earlier = seen.find(identity); earlier != seen.end()) {
+        // A name given again in this batch: the same picture is a duplicate, another one a
+        // further picture of the name (two camera folders of one card, a RAW beside its JPEG).
+        if (same_as_any(earlier->second, entry)) {
+          results[i] = AddResult::Duplicate;
+        } else if (!Usable() || !layer.store.Writable()) {
+          if (!showed_problem) ShowProblem(hwnd, layer.refused ? layer.problem : "it may only be read");
+          showed_problem = true;
+          results[i] = AddResult::Failed;
+        } else {
+          further.push_back(i);
+          earlier->second.pictures.push_back({entry.fingerprint, entry.picture});
+        }
         continue;
       }
+      Seen& known_here = seen[identity];
       if (!eight_three && !Usable()) {
         if (!showed_problem) ShowProblem(hwnd, layer.refused ? layer.problem : "it may only be read");
         showed_problem = true;
@@ -473,7 +570,8 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
         continue;
       }
       std::optional<Fingerprint> catalogued;
-      bool found = false, failed = false;
+      PictureKeys catalogued_picture;
+      bool found = false, failed = false, own_row = true;
       if (eight_three) {
         // Without a fingerprint to compare, and no fingerprint row of the name to settle, the add
         // itself tells a duplicate: no lookup is needed.
@@ -482,7 +580,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
         if (lookup && known.MayHave(split.base)) rec = StoredRecord(hwnd, split.base);
         if (rec) {
           found = true;
-          catalogued = RecordFingerprint(hwnd, *rec, &stale, &failed);
+          catalogued = RecordFingerprint(hwnd, *rec, &stale, &failed, &catalogued_picture);
         } else if (eight_three_prints && HasFingerprintRow(split.base) &&
                    (!known.MayHave(split.base) || SurelyAbsent(hwnd, split.base))) {
           stale.push_back(split.base);  // an orphan: this add replaces it, or drops it
@@ -492,22 +590,49 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
         if (any_full && layer.store.Get(Kind::FullName, split.key, &row)) {
           found = true;
           catalogued = row.fingerprint;
+          catalogued_picture = row.picture;
         } else if (!layer.store.Error().empty()) {
           ShowProblem(hwnd, layer.store.Error());
           failed = true;
         } else if (LegacyRecord(hwnd, entry.name)) {
           found = true;
+          own_row = false;  // a record of an earlier version: it keeps no pictures beside it
         }
       }
       if (failed) {
         results[i] = AddResult::Failed;
         showed_problem = true;
-      } else if (found) {
-        results[i] = catalogued && entry.fingerprint && !SameContent(*catalogued, *entry.fingerprint)
-                         ? AddResult::Conflict
-                         : AddResult::Duplicate;
-      } else {
+        continue;
+      }
+      if (!found) {
+        known_here.pictures.push_back({entry.fingerprint, entry.picture});
+        known_here.without_content = !HasContent(entry.fingerprint);
         (eight_three ? new_eight_three : new_full).push_back(i);
+        continue;
+      }
+      known_here.pictures.push_back({catalogued, catalogued_picture});
+      known_here.without_content = !HasContent(catalogued) || !own_row;
+      if (!known_here.without_content && HasContent(entry.fingerprint)) {
+        // The name's further pictures, for a file that is not its first.
+        std::vector<Row> rows;
+        if (!SamePicture(catalogued, catalogued_picture, entry.fingerprint, entry.picture) &&
+            !FurtherRows(eight_three ? Owner::EightThree : Owner::Full, eight_three ? split.base : split.key, &rows)) {
+          ShowProblem(hwnd, layer.store.Error());
+          results[i] = AddResult::Failed;
+          showed_problem = true;
+          continue;
+        }
+        for (const Row& row : rows) known_here.pictures.push_back({row.fingerprint, row.picture});
+      }
+      if (same_as_any(known_here, entry)) {
+        results[i] = AddResult::Duplicate;
+      } else if (!layer.store.Writable()) {
+        if (!showed_problem) ShowProblem(hwnd, "it may only be read");
+        showed_problem = true;
+        results[i] = AddResult::Failed;
+      } else {
+        further.push_back(i);
+        known_here.pictures.push_back({entry.fingerprint, entry.picture});
       }
     }
   }
@@ -516,7 +641,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   // between leaves neither: the witness is its first 8.3 name that is not catalogued, whose
   // record then tells whether the batch ended.
   std::optional<Witness> witness;
-  if (!new_full.empty() && Usable() && layer.store.Writable()) {
+  if ((!new_full.empty() || !further.empty()) && Usable() && layer.store.Writable()) {
     for (std::size_t i : new_eight_three) {
       if (StoredRecord(hwnd, splits[i].base)) continue;
       const recform rec = MakeRecord(splits[i].base, splits[i].extension, entries[i].date);
@@ -533,11 +658,21 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   rows.reserve(new_full.size());
   for (std::size_t i : new_full) {
     rows.push_back(Row{witness ? Kind::StagedFullName : Kind::FullName, splits[i].key, entries[i].name, "",
-                       entries[i].date.substr(0, 8), entries[i].fingerprint});
+                       entries[i].date.substr(0, 8), entries[i].fingerprint, entries[i].picture});
+    row_entry.push_back(i);
+  }
+  for (std::size_t i : further) {
+    const bool eight_three = splits[i].kind == NameKind::EightThree;
+    const Owner owner = eight_three ? Owner::EightThree : Owner::Full;
+    const std::string& owner_key = eight_three ? splits[i].base : splits[i].key;
+    rows.push_back(Row{witness ? Kind::StagedFurtherPicture : Kind::FurtherPicture,
+                       companion::FurtherPictureKey(owner, owner_key, *entries[i].fingerprint), entries[i].name,
+                       eight_three ? splits[i].extension : "", entries[i].date.substr(0, 8), entries[i].fingerprint,
+                       entries[i].picture});
     row_entry.push_back(i);
   }
   if (witness) {
-    rows.push_back(Row{Kind::BatchMark, "add", witness->picid, witness->ext, witness->date, std::nullopt});
+    rows.push_back(Row{Kind::BatchMark, "add", witness->picid, witness->ext, witness->date, std::nullopt, {}});
     row_entry.push_back(entries.size());
   }
   bool fingerprints_pending = false;
@@ -545,7 +680,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
     for (std::size_t i : new_eight_three) {
       if (!entries[i].fingerprint) continue;
       rows.push_back(Row{Kind::EightThreeFingerprint, splits[i].base, entries[i].name, splits[i].extension,
-                         entries[i].date.substr(0, 8), entries[i].fingerprint});
+                         entries[i].date.substr(0, 8), entries[i].fingerprint, entries[i].picture});
       row_entry.push_back(i);
       fingerprints_pending = true;
     }
@@ -563,11 +698,14 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   // their 8.3 batch begins.
   ReadersOut readers_out;
   auto fail_new = [&] {
+    for (std::size_t i : further) results[i] = AddResult::Failed;
     for (std::size_t i : new_full) results[i] = AddResult::Failed;
     for (std::size_t i : new_eight_three) results[i] = AddResult::Failed;
     return results;
   };
-  if (!new_full.empty() && !witness && Usable() && layer.store.Writable() && !readers_out.Begin(hwnd)) return fail_new();
+  if ((!new_full.empty() || !further.empty()) && !witness && Usable() && layer.store.Writable() &&
+      !readers_out.Begin(hwnd))
+    return fail_new();
   std::vector<bool> inserted;
   if (!rows.empty() || (!stale.empty() && Usable() && layer.store.Writable())) {
     companion::Store::Change change;
@@ -576,9 +714,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
     if (fingerprints_pending) change.unconfirmed = true;
     if (!layer.store.Apply(change, &inserted)) {
       if (!showed_problem) ShowProblem(hwnd, layer.store.Error());
-      for (std::size_t i : new_full) results[i] = AddResult::Failed;
-      for (std::size_t i : new_eight_three) results[i] = AddResult::Failed;
-      return results;
+      return fail_new();
     }
   } else {
     DropQuietly(stale);
@@ -587,7 +723,9 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   for (std::size_t r = 0; r < rows.size(); ++r) {
     const std::size_t i = row_entry[r];
     if (rows[r].kind == Kind::BatchMark) continue;
-    if (rows[r].kind != Kind::EightThreeFingerprint) {
+    if (rows[r].kind == Kind::FurtherPicture || rows[r].kind == Kind::StagedFurtherPicture) {
+      results[i] = inserted[r] ? AddResult::AddedPicture : AddResult::Duplicate;
+    } else if (rows[r].kind != Kind::EightThreeFingerprint) {
       // Taken in between by another program: a duplicate, whatever its content.
       results[i] = inserted[r] ? AddResult::Added : AddResult::Duplicate;
     } else {
@@ -642,6 +780,8 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   if (witness && !ended) {
     for (std::size_t i : new_full)
       if (results[i] == AddResult::Added) results[i] = AddResult::Failed;
+    for (std::size_t i : further)
+      if (results[i] == AddResult::AddedPicture) results[i] = AddResult::Failed;
   }
   if (fingerprints_pending || !undo.empty() || witness) {
     companion::Store::Change change;
@@ -654,29 +794,80 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   return results;
 }
 
-// The first of rows (same content) that is a catalogued entry, as a Copy answer. Fingerprints
-// without their record are never believed, and go into stale when they surely are orphans.
-static bool FirstCopy(HWND hwnd, const std::vector<Row>& rows, CheckAnswer* answer, std::vector<std::string>* stale) {
-  for (const Row& row : rows) {
-    if (row.kind != Kind::FullName && row.kind != Kind::EightThreeFingerprint) continue;  // staged: not yet an entry
-    if (row.kind == Kind::FullName) {
-      answer->result = CheckResult::Copy;
-      answer->other = row.name;
-      return true;
+// The catalogued entry that a row of a picture stands for, when it stands for one now: a full
+// name's row, an 8.3 record's fingerprint whose record is there as it describes, or a further
+// picture whose name is catalogued (an 8.3 name's with its record's fingerprint standing). Rows
+// of a staged batch stand when it ended (StagedBatchEnded). Fingerprints without their record
+// are never believed, and go into stale when they surely are orphans.
+static std::optional<Entry> LiveEntry(HWND hwnd, const Row& row, std::vector<std::string>* stale) {
+  Row marked;
+  switch (row.kind) {
+    case Kind::StagedFullName:
+      if (!staged_ended) return std::nullopt;
+      [[fallthrough]];
+    case Kind::FullName:
+      if (staged_ended && layer.store.Get(Kind::StagedRemoval, row.key, &marked)) return std::nullopt;
+      return EntryOfRow(row);
+    case Kind::EightThreeFingerprint: {
+      std::optional<recform> rec = StoredRecord(hwnd, row.key);
+      if (!rec || row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)) {
+        if (rec || SurelyAbsent(hwnd, row.key)) stale->push_back(row.key);
+        return std::nullopt;
+      }
+      Entry entry = EntryOfRecord(*rec, row.fingerprint);
+      entry.picture = row.picture;
+      return entry;
     }
-    std::optional<recform> rec = StoredRecord(hwnd, row.key);
-    if (!rec || row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)) {
-      if (rec || SurelyAbsent(hwnd, row.key)) stale->push_back(row.key);
-      continue;
+    case Kind::StagedFurtherPicture:
+      if (!staged_ended) return std::nullopt;
+      [[fallthrough]];
+    case Kind::FurtherPicture: {
+      const auto owner = companion::OwnerOfFurtherPicture(row.key);
+      if (!owner) return std::nullopt;
+      if (staged_ended && layer.store.Get(Kind::StagedFurtherRemoval, row.key, &marked)) return std::nullopt;
+      if (owner->first == Owner::EightThree) {
+        std::optional<recform> rec = StoredRecord(hwnd, owner->second);
+        bool failed = false;
+        if (!rec || !RecordFingerprint(hwnd, *rec, stale, &failed)) return std::nullopt;
+      } else if (Row main; !GetFullName(owner->second, &main)) {
+        return std::nullopt;
+      }
+      return EntryOfFurther(row, owner->first, owner->second);
     }
-    answer->result = CheckResult::Copy;
-    answer->other = EntryOfRecord(*rec, std::nullopt).name;
-    return true;
+    default: return std::nullopt;
   }
-  return false;
 }
 
-CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerprint>& fingerprint) {
+// The first of the rows that a query of the store gives which stands for a catalogued entry, read
+// in two goes: many files may share one content (empty files above all), and one catalogued copy
+// is all the answer needs, so the first few rows are read, and all of them only when those were
+// all orphans. False after the failure's message.
+template <typename Query>
+static bool FirstLive(HWND hwnd, Query query, std::optional<Entry>* found, std::vector<std::string>* stale) {
+  constexpr int kFirstRows = 16;
+  std::vector<Row> rows;
+  for (int limit = kFirstRows;; limit = -1) {
+    if (!query(&rows, limit)) {
+      ShowProblem(hwnd, layer.store.Error());
+      return false;
+    }
+    for (const Row& row : rows) {
+      if ((*found = LiveEntry(hwnd, row, stale))) return true;
+    }
+    if (limit < 0 || rows.size() < static_cast<std::size_t>(limit)) return true;
+  }
+}
+
+// The owner of the further pictures of a catalogued entry; nothing for a record that an earlier
+// version made of a full name, which keeps none.
+static std::optional<std::pair<Owner, std::string>> OwnerOfEntry(const Entry& entry) {
+  if (entry.full) return std::pair{Owner::Full, names::SplitFileName(entry.name).key};
+  const CatalogueName split = names::SplitFileName(entry.name);
+  if (split.problem != names::NameProblem::None || split.kind != NameKind::EightThree) return std::nullopt;
+  return std::pair{Owner::EightThree, entry.base};
+}
+
+CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file) {
   CheckAnswer answer;
   const CatalogueName split = names::SplitFileName(name);
   if (split.problem != names::NameProblem::None) return answer;
@@ -686,30 +877,80 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerpr
     answer.result = CheckResult::Failed;
     return answer;
   }
+  const bool content = HasContent(file.fingerprint) || file.picture.image;
   if (found.entry) {
-    answer.result = fingerprint && found.entry->fingerprint && !SameContent(*fingerprint, *found.entry->fingerprint)
-                        ? CheckResult::Changed
-                        : CheckResult::Present;
-    return answer;
-  }
-  if (!fingerprint || !Usable()) return answer;
-  // Many files may share one content (empty files above all), and one catalogued copy is all the
-  // answer needs: the first few rows are read, and all of them only when those were all orphans.
-  constexpr int kFirstRows = 16;
-  std::vector<Row> rows;
-  std::vector<std::string> stale;
-  for (int limit = kFirstRows;; limit = -1) {
-    if (!layer.store.ByContent(fingerprint->size, fingerprint->hash, &rows, limit)) {
-      ShowProblem(hwnd, layer.store.Error());
-      answer.result = CheckResult::Failed;
+    answer.taken = found.entry->picture.taken;
+    // Without content on either side, nothing tells the file from the entry.
+    if (!content || !HasContent(found.entry->fingerprint) ||
+        SamePicture(found.entry->fingerprint, found.entry->picture, file.fingerprint, file.picture)) {
+      answer.result = CheckResult::Present;
       return answer;
     }
-    stale.clear();
-    const bool found = FirstCopy(hwnd, rows, &answer, &stale);
-    if (found || limit < 0 || rows.size() < static_cast<std::size_t>(limit)) break;
+    for (const Entry& picture : Pictures(hwnd, *found.entry)) {
+      if (SamePicture(picture.fingerprint, picture.picture, file.fingerprint, file.picture)) {
+        answer.result = CheckResult::Present;
+        answer.taken = picture.picture.taken;
+        return answer;
+      }
+    }
+    answer.taken.clear();
+  }
+  answer.result = found.entry ? CheckResult::Changed : CheckResult::Absent;
+  if (!content || !Usable()) return answer;
+  std::vector<std::string> stale;
+  std::optional<Entry> other;
+  bool told = true;
+  if (HasContent(file.fingerprint)) {
+    told = FirstLive(hwnd, [&](std::vector<Row>* rows, int limit) {
+      return layer.store.ByContent(file.fingerprint->size, file.fingerprint->hash, rows, limit);
+    }, &other, &stale);
+  }
+  if (told && !other && file.picture.image) {
+    told = FirstLive(hwnd, [&](std::vector<Row>* rows, int limit) {
+      return layer.store.ByImage(*file.picture.image, rows, limit);
+    }, &other, &stale);
+  }
+  if (told && other) {
+    answer.result = CheckResult::Copy;
+  } else if (told && file.lookalike) {
+    std::vector<Row> rows;
+    std::vector<int> distances;
+    if (!layer.store.Lookalikes(*file.lookalike, kLookalikeBits, &rows, &distances)) {
+      ShowProblem(hwnd, layer.store.Error());
+      told = false;
+    }
+    for (std::size_t r = 0; told && r < rows.size() && !other; ++r) other = LiveEntry(hwnd, rows[r], &stale);
+    if (other) answer.result = CheckResult::Similar;
+  }
+  if (!told) {
+    answer.result = CheckResult::Failed;
+    return answer;
+  }
+  if (other) {
+    answer.other = other->name;
+    answer.taken = other->picture.taken;
   }
   DropQuietly(stale);
   return answer;
+}
+
+CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerprint>& fingerprint) {
+  return Check(hwnd, name, CheckedFile{fingerprint, {}, std::nullopt});
+}
+
+std::vector<Entry> Pictures(HWND hwnd, const Entry& entry) {
+  const ReadTogether reading;
+  std::vector<Entry> pictures{entry};
+  const auto owner = OwnerOfEntry(entry);
+  // An 8.3 name's further pictures stand only while its record's fingerprint does.
+  if (!Usable() || !owner || (!entry.full && !entry.fingerprint)) return pictures;
+  std::vector<Row> rows;
+  if (!FurtherRows(owner->first, owner->second, &rows)) {
+    ShowProblem(hwnd, layer.store.Error());
+    return pictures;
+  }
+  for (const Row& row : rows) pictures.push_back(EntryOfFurther(row, owner->first, owner->second));
+  return pictures;
 }
 
 std::optional<Entry> Find(HWND hwnd, std::string_view name) {
@@ -797,14 +1038,16 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
     if (entry.full || !Usable()) continue;
     bool failed = false;
     entry.fingerprint =
-        RecordFingerprint(hwnd, MakeRecord(entry.base, entry.extension, entry.date), &stale, &failed);
+        RecordFingerprint(hwnd, MakeRecord(entry.base, entry.extension, entry.date), &stale, &failed, &entry.picture);
     if (failed) break;
   }
   DropQuietly(stale);
   return entries;
 }
 
-std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
+namespace {
+
+std::vector<int> DeleteNames(HWND hwnd, std::span<const std::string_view> names) {
   std::vector<int> results(names.size(), 1);
   std::vector<std::string> picids, full_keys;
   std::vector<std::size_t> picid_entry, full_entry;
@@ -872,12 +1115,25 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
     companion::Store::Change change;
     std::vector<Row> staged_rows;
     if (witness) {
-      for (const std::string& key : full_keys) staged_rows.push_back(Row{Kind::StagedRemoval, key, "", "", "", std::nullopt});
-      staged_rows.push_back(Row{Kind::BatchMark, "delete", witness->picid, witness->ext, witness->date, std::nullopt});
+      for (const std::string& key : full_keys) staged_rows.push_back(Row{Kind::StagedRemoval, key, "", "", "", std::nullopt, {}});
+      staged_rows.push_back(Row{Kind::BatchMark, "delete", witness->picid, witness->ext, witness->date, std::nullopt, {}});
       change.insert = staged_rows;
     } else {
       change.remove_full = full_keys;
     }
+    // Every further picture of a full name goes with it.
+    std::vector<std::string> further_of;
+    for (const std::string& key : full_keys) {
+      if (!witness) {
+        further_of.push_back(companion::FurtherPicturesOf(Owner::Full, key));
+        continue;
+      }
+      std::vector<Row> further;
+      if (!FurtherRows(Owner::Full, key, &further)) further_of.push_back(companion::FurtherPicturesOf(Owner::Full, key));
+      for (const Row& row : further) staged_rows.push_back(Row{Kind::StagedFurtherRemoval, row.key, "", "", "", std::nullopt, {}});
+    }
+    change.remove_further_of = further_of;
+    if (witness) change.insert = staged_rows;
     const bool done = layer.store.Apply(change);
     if (!done) {
       ShowProblem(hwnd, layer.store.Error());
@@ -937,7 +1193,10 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
     }
     if (marked || witness) {
       companion::Store::Change change;
+      std::vector<std::string> further_of;
+      for (const std::string& picid : gone) further_of.push_back(companion::FurtherPicturesOf(Owner::EightThree, picid));
       if (marked) change.remove_eight_three = gone;
+      if (marked) change.remove_further_of = further_of;
       if (marked && !mark_was_set) change.unconfirmed = false;
       if (witness) change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
       // Failing, it leaves the marks, and the next writer settles them as this one would have.
@@ -947,6 +1206,72 @@ std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
     }
   }
   return results;
+}
+
+}  // namespace
+
+std::vector<DeleteResult> Delete(HWND hwnd, std::span<const std::string_view> names) {
+  std::vector<DeleteResult> results;
+  for (int result : DeleteNames(hwnd, names))
+    results.push_back(result == 0 ? DeleteResult::Deleted : result == 1 ? DeleteResult::NotCatalogued : DeleteResult::Failed);
+  return results;
+}
+
+DeleteResult DeletePicture(HWND hwnd, std::string_view name, const names::ContentHash& hash) {
+  const CatalogueName split = names::SplitFileName(name);
+  if (split.problem != names::NameProblem::None) return DeleteResult::NotCatalogued;
+  bool whole_name = false;
+  {
+    const HoldToWrite hold(hwnd);
+    if (!hold || !SettleStagedBatch(hwnd)) return DeleteResult::Failed;
+    std::optional<Entry> entry;
+    std::vector<Entry> pictures;
+    {
+      const ReadTogether reading;
+      const Lookup found = LookUp(hwnd, name, split);
+      if (found.failed) return DeleteResult::Failed;
+      if (!found.entry) return DeleteResult::NotCatalogued;
+      entry = found.entry;
+      pictures = Pictures(hwnd, *entry);
+    }
+    auto is_it = [&](const Entry& picture) { return picture.fingerprint && picture.fingerprint->hash == hash; };
+    const auto it = std::find_if(pictures.begin(), pictures.end(), is_it);
+    if (it == pictures.end()) return DeleteResult::NotCatalogued;
+    if (it == pictures.begin() && pictures.size() == 1) {
+      whole_name = true;  // deleted below, as any name is, once this hold is let go
+    } else if (it == pictures.begin() && !entry->full) {
+      return DeleteResult::KeptAsRecord;
+    } else {
+      if (!layer.store.Writable()) {
+        ShowProblem(hwnd, layer.refused ? layer.problem : "it may only be read");
+        return DeleteResult::Failed;
+      }
+      const auto owner = OwnerOfEntry(*entry);
+      if (!owner) return DeleteResult::NotCatalogued;
+      companion::Store::Change change;
+      std::vector<std::string> remove_further, remove_full;
+      std::vector<Row> insert;
+      const Entry& gone = it == pictures.begin() ? pictures[1] : *it;
+      remove_further.push_back(companion::FurtherPictureKey(owner->first, owner->second, *gone.fingerprint));
+      if (it == pictures.begin()) {
+        // The full name's first further picture takes its place.
+        remove_full.push_back(owner->second);
+        insert.push_back(Row{Kind::FullName, owner->second, gone.name, "", gone.date, gone.fingerprint, gone.picture});
+      }
+      change.remove_further = remove_further;
+      change.remove_full = remove_full;
+      change.insert = insert;
+      ReadersOut readers_out;
+      if (!readers_out.Begin(hwnd)) return DeleteResult::Failed;
+      if (!layer.store.Apply(change)) {
+        ShowProblem(hwnd, layer.store.Error());
+        return DeleteResult::Failed;
+      }
+      return DeleteResult::Deleted;
+    }
+  }
+  const std::string_view only[] = {name};
+  return whole_name ? Delete(hwnd, only).front() : DeleteResult::NotCatalogued;
 }
 
 OneState::OneState(HWND) { BeginView(); }

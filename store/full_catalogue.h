@@ -10,6 +10,14 @@
 // is the entry PHOTO.JPG when that is catalogued, and its fingerprint tells whether it is the same
 // file. A full name's identity is its whole key: base and extension, case folded.
 //
+// A name may have any number of pictures. The first picture of an 8.3 key is its record (and the
+// fingerprint beside it); every further picture under the same key (another extension, another
+// camera folder, a counter that restarted) is a row of the companion store beside it, believed
+// only while that record and its fingerprint stand. A full name likewise keeps its first picture
+// in its own row and every further one beside it. A picture is the same as another by its bytes
+// (size and hash) or by its image data without metadata; it looks alike by its perceptual
+// fingerprint (store/picture_keys.h). An empty file is no picture: it has no content identity.
+//
 // These calls work on the store opened by Fcpopen, with the same hwnd conventions: a failure has
 // shown one message, owned by hwnd, and callers show nothing more.
 //
@@ -51,6 +59,7 @@
 #include "names/fingerprint.h"
 #include "platform/kernel/wintypes.h"
 #include "store/FCP.h"
+#include "store/picture_keys.h"
 
 namespace fullcat {
 
@@ -76,6 +85,10 @@ struct Entry {
   bool full = false;
   std::string date;       // "MM/DD/YY"
   std::optional<names::Fingerprint> fingerprint;
+  PictureKeys picture = {};
+  // A further picture of the name (see the top): name is the file name it was added by
+  // ("IMG_0001.CR2" beside the record IMG_0001.JPG).
+  bool further = false;
 };
 
 // A name to add: a file name (one path component) and, when the file exists, its fingerprint.
@@ -83,39 +96,60 @@ struct NewEntry {
   std::string name;
   std::string date;  // "MM/DD/YY"
   std::optional<names::Fingerprint> fingerprint;
+  PictureKeys picture = {};
 };
 
 enum class AddResult {
-  Added,
-  Duplicate,  // the name is catalogued: for the same file, or one of the two has no fingerprint
-  Conflict,   // the name is catalogued for a different file (both fingerprints known); nothing changed
-  Invalid,    // not a name a file can have (names::NameProblem)
-  Failed,     // the store failed; its message was shown
+  Added,          // the name was not catalogued; now it is, with this picture
+  AddedPicture,   // the name was catalogued for other pictures only: this one is added beside them
+  Duplicate,      // the name is catalogued for this picture (by bytes or image data), or the file or
+                  // the name's pictures have no content identity to tell them apart
+  Invalid,        // not a name a file can have (names::NameProblem)
+  Failed,         // the store failed; its message was shown
 };
 
-// Adds entries as one batch: the 8.3 names through one batch of Fcpadd, the full names in one
+// Adds entries as one batch (further pictures go with the full names: staged until the 8.3 batch
+// ends, when there are both): the 8.3 names through one batch of Fcpadd, the full names in one
 // transaction of the companion store (staged until the 8.3 batch ends, when there are both: see
 // above), and every fingerprint before the record it belongs to is counted. One result per entry,
-// in order; a name given twice in entries is a Duplicate the second time. A failure fails every
+// in order; a name given twice in entries is a Duplicate the second time for the same picture,
+// and an AddedPicture for another. A failure fails every
 // entry of the batch not yet durable: when the 8.3 batch is undone, its full names are too.
 // Another program holding the catalogue beyond the lock wait fails every new entry, after the
 // message, and changes nothing.
 std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries);
 
+// What the catalogue knows of a file: the verdict that add and check tell, the window and the
+// CLI alike.
 enum class CheckResult {
-  Present,  // the name is catalogued, and the same file where both fingerprints are known
-  Absent,   // neither the name nor (with a fingerprint) the content is catalogued
-  Changed,  // the name is catalogued for a different file
-  Copy,     // the name is not catalogued, but the same content is, under `other`
+  Present,  // a picture under this name is the same picture (bytes or image data), or the file or
+            // the name's pictures have no content identity to tell them apart
+  Absent,   // neither the name nor the picture in any form is catalogued
+  Changed,  // the name is catalogued, for other pictures only, and none of them looks like this one
+  Copy,     // the same picture (bytes or image data) is catalogued, under `other`
+  Similar,  // a catalogued picture looks the same (a recompression, a resize, a conversion, a
+            // turn): `other`
   Failed,   // the store failed; its message was shown
 };
 struct CheckAnswer {
   CheckResult result = CheckResult::Absent;
-  std::string other;  // Copy: the catalogued name of the same content (the first by key, when
-                      // several hold it, 8.3 names before full names)
+  std::string other;  // Copy, Similar: the catalogued name of that picture (for Copy the first
+                      // by key when several hold it, 8.3 names before full names; for Similar
+                      // the nearest); for a further picture of an 8.3 name, its file name
+  std::string taken = {};  // when the catalogued picture that the verdict is about was taken, when
+                      // known: "YYYY-MM-DDTHH:MM:SS"
 };
-// Same content is the same size and hash; the modification time is kept but not compared, since
+// What a file checked is: its fingerprint, its picture keys, and for a look-alike query its
+// perceptual fingerprint in its four turns.
+struct CheckedFile {
+  std::optional<names::Fingerprint> fingerprint;
+  PictureKeys picture = {};
+  std::optional<LookalikeQuery> lookalike;
+};
+// Same bytes are the same size and hash; the modification time is kept but not compared, since
 // a copy gets a time of its own. A name that no file can have is Absent.
+CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file);
+// The same for a file known by its fingerprint alone.
 CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<names::Fingerprint>& fingerprint);
 
 // The entry of a name, or nothing when it is not catalogued (or after a failure's message; an
@@ -129,14 +163,32 @@ std::optional<Entry> Find(HWND hwnd, std::string_view name);
 // records). Adds, checks and deletions go by Find: a file without an extension is another file.
 std::optional<Entry> FindTyped(HWND hwnd, std::string_view name);
 
+// Every picture of the catalogued name that Find gives: that entry first, then its further
+// pictures in key order. Empty when the name is not catalogued (or after a failure's message).
+std::vector<Entry> Pictures(HWND hwnd, const Entry& entry);
+
 // At most count entries, from the first whose name sorts at or after start, in catalogue order:
 // by key (names/catalogue_name.h: an 8.3 entry by its picid), 8.3 and full names merged.
 std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count);
 
-// Deletes names, each as FcpdelMany or its companion counterpart would: 0 deleted, 1 not
-// catalogued, 2 failed (message shown). Full and 8.3 names go together or stay together: a
-// failed 8.3 pass keeps the full names too.
-std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names);
+enum class DeleteResult {
+  Deleted,
+  NotCatalogued,
+  // DeletePicture only: the picture is the record of an 8.3 name that has further pictures,
+  // which only the deletion of the whole name removes (the record says the name, and a program
+  // that knows only compfile.dat would lose it); nothing changed
+  KeptAsRecord,
+  Failed,  // the store failed; its message was shown
+};
+// Deletes names with every picture of each, each as FcpdelMany or its companion counterpart
+// would. Full and 8.3 names go together or stay together: a failed 8.3 pass keeps the full names
+// too.
+std::vector<DeleteResult> Delete(HWND hwnd, std::span<const std::string_view> names);
+
+// Deletes the one picture of name whose bytes have this hash. NotCatalogued when the name has no
+// such picture. The name itself goes when it was its only picture; a full name's first picture
+// that has further ones gives way to the first of them (KeptAsRecord for an 8.3 name's).
+DeleteResult DeletePicture(HWND hwnd, std::string_view name, const names::ContentHash& hash);
 
 // Entries of both kinds; -1 after the message when the full names cannot be counted.
 std::int64_t Count();

@@ -16,4 +16,6 @@ if(TAVROLIN_GUI)
       adddlg/fullnames_test.cpp
       window/window_fixture.cpp
     LIBS tavrolin_window tavrolin_uitest)
+  target_compile_definitions(adddlg_tests PRIVATE
+    TAVROLIN_PICTURE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/pictures/fixtures")
 endif()

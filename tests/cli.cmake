@@ -1,6 +1,8 @@
+find_package(ZLIB REQUIRED)
 # tavrolin-cli: its name rules and commands in-process, and the built tool as a subprocess.
 tavrolin_add_test(cli_tests
   SOURCES
+    cli/card_import_test.cpp
     cli/cards_test.cpp
     cli/catalogue_json_test.cpp
     cli/commands_test.cpp
@@ -22,12 +24,16 @@ tavrolin_add_test(cli_tests
     cli/output_format_test.cpp
     cli/progress_test.cpp
     cli/store_failures_test.cpp
-  LIBS tavrolin_cli_commands)
+    cli/picture_card_test.cpp
+    pictures/picture_files.cpp
+  LIBS tavrolin_cli_commands ZLIB::ZLIB)
 add_dependencies(cli_tests tavrolin-cli)
-target_compile_definitions(cli_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>"
+target_compile_definitions(cli_tests PRIVATE TAVROLIN_PICTURE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/pictures/fixtures"
+                                           TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>"
                                            TAVROLIN_VERSION="${PROJECT_VERSION}"
                                            TAVROLIN_CLI_COMPLETION="${PROJECT_SOURCE_DIR}/cli/completion/tavrolin-cli.bash"
-                                           TAVROLIN_CLI_MAN_PAGE="${PROJECT_SOURCE_DIR}/docs/man/tavrolin-cli.1")
+                                           TAVROLIN_CLI_MAN_PAGE="${PROJECT_SOURCE_DIR}/docs/man/tavrolin-cli.1"
+                                           TAVROLIN_PICTURE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/pictures/fixtures")
 
 # An operator new that fails large requests, preloaded into the built tool to show that running
 # out of memory ends with the store's message instead of an abort.

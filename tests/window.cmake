@@ -20,8 +20,10 @@ if(TAVROLIN_GUI)
       window/single_copy_test.cpp
       window/cataloguenote_test.cpp
       window/first_start_test.cpp
+      window/checkcard_test.cpp
     LIBS tavrolin_window tavrolin_uitest)
   target_compile_definitions(window_tests PRIVATE TAVROLIN_HELP_FILE="${window_help_file}"
+                                                  TAVROLIN_PICTURE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/pictures/fixtures"
                                                   TAVROLIN_EXE="$<TARGET_FILE:tavrolin>")
   add_dependencies(window_tests tavrolin)
 

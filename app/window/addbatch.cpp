@@ -10,6 +10,9 @@
 #include "app/fcprec.h"
 #include "app/upcase.h"
 #include "app/window/hashprogress.h"
+#include "cli/card_check.h"
+#include "cli/keep_thumbnails.h"
+#include "store/thumbnails.h"
 #include "names/fingerprint.h"
 #include "platform/kernel/msgbox.h"
 #include "platform/user/controls.h"
@@ -74,6 +77,15 @@ void ReportBatch(const BatchNotes& notes) {
     ListNames(text, notes.copies);
     parts.push_back(text);
   }
+  if (!notes.lookalikes.empty()) {
+    std::string text = notes.lookalikes.size() == 1
+                           ? "This picture was not added: the catalogue holds one that looks the same. It stays "
+                             "selected, as a duplicate does:"
+                           : "These pictures were not added: the catalogue holds pictures that look the same. They "
+                             "stay selected, as duplicates do:";
+    ListNames(text, notes.lookalikes);
+    parts.push_back(text);
+  }
   if (!notes.unreadable.empty()) {
     std::string text = notes.unreadable.size() == 1
                            ? "This file was not added: it could not be read. It stays selected."
@@ -85,6 +97,10 @@ void ReportBatch(const BatchNotes& notes) {
     parts.push_back("Reading was cancelled: " + std::to_string(notes.notRead) +
                     (notes.notRead == 1 ? " file was" : " files were") +
                     " not read and not added. The files read before stay catalogued.");
+  }
+  if (!notes.thumbnailProblem.empty()) {
+    parts.push_back("No thumbnails were kept of the pictures added (compthmb.db: " + notes.thumbnailProblem +
+                    "). They are catalogued all the same.");
   }
   if (parts.empty()) return;
   std::string text = parts.front();
@@ -157,6 +173,7 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
   const HashOutcome hashed = FingerprintWithProgress(hDlg, paths);
   const std::string date = TodayDate();
   std::vector<fullcat::NewEntry> entries;
+  std::vector<std::optional<fullcat::LookalikeQuery>> lookalikes;  // of each entry
   std::vector<std::size_t> entryFile;  // the file of each entry
   for (std::size_t f = 0; f < fileNames.size(); ++f) {
     const names::FingerprintResult& result = hashed.results[f];
@@ -164,38 +181,62 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
       ++notes.notRead;
       continue;
     }
-    const FileContent content = SettledContent(result, paths[f]);
+    const FileContent content =
+        hashed.pictures[f] ? SettledPicture(*hashed.pictures[f], paths[f]) : SettledContent(result, paths[f]);
     if (!AddTakes(content)) {
       notes.unreadable.push_back(fileNames[f] + ": " + UnreadableReason(content));
       notes.unreadableRows.push_back(rows[f]);
       continue;
     }
-    fullcat::NewEntry entry{fileNames[f], date, content.fingerprint};
+    fullcat::NewEntry entry{fileNames[f], date, content.fingerprint, content.picture};
     entries.push_back(std::move(entry));
+    lookalikes.push_back(content.lookalike);
     entryFile.push_back(f);
   }
   if (entries.empty()) return;
 
   // A new name for content that is catalogued already: a renamed copy, which the user may not
   // want twice. Asked before the add, which would make every such name its own answer.
-  std::vector<std::string> copyOf(entries.size());
+  // A picture that looks like a catalogued one is not added: it stays selected as a duplicate
+  // does, and the box after the add names it with the picture it looks like.
+  std::vector<std::string> copyOf;
+  std::vector<fullcat::NewEntry> handed;
+  std::vector<std::size_t> handedFile;
   for (std::size_t e = 0; e < entries.size(); ++e) {
-    if (!entries[e].fingerprint) continue;
-    const fullcat::CheckAnswer answer = fullcat::Check(hwnd, entries[e].name, entries[e].fingerprint);
-    if (answer.result == fullcat::CheckResult::Copy) copyOf[e] = answer.other;
+    CardVerdictOf verdict;
+    if (entries[e].fingerprint) {
+      verdict = VerdictOf(fullcat::Check(
+          hwnd, entries[e].name, fullcat::CheckedFile{entries[e].fingerprint, entries[e].picture, lookalikes[e]}));
+    }
+    if (verdict.verdict == CardVerdict::LooksLike) {
+      notes.lookalikes.push_back(fileNames[entryFile[e]] + ", like " + verdict.other);
+      Dxtab[static_cast<std::size_t>(Dupes++)] = rows[entryFile[e]];
+      continue;
+    }
+    copyOf.push_back(verdict.verdict == CardVerdict::CopyOf ? verdict.other : std::string());
+    handed.push_back(std::move(entries[e]));
+    handedFile.push_back(entryFile[e]);
   }
+  entries = std::move(handed);
+  entryFile = std::move(handedFile);
+  if (entries.empty()) return;
 
   const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+  std::vector<thumbs::Thumbnail> thumbnails;
   for (std::size_t e = 0; e < results.size() && e < entryFile.size(); ++e) {
     const std::size_t f = entryFile[e];
+    const bool added = results[e] == fullcat::AddResult::Added || results[e] == fullcat::AddResult::AddedPicture;
+    if (added && entries[e].fingerprint && hashed.pictures[f] && !hashed.pictures[f]->picture.thumbnail_jpeg.empty()) {
+      thumbnails.push_back({*entries[e].fingerprint, hashed.pictures[f]->picture.thumbnail_jpeg});
+    }
     switch (results[e]) {
       case fullcat::AddResult::Added:
         ++Adds;
         if (!copyOf[e].empty()) notes.copies.push_back(fileNames[f] + ", as " + copyOf[e]);
         break;
-      case fullcat::AddResult::Conflict:
-        notes.conflicts.push_back(fileNames[f]);
-        [[fallthrough]];
+      case fullcat::AddResult::AddedPicture:  // another picture of a catalogued name, beside it
+        ++Adds;
+        break;
       case fullcat::AddResult::Duplicate:
         Dxtab[static_cast<std::size_t>(Dupes++)] = rows[f];
         break;
@@ -207,5 +248,9 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
         break;
     }
   }
+  // The entries are durable; a thumbnail that cannot be kept costs only the thumbnail, and says so
+  // in the box after the add.
+  std::string problem;
+  if (KeepDecodedThumbnails(Homedir, thumbnails, &problem) < 0) notes.thumbnailProblem = problem;
 }
 

@@ -14,9 +14,11 @@ struct BatchNotes {
   std::vector<std::string> invalid;    // names that no catalogue can hold
   std::vector<std::string> conflicts;  // a different file is catalogued under the name
   std::vector<std::string> copies;     // added, though the same content is catalogued: "NEW, as OLD"
+  std::vector<std::string> lookalikes; // not added: a catalogued picture looks the same: "NEW, like OLD"
   std::size_t notRead = 0;             // left unread by Cancel, and so not added
   std::vector<std::string> unreadable; // there but not readable, so not added: "NAME: reason"
   std::vector<int> unreadableRows;     // their rows, which stay selected as duplicates do
+  std::string thumbnailProblem;        // why the thumbnails of the added pictures were not kept
 };
 
 // The batch on the 8.3 catalogue alone (the whole catalogue could not be opened): the first

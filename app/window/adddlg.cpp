@@ -260,7 +260,7 @@ void AddTypedName(HWND hDlg) {
     const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, std::span(&entry, 1));
     const fullcat::AddResult result = results.empty() ? fullcat::AddResult::Failed : results.front();
     if (result == fullcat::AddResult::Added) Adds = 1;
-    if (result == fullcat::AddResult::Duplicate || result == fullcat::AddResult::Conflict) Dupes = 1;
+    if (result == fullcat::AddResult::Duplicate) Dupes = 1;
     ShowStats(hDlg, Sels, Adds, Dupes);
     if (result == fullcat::AddResult::Invalid) {
       BatchNotes notes;

@@ -66,8 +66,9 @@ int DeleteEntry(const TypedLookup& lookup) {
     return result;
   }
   const std::string_view name = lookup.name;
-  const std::vector<int> results = fullcat::Delete(hwnd, std::span<const std::string_view>(&name, 1));
-  return results.empty() ? 1 : results.front();
+  const std::vector<fullcat::DeleteResult> results = fullcat::Delete(hwnd, std::span<const std::string_view>(&name, 1));
+  if (results.empty() || results.front() == fullcat::DeleteResult::NotCatalogued) return 1;
+  return results.front() == fullcat::DeleteResult::Deleted ? 0 : 2;
 }
 
 // Delete: the typed name goes, if it is there; an empty edit does nothing at all.

@@ -5,10 +5,13 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/TAVROLIN.h"
 #include "app/window/dialogs.h"
 #include "app/window/matchlist.h"
+#include "cli/keep_thumbnails.h"
 #include "platform/kernel/lstr.h"
 #include "platform/kernel/msgbox.h"
 #include "platform/user/controls.h"
@@ -30,7 +33,33 @@ std::string FingerprintLines(const std::optional<names::Fingerprint>& fingerprin
   return "\n Size " + std::to_string(fingerprint->size) + " bytes\n Hash " + fingerprint->hash.Hex();
 }
 
-void ShowInfoText(const std::string& text) { MessageBox(hwnd, text.c_str(), szAppName, MB_OK | MB_ICONINFORMATION); }
+// The lines that a picture adds to Info: its fingerprint's, and when it was taken, when the
+// picture says so.
+std::string PictureLines(const fullcat::Entry& picture) {
+  std::string lines = FingerprintLines(picture.fingerprint);
+  const std::string& taken = picture.picture.taken;
+  if (!taken.empty()) lines += "\n Taken " + (taken.size() > 10 ? taken.substr(0, 10) + " " + taken.substr(11) : taken);
+  return lines;
+}
+
+// What Info adds for the further pictures of an entry's name: each by its file name, with its date
+// and its own lines, after the first picture's.
+std::string FurtherPictures(const fullcat::Entry& entry) {
+  std::string text;
+  for (const fullcat::Entry& picture : fullcat::Pictures(hwnd, entry)) {
+    if (!picture.further) continue;
+    text += "\n\nAlso " + picture.name + "\n Date " + picture.date + PictureLines(picture);
+  }
+  return text;
+}
+
+// The box of Info, with the thumbnail kept of the entry's picture in place of its icon when there
+// is one, so that the picture can be seen once its card is gone.
+void ShowInfoText(const std::string& text, const std::optional<names::Fingerprint>& content = std::nullopt) {
+  std::vector<std::uint8_t> thumbnail;
+  if (content) thumbnail = KeptThumbnail(Homedir, *content);
+  MessageBoxWithPicture(hwnd, text.c_str(), szAppName, MB_OK | MB_ICONINFORMATION, std::move(thumbnail));
+}
 
 // Info of an 8.3 name: its stored extension and date as they always were, and the fingerprint
 // when the file was added with one.
@@ -46,11 +75,15 @@ void ShowEightThreeInfo(HWND hDlg, const char* szRow) {
                   key.picid, static_cast<int>(sizeof key.ext), key.ext, static_cast<int>(sizeof key.date),
                   key.date);
     std::string text = szInfo;
+    std::optional<names::Fingerprint> content;
     if (fullcat::IsOpen()) {
       const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, szRow);
-      if (entry) text += FingerprintLines(entry->fingerprint);
+      if (entry) {
+        text += PictureLines(*entry) + FurtherPictures(*entry);
+        content = entry->fingerprint;
+      }
     }
-    ShowInfoText(text);
+    ShowInfoText(text, content);
   } else {
     // Every row came from the store and nothing else changes the catalogue while the dialog is
     // open, so a miss means the record could not be read (the store has said so). There is no
@@ -67,7 +100,18 @@ void ShowFullInfo(HWND hDlg, const std::string& name) {
     return;
   }
   ShowInfoText("Name " + entry->name + "\n Extension " + entry->extension + "\n Date " + entry->date +
-               FingerprintLines(entry->fingerprint));
+                   PictureLines(*entry) + FurtherPictures(*entry),
+               entry->fingerprint);
+}
+
+// The thumbnail kept of the picture of a row of the match list, or none.
+std::vector<std::uint8_t> RowThumbnail(HWND hList, int row) {
+  if (!fullcat::IsOpen()) return {};
+  std::string name = RowFullName(hList, row);
+  if (name.empty()) name = ListBoxRowText(hList, row);
+  const std::optional<fullcat::Entry> entry = name.empty() ? std::nullopt : fullcat::Find(hwnd, name);
+  if (!entry || !entry->fingerprint) return {};
+  return KeptThumbnail(Homedir, *entry->fingerprint);
 }
 
 // Info, or a double-click on a row: what is stored for the selected name.
@@ -128,6 +172,10 @@ BOOL FINDDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_INITDIALOG:
       SetWindowText(hDlg, "Search For a Match");
+      // A listed name shows the thumbnail kept of its picture when the pointer rests on it.
+      SetListRowPictures(GetDlgItem(hDlg, kMatchListId), [hList = GetDlgItem(hDlg, kMatchListId)](int row) {
+        return RowThumbnail(hList, row);
+      });
       // Emptying the edit is a change of its text: EditFill lists the catalogue's first names.
       SetDlgItemText(hDlg, kNameEditId, "");
       return TRUE;

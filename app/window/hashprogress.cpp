@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -13,6 +14,9 @@
 #include <thread>
 
 #include "app/TAVROLIN.h"
+#include "pictures/picture_format.h"
+#include "pictures/picture_identity.h"
+#include "store/thumbnails.h"
 #include "platform/kernel/hostfiles.h"
 #include "platform/user/dialog.h"
 #include "platform/user/messages.h"
@@ -44,6 +48,9 @@ struct HashWork {
   std::condition_variable finished_signal;
   bool finished = false;
   std::vector<names::FingerprintResult> results;
+  std::vector<std::optional<pictures::PictureFileResult>> pictures;
+  std::atomic<bool> decoding{false};          // the files are read; their pictures are decoded
+  std::atomic<std::size_t> decoding_total{0};  // pictures to decode
   QTimer* timer = nullptr;  // the box's, while it is open
 
   bool Finished() {
@@ -51,6 +58,23 @@ struct HashWork {
     return finished;
   }
 };
+
+std::string Grouped(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
+  return digits;
+}
+
+// Whether the file at path begins as a picture that can be decoded (pictures/picture_format.h).
+bool BeginsAsPicture(const std::string& path) {
+  const int fd = CurrentHostFiles().Open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK, 0);
+  if (fd < 0) return false;
+  std::uint8_t start[pictures::kFormatSniffBytes];
+  const ssize_t got = CurrentHostFiles().ReadAt(fd, start, sizeof start, 0);
+  CurrentHostFiles().Close(fd);
+  return got > 0 &&
+         pictures::SniffPictureFormat({start, static_cast<std::size_t>(got)}) != pictures::PictureFormat::None;
+}
 
 // The work that the open box follows; null while no box is open.
 HashWork* followed = nullptr;
@@ -64,6 +88,12 @@ void StopTimer(HashWork& work) {
 }
 
 void ShowProgress(HWND hDlg, HashWork& work) {
+  if (work.decoding) {
+    SetDlgItemText(hDlg, kHashFilesLineId,
+                   ("Pictures: " + Grouped(work.files_done.load()) + " of " + Grouped(work.decoding_total.load())).c_str());
+    SetDlgItemText(hDlg, kHashBytesLineId, "");
+    return;
+  }
   names::HashProgress progress;
   progress.files_done = work.files_done.load();
   progress.files_total = work.paths.size();
@@ -107,11 +137,6 @@ BOOL HASHDLGPROC(HWND hDlg, UINT message, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-std::string Grouped(std::uint64_t value) {
-  std::string digits = std::to_string(value);
-  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<std::size_t>(at), ",");
-  return digits;
-}
 
 }  // namespace
 
@@ -145,11 +170,44 @@ HashOutcome FingerprintWithProgress(HWND owner, std::span<const std::string> pat
     work.files_done = progress.files_done;
     work.bytes_done = progress.bytes_done;
   };
-  std::thread worker([&work, options] {
+  // The pictures among the files read are then decoded (at a reduced scale) for what the
+  // catalogue knows them by, under the same box and its Cancel; a cancel there leaves the rest
+  // known by their bytes alone.
+  const bool thumbnail = thumbs::Keeping();
+  std::thread worker([&work, options, thumbnail] {
     std::vector<names::FingerprintResult> results = names::FingerprintFiles(work.paths, options);
+    std::vector<std::optional<pictures::PictureFileResult>> identified(results.size());
+    std::vector<std::string> pictures;
+    std::vector<std::size_t> pictureOf;
+    for (std::size_t i = 0; !work.cancel && i < results.size(); ++i) {
+      if (results[i].status == names::FingerprintStatus::Done && BeginsAsPicture(work.paths[i])) {
+        pictures.push_back(work.paths[i]);
+        pictureOf.push_back(i);
+      }
+    }
+    if (!pictures.empty()) {
+      work.decoding_total = pictures.size();
+      work.files_done = 0;
+      work.decoding = true;
+      pictures::IdentifyOptions identify;
+      identify.thumbnail = thumbnail;
+      identify.thumbnail_side = thumbs::kThumbnailSide;
+      names::HashOptions pool = options;
+      pool.progress = [&work](const names::HashProgress& progress) { work.files_done = progress.files_done; };
+      std::vector<pictures::PictureFileResult> decoded = pictures::IdentifyPictureFiles(pictures, identify, pool);
+      for (std::size_t p = 0; p < decoded.size(); ++p) {
+        const names::FingerprintResult& hashed = results[pictureOf[p]];
+        // A file that changed between the two reads is known by its first reading alone.
+        if (decoded[p].status == names::FingerprintStatus::Done && decoded[p].fingerprint.size == hashed.fingerprint.size &&
+            decoded[p].fingerprint.hash == hashed.fingerprint.hash) {
+          identified[pictureOf[p]] = std::move(decoded[p]);
+        }
+      }
+    }
     {
       std::lock_guard<std::mutex> guard(work.lock);
       work.results = std::move(results);
+      work.pictures = std::move(identified);
       work.finished = true;
     }
     work.finished_signal.notify_all();
@@ -172,6 +230,7 @@ HashOutcome FingerprintWithProgress(HWND owner, std::span<const std::string> pat
 
   HashOutcome outcome;
   outcome.results = std::move(work.results);
+  outcome.pictures = std::move(work.pictures);
   for (const names::FingerprintResult& result : outcome.results) {
     if (result.status == names::FingerprintStatus::Cancelled) outcome.cancelled = true;
   }

@@ -5,11 +5,13 @@
 // next block and leaves the others unread; what was read before keeps its fingerprint.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
 #include "names/fingerprint.h"
+#include "pictures/picture_identity.h"
 #include "platform/kernel/wintypes.h"
 #include "platform/user/resources.h"
 
@@ -20,10 +22,15 @@ extern const DialogTemplate HASHBOX;
 
 struct HashOutcome {
   std::vector<names::FingerprintResult> results;  // one per path, in order
+  // One per path: the picture's identity (and its thumbnail while thumbnails are kept), for a
+  // picture that was read and decoded; nothing for any other file, or after a Cancel.
+  std::vector<std::optional<pictures::PictureFileResult>> pictures;
   bool cancelled = false;                         // the user pressed Cancel before the end
 };
 
-// The fingerprints of the files at paths (host paths). The box, owned by owner, appears only
+// The fingerprints of the files at paths (host paths), and then the identity of each picture among
+// them (pictures/picture_identity.h), decoded under the same box and Cancel, with its thumbnail
+// while thumbnails are kept (store/thumbnails.h). The box, owned by owner, appears only
 // when the work is not done within a moment, so that a few small files add as quietly as ever.
 HashOutcome FingerprintWithProgress(HWND owner, std::span<const std::string> paths);
 

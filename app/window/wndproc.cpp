@@ -1,6 +1,11 @@
+#include <filesystem>
+#include <string>
+
 #include "app/TAVROLIN.h"
 #include "app/window/cataloguenote.h"
+#include "app/window/checkcarddlg.h"
 #include "app/window/dialogs.h"
+#include "platform/user/dropfiles.h"
 #include "platform/user/user.h"
 #include "resources/ui/zekmenu.h"
 #include "store/FCP.h"
@@ -38,7 +43,23 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
       // has said why, and the 8.3 catalogue still serves on its own.
       fullcat::Open(hWnd, Homedir);
       ShowCatalogueNote(hWnd);
+      // A folder dropped on the window is checked as a card (Check Card, beside the menu's own).
+      DragAcceptFiles(hWnd, TRUE);
       return 0;
+
+    case WM_DROPFILES: {
+      // The first folder dropped; a dropped file stands for the folder that holds it.
+      std::string folder;
+      const HDROP drop = static_cast<HDROP>(wParam);
+      if (DragQueryFile(drop, 0xFFFFFFFFu, nullptr, 0) > 0) {
+        folder.resize(DragQueryFile(drop, 0, nullptr, 0));
+        DragQueryFile(drop, 0, folder.data(), static_cast<UINT>(folder.size() + 1));
+      }
+      DragFinish(drop);
+      if (!std::filesystem::is_directory(folder)) folder = std::filesystem::path(folder).parent_path().string();
+      if (!folder.empty()) RunCheckCard(hWnd, folder);
+      return 0;
+    }
 
     case WM_ACTIVATE:
       // The note is written again whenever the window comes back to the front, after a quiet look
@@ -76,6 +97,9 @@ LRESULT WNDPROC(HWND hWnd, UINT message, WPARAM wParam, LPARAM lParam) {
           return 0;
         case IDM_ABOUT:
           DialogBox(hInstance, "AboutBox", hWnd, lpfnAboutDlgProc);
+          return 0;
+        case IDM_CHECKCARD:
+          RunCheckCard(hWnd, "");
           return 0;
       }
       break;

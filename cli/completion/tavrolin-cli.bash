@@ -22,7 +22,7 @@ _tavrolin_cli() {
     --wait | --date | -n | --count | --exclude | --template)
       return
       ;;
-    -o | --output)
+    -o | --output | --thumbnail)
       local IFS=$'\n'
       COMPREPLY=($(compgen -f -- "$cur"))
       compopt -o filenames 2>/dev/null
@@ -54,8 +54,10 @@ _tavrolin_cli() {
 
   local options
   case $command in
-    add) options="-r --recursive -L --follow --hidden --exclude --date" ;;
-    check) options="-r --recursive -L --follow --hidden --exclude --new" ;;
+    add) options="-r --recursive -L --follow --hidden --exclude --date --no-thumbnails" ;;
+    check) options="-r --recursive -L --follow --hidden --exclude --new --with-copies --name" ;;
+    info) options="--thumbnail" ;;
+    delete) options="--picture" ;;
     list) options="-n --count -l --long" ;;
     import) options="--dry-run --template --exclude -L --follow --hidden" ;;
     export) options="-o --output" ;;

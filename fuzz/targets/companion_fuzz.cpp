@@ -92,10 +92,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fullcat::Add(0, entries);
   const std::vector<std::string_view> names = {"NEW.JPG", "a new long name.png"};
   const long before_delete = QuietMessageBoxes();
-  const std::vector<int> deleted = fullcat::Delete(0, names);
+  const std::vector<fullcat::DeleteResult> deleted = fullcat::Delete(0, names);
   // Whatever the companion store did, the 8.3 add was undone, or the delete said it failed: a
   // store found damaged only by the delete refuses the batch whole, with its message.
-  FUZZ_CHECK(Fcpcount() == 0 || (deleted[0] == 2 && QuietMessageBoxes() > before_delete));
+  FUZZ_CHECK(Fcpcount() == 0 || (deleted[0] == fullcat::DeleteResult::Failed && QuietMessageBoxes() > before_delete));
   fullcat::Close();
   Fcpquit();
   return 0;

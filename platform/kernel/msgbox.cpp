@@ -22,7 +22,11 @@ void SetMessageBoxService(MessageBoxService service) {
 }
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style) {
-  MessageBoxCall call{owner, text ? text : "", caption ? caption : "", style};
+  return MessageBoxWithPicture(owner, text, caption, style, {});
+}
+
+int MessageBoxWithPicture(HWND owner, LPCSTR text, LPCSTR caption, UINT style, std::vector<std::uint8_t> picture) {
+  MessageBoxCall call{owner, text ? text : "", caption ? caption : "", style, std::move(picture)};
   // A copy, so a service that replaces itself while its box is up cannot pull the rug from under it.
   MessageBoxService service = Service();
   return service(call);

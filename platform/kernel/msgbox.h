@@ -3,7 +3,9 @@
 // tests record what would have been shown, the command-line tool writes to standard error.
 
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/kernel/wintypes.h"
 
@@ -12,6 +14,7 @@ struct MessageBoxCall {
   std::string text;
   std::string caption;
   UINT style;
+  std::vector<std::uint8_t> picture = {};  // a JPEG shown in place of the icon; usually none
 };
 
 // Shows one box and returns the button pressed (IDOK for the boxes this program shows).
@@ -23,3 +26,7 @@ void SetMessageBoxService(MessageBoxService service);
 
 // Shows text in a box owned by owner with caption and style (MB_OK, MB_ICONINFORMATION...).
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT style);
+
+// The same box with a picture (a JPEG's bytes) in place of its icon; a service that shows no
+// pictures (standard error, a recorder) shows the text alone, as MessageBox does.
+int MessageBoxWithPicture(HWND owner, LPCSTR text, LPCSTR caption, UINT style, std::vector<std::uint8_t> picture);

@@ -31,7 +31,8 @@ class ListBoxControl : public ListControl {
     // counter, the extension) both show. Either way its tooltip shows it whole.
     const bool sideways = style() & WS_HSCROLL;
     view->setTextElideMode(sideways ? Qt::ElideNone : Qt::ElideMiddle);
-    view->setItemDelegate(new ListRowDelegate(view, model_, sideways));
+    delegate_ = new ListRowDelegate(view, model_, sideways);
+    view->setItemDelegate(delegate_);
     // Rows are laid out again when the list changes size, so a list that grows shows more of them.
     view->setResizeMode(QListView::Adjust);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -185,7 +186,12 @@ class ListBoxControl : public ListControl {
     }
   }
 
+  void setRowPictures(ListRowPicture rowPicture) override {
+    if (delegate_) delegate_->setRowPicture(std::move(rowPicture));
+  }
+
  private:
+  ListRowDelegate* delegate_ = nullptr;  // the view's, which owns it
   // List boxes show whole rows only: the height shrinks to the last row that fits, as the old
   // list boxes did, so a template's list never runs under the control below it.
   QRect fitToRows(QListView* view, const QRect& geometry) const {

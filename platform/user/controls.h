@@ -45,9 +45,12 @@
 //   Returns the index of the last row of the list afterwards, or LB_ERR / CB_ERR when nothing was
 //   added.
 
+#include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/kernel/wintypes.h"
 
@@ -71,6 +74,13 @@ int ListBoxAddRows(HWND list, std::span<const ListRow> rows);
 // The text and the target of a row, whole; empty for a row that does not exist.
 std::string ListBoxRowText(HWND list, int row);
 std::string ListBoxRowTarget(HWND list, int row);
+
+// A picture for the rows of a list box: when the pointer rests on a row, its tooltip shows the
+// picture that rowPicture gives for it (a JPEG's bytes) above the row's whole text; a row without
+// one (empty bytes) keeps the tooltip it had. Asked only then, so that a list of many rows costs
+// nothing more to fill. An empty function takes the pictures away.
+using ListRowPicture = std::function<std::vector<std::uint8_t>(int row)>;
+void SetListRowPictures(HWND list, ListRowPicture rowPicture);
 
 // LB_GETTEXT (or CB_GETLBTEXT) into a buffer of size bytes: at most size - 1 bytes and a
 // terminator. Returns the bytes copied, or LB_ERR for a row that does not exist.

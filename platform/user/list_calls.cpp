@@ -9,6 +9,10 @@ int ListBoxAddRows(HWND list, std::span<const ListRow> rows) {
   return control ? control->addRows(rows) : -1;
 }
 
+void SetListRowPictures(HWND list, ListRowPicture rowPicture) {
+  if (auto control = FindList(list)) control->setRowPictures(std::move(rowPicture));
+}
+
 std::string ListBoxRowText(HWND list, int row) {
   auto control = FindList(list);
   return control ? control->rowText(row) : std::string();

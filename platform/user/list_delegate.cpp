@@ -62,8 +62,15 @@ bool ListRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, cons
   if (!event || !view || event->type() != QEvent::ToolTip || !index.isValid()) {
     return QStyledItemDelegate::helpEvent(event, view, option, index);
   }
-  // The part of the row the list shows, against the room its text needs from the row's left edge.
   const QString text = index.data(Qt::DisplayRole).toString();
+  if (rowPicture_) {
+    const std::vector<std::uint8_t> jpeg = rowPicture_(index.row());
+    if (!jpeg.empty()) {
+      QToolTip::showText(event->globalPos(), PictureTip(jpeg, text), view->viewport(), option.rect);
+      return true;
+    }
+  }
+  // The part of the row the list shows, against the room its text needs from the row's left edge.
   const int needed = option.rect.left() + option.fontMetrics.horizontalAdvance(text) + TextMargins(view);
   if (needed > view->viewport()->width() || option.rect.left() < 0) {
     QToolTip::showText(event->globalPos(), text, view->viewport(), option.rect);
@@ -71,6 +78,11 @@ bool ListRowDelegate::helpEvent(QHelpEvent* event, QAbstractItemView* view, cons
     QToolTip::hideText();
   }
   return true;
+}
+
+QString ListRowDelegate::PictureTip(const std::vector<std::uint8_t>& jpeg, const QString& text) {
+  const QByteArray bytes(reinterpret_cast<const char*>(jpeg.data()), static_cast<qsizetype>(jpeg.size()));
+  return "<img src=\"data:image/jpeg;base64," + QString::fromLatin1(bytes.toBase64()) + "\"><br>" + text.toHtmlEscaped();
 }
 
 }  // namespace user_internal

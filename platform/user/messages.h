@@ -36,6 +36,7 @@ inline constexpr UINT WM_SYSCHAR = 0x0015;       // wParam: the character typed 
 inline constexpr UINT WM_COMMAND = 0x0020;       // see the packing above
 inline constexpr UINT WM_SYSCOMMAND = 0x0021;    // wParam: SC_*
 inline constexpr UINT WM_INITDIALOG = 0x0022;    // wParam: first tab-stop control, lParam: init value
+inline constexpr UINT WM_DROPFILES = 0x0233;     // wParam: HDROP (dropfiles.h), after DragAcceptFiles
 inline constexpr UINT WM_USER = 0x0400;          // the first number free for a program's own use
 
 // Key data of WM_KEYDOWN/WM_KEYUP/WM_SYSKEYDOWN/WM_CHAR/WM_SYSCHAR: lParam bit 29 is set when Alt

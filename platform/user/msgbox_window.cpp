@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPixmap>
 
 #include "platform/user/internal/focus_ring.h"
 #include "platform/user/internal/screen_fit.h"
@@ -19,6 +20,12 @@ int ShowWindowMessageBox(const MessageBoxCall& call) {
   box.setText(ToQt(call.text));
   box.setTextFormat(Qt::PlainText);
   box.setIcon((call.style & MB_ICONINFORMATION) ? QMessageBox::Information : QMessageBox::NoIcon);
+  // A picture, when the box has one, stands where the icon would: the thumbnail of what it is about.
+  QPixmap picture;
+  if (!call.picture.empty() &&
+      picture.loadFromData(call.picture.data(), static_cast<uint>(call.picture.size()), "JPEG")) {
+    box.setIconPixmap(picture);
+  }
   box.setStandardButtons(QMessageBox::Ok);
   // Modal to the whole program, as the owner (and a dialog over it) must wait for the answer.
   box.setWindowModality(Qt::ApplicationModal);

@@ -1,6 +1,8 @@
 #include "platform/user/internal/top_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -9,6 +11,7 @@
 #include <map>
 
 #include "platform/user/cursor.h"
+#include "platform/user/internal/dropfiles.h"
 #include "platform/user/internal/gdi_state.h"
 #include "platform/user/internal/teardown.h"
 #include "platform/user/internal/icons.h"
@@ -144,6 +147,14 @@ class TopLevelWidget : public QWidget {
       }
     }
     return handled;
+  }
+  void dragEnterEvent(QDragEnterEvent* event) override {
+    if (OffersFiles(*event)) event->acceptProposedAction();
+  }
+  void dragMoveEvent(QDragMoveEvent* event) override { event->acceptProposedAction(); }
+  void dropEvent(QDropEvent* event) override {
+    event->acceptProposedAction();
+    DropFiles(hwnd_, *event);
   }
   void keyPressEvent(QKeyEvent* event) override {
     // Keys that reach the frame (the menu bar had the focus): the window's keys all the same.

@@ -1,5 +1,7 @@
 #include "platform/user/uitest.h"
 
+#include "platform/user/internal/dropfiles.h"
+
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -299,6 +301,14 @@ bool ChooseComboRow(HWND combo, int row) {
   ActivateWindow(combo);
   box->setFocus(Qt::MouseFocusReason);
   box->setCurrentIndex(row);  // as a choice in the drop-down list: the box reports a change
+  SettleQt();
+  return true;
+}
+
+bool DropFiles(HWND window, const std::vector<std::string>& paths) {
+  QWidget* widget = WidgetOf(window);
+  if (!widget || !widget->acceptDrops()) return false;
+  user_internal::SendDroppedFiles(window, paths);
   SettleQt();
   return true;
 }

@@ -155,6 +155,10 @@ std::vector<UINT> MenuHighlights();
 // The menu bar of a top-level window: the item texts as given ("&Search").
 std::vector<std::string> MenuBarTexts(HWND window);
 
+// Drops files or folders (host paths) on window as a file manager would; false when the window
+// does not take drops (DragAcceptFiles).
+bool DropFiles(HWND window, const std::vector<std::string>& paths);
+
 // What went wrong in the harness itself (dialogs without a driver, dialogs left open).
 std::vector<std::string> Problems();
 void ClearProblems();

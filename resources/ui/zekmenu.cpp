@@ -1,5 +1,5 @@
-// The menu "zekmenu" and its accelerator table. Five commands sit on the menu bar itself; only
-// "&Help" opens a drop-down. No item is ever greyed, checked or changed.
+// The menu "zekmenu" and its accelerator table. Five commands sit on the menu bar itself, and the
+// Check Card dialog's after them; only "&Help" opens a drop-down. No item is ever greyed, checked or changed.
 
 #include "resources/ui/zekmenu.h"
 
@@ -17,6 +17,8 @@ constexpr MenuBarItem kMenuBar[] = {
     {"E&xit", IDM_EXIT},
     {"S&pecial", IDM_SPECIAL},
     {"&Help", 0, kHelpItems},
+    // Beside the program's own menu, which stays as it always was.
+    {"Check &Card...", IDM_CHECKCARD},
 };
 
 // Character-code entries (flags 0): each fires on the control character the keyboard produces, and

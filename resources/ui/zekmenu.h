@@ -12,6 +12,7 @@ inline constexpr UINT IDM_SPECIAL = 6;   // "S&pecial": the Resequence dialog
 inline constexpr UINT IDM_SEARCH = 10;   // "&Search": the Search dialog (Ctrl+F)
 inline constexpr UINT IDM_HELP = 20;     // "&Help..." under "&Help": the help file's contents
 inline constexpr UINT IDM_ABOUT = 21;    // "&ABOUT TAVROLIN..." under "&Help": the About box
+inline constexpr UINT IDM_CHECKCARD = 30;  // "Check &Card...", after the others: the Check Card dialog
 
 // Registered under the name "ZEKMENU"; the class asks for "zekmenu".
 extern const MenuTemplate ZEKMENU;

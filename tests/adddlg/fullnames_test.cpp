@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <optional>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,6 +22,8 @@
 #include "names/fingerprint.h"
 #include "platform/kernel/wintypes.h"
 #include "store/full_catalogue.h"
+#include "cli/keep_thumbnails.h"
+#include "pictures/picture_identity.h"
 #include "tests/adddlg/adddlg_fixture.h"
 
 namespace {
@@ -142,7 +145,7 @@ TEST_F(WholeCatalogueAddTest, EightThreeNamesAreStoredByteForByteAsEver) {
   EXPECT_FALSE(fullcat::Find(hwnd, "B.JPG")->fingerprint);
 }
 
-TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {
+TEST_F(WholeCatalogueAddTest, AnotherPictureOfACataloguedNameIsAddedBesideItAndADuplicateStaysSelected) {
   struct Case {
     const char* name;
     const char* bytes;
@@ -150,8 +153,8 @@ TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {
     std::optional<std::string> catalogued_bytes;  // its content; nullopt for a name without a fingerprint
     bool stays_selected;
   } cases[] = {
-      {"PIC00001.JPG", "new picture", "PIC00001.JPG", "old picture", true},         // conflict
-      {"DSC01513.PNG", "a png", "DSC01513.JPG", "a jpg", true},                    // conflict: one 8.3 name
+      {"PIC00001.JPG", "new picture", "PIC00001.JPG", "old picture", false},        // another picture
+      {"DSC01513.PNG", "a png", "DSC01513.JPG", "a jpg", false},                   // another, of one 8.3 name
       {"Beach day 15.png", "sand", "beach DAY 15.PNG", "sand", true},              // the same file
       {"IMG_0001 (2).jpg", "copy", "IMG_0001 (2).jpg", std::nullopt, true},        // typed, no fingerprint
       {"new one.jpg", "new", std::nullopt, std::nullopt, false},                   // added
@@ -168,7 +171,7 @@ TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {
   ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
   ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
 
-  EXPECT_EQ(Counters(hDlg), (V{"Selected: 6", "Added: 2", "Duplicates: 4", "Total Entries: 6"}));
+  EXPECT_EQ(Counters(hDlg), (V{"Selected: 6", "Added: 4", "Duplicates: 2", "Total Entries: 6"}));
   I expected;
   for (const Case& c : cases) {
     if (c.stays_selected) expected.push_back(RowOf(hDlg, kFileListId, c.name));
@@ -176,13 +179,13 @@ TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Selected(hDlg, kFileListId), expected);
   EXPECT_EQ(boxes.texts(),
-            (V{"Of the duplicates, these 2 files are conflicts: the catalogue holds a different file under each "
-               "name. Nothing was changed for them; they stay selected.\nDSC01513.PNG\nPIC00001.JPG\n\n"
-               "This file was added, but the catalogue held the same content already, under another name:\n"
+            (V{"This file was added, but the catalogue held the same content already, under another name:\n"
                "sand copy.png, as beach DAY 15.PNG"}));
-  // Nothing changed for a conflict: the catalogued file keeps its fingerprint and its name.
+  // The first picture of a name stays its entry; the other goes beside it.
   EXPECT_EQ(fullcat::Find(hwnd, "PIC00001.JPG")->fingerprint->hash, oldPicture.hash);
+  EXPECT_EQ(fullcat::Pictures(hwnd, *fullcat::Find(hwnd, "PIC00001.JPG")).size(), 2u);
   EXPECT_EQ(fullcat::Find(hwnd, "DSC01513.PNG")->name, "DSC01513.JPG");
+  EXPECT_EQ(fullcat::Pictures(hwnd, *fullcat::Find(hwnd, "DSC01513.PNG")).back().name, "DSC01513.PNG");
   EXPECT_TRUE(fullcat::Find(hwnd, "NEW ONE.JPG"));
 }
 
@@ -332,6 +335,81 @@ TEST_F(WholeCatalogueAddTest, CancelWhileReadingKeepsWhatWasRead) {
   }
   EXPECT_FALSE(fullcat::Find(hwnd, "huge.bin"));
   EXPECT_EQ(Selected(hDlg, kFileListId), I{});
+}
+
+}  // namespace
+
+namespace {
+
+std::string Photograph(const std::string& name) {
+  std::ifstream in(std::string(TAVROLIN_PICTURE_FIXTURES) + "/" + name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Add keeps a thumbnail of each picture it adds, decoded in the same box as the hashing, for both
+// kinds of name; a file that is no picture, and a picture already catalogued, get none now.
+TEST_F(WholeCatalogueAddTest, AddKeepsAThumbnailOfEachPictureAdded) {
+  WritePicture("Chelsea on the sofa.jpg", Photograph("chelsea.jpg"));
+  WritePicture("COFFEE.JPG", Photograph("coffee.jpg"));
+  WritePicture("NOTES.JPG", "no picture at all");
+  HWND hDlg = Open("\\tavro\\pics\\");
+  ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
+  ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+  EXPECT_EQ(Counters(hDlg), (V{"Selected: 3", "Added: 3", "Duplicates: 0", "Total Entries: 3"}));
+  for (const char* name : {"Chelsea on the sofa.jpg", "COFFEE.JPG", "NOTES.JPG"}) {
+    SCOPED_TRACE(name);
+    const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name);
+    ASSERT_TRUE(entry && entry->fingerprint);
+    const std::vector<std::uint8_t> thumbnail = KeptThumbnail(Homedir, *entry->fingerprint);
+    if (std::string(name) == "NOTES.JPG") {
+      EXPECT_TRUE(thumbnail.empty());
+    } else {
+      ASSERT_GT(thumbnail.size(), 1000u);
+      EXPECT_EQ(thumbnail[0], 0xFF);
+    }
+  }
+  EXPECT_TRUE(boxes.texts().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A look-alike of a photograph: the picture made smaller and compressed anew, as a messaging app
+// sends it.
+std::string LookAlike(const std::string& photograph) {
+  pictures::IdentifyOptions options;
+  options.thumbnail = true;
+  options.thumbnail_side = 300;
+  const std::vector<std::uint8_t> smaller =
+      pictures::IdentifyPicture({reinterpret_cast<const std::uint8_t*>(photograph.data()), photograph.size()}, options)
+          .thumbnail_jpeg;
+  return {smaller.begin(), smaller.end()};
+}
+
+// A look-alike of a catalogued picture is not added: it stays selected as a duplicate does, and
+// the box after the add names it with the picture it looks like.
+TEST_F(WholeCatalogueAddTest, ALookAlikeStaysSelectedAndIsNamedWithWhatItLooksLike) {
+  WritePicture("Chelsea on the sofa.jpg", Photograph("chelsea.jpg"));
+  HWND hDlg = Open("\\tavro\\pics\\");
+  ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
+  ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+  ASSERT_EQ(Counters(hDlg), (V{"Selected: 1", "Added: 1", "Duplicates: 0", "Total Entries: 1"}));
+  EndDialog(hDlg, 0);
+
+  const std::string smaller = LookAlike(Photograph("chelsea.jpg"));
+  ASSERT_GT(smaller.size(), 1000u);
+  WritePicture("IMG-20241213-WA0013.jpg", smaller);
+  WritePicture("COFFEE.JPG", Photograph("coffee.jpg"));
+  hDlg = Open("\\tavro\\pics\\");
+  ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
+  ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+  EXPECT_EQ(Counters(hDlg), (V{"Selected: 3", "Added: 1", "Duplicates: 2", "Total Entries: 2"}));
+  EXPECT_EQ(Selected(hDlg, kFileListId), (I{RowOf(hDlg, kFileListId, "Chelsea on the sofa.jpg"),
+                                             RowOf(hDlg, kFileListId, "IMG-20241213-WA0013.jpg")}));
+  EXPECT_EQ(boxes.texts(), (V{"This picture was not added: the catalogue holds one that looks the same. It stays "
+                              "selected, as a duplicate does:\nIMG-20241213-WA0013.jpg, like Chelsea on the sofa.jpg"}));
+  EXPECT_FALSE(fullcat::Find(hwnd, "IMG-20241213-WA0013.jpg"));
 }
 
 }  // namespace

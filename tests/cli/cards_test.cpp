@@ -90,14 +90,14 @@ TEST_F(CliCard, PathsComeFromStandardInputOneALineOrEndedByNul) {
   EXPECT_EQ(run.out, "added\tFIRST\tfirst.jpg\nadded\tONE\tone.jpg\nadded\tTWO\tsub/two.jpg\n");
 
   // As find -print0 writes them: a newline is part of a name.
-  run = Run({"-0", "check", "-"}, "one.jpg\0n\nl.jpg\0"s);
+  run = Run({"-0", "check", "--name", "-"}, "one.jpg\0n\nl.jpg\0"s);
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "present\tONE\tone.jpg\0absent\tn\\nl.jpg\tn\nl.jpg\0"s);
 }
 
 TEST_F(CliCard, InputThatCannotBeTakenIsSaidAndExitsTwo) {
   // A folder on standard input without -r: said, passed over, and the rest is done.
-  RunResult run = Run({"check", "-"}, card + "\nmoon.gif\n");
+  RunResult run = Run({"check", "--name", "-"}, card + "\nmoon.gif\n");
   EXPECT_EQ(run.code, 2);
   EXPECT_EQ(run.out, "absent\tMOON\tmoon.gif\n");
   EXPECT_EQ(run.err, "tavrolin-cli: " + card + " is a folder (give -r to take the files in it)\n");

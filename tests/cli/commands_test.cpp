@@ -82,7 +82,7 @@ TEST_F(CliCheck, AnswersForEachFileAndExitsOneWhenAnyIsAbsent) {
       {{"pics/"}, 1, "absent\t\tpics/\n"},
   };
   for (const Case& c : cases) {
-    std::vector<std::string> args{"check"};
+    std::vector<std::string> args{"check", "--name"};
     args.insert(args.end(), c.files.begin(), c.files.end());
     RunResult run = Run(args);
     EXPECT_EQ(run.code, c.code) << c.out;
@@ -92,7 +92,7 @@ TEST_F(CliCheck, AnswersForEachFileAndExitsOneWhenAnyIsAbsent) {
 }
 
 TEST_F(CliCheck, AnEmptyCatalogueHasNothing) {
-  RunResult run = Run({"check", "sunset.gif"});
+  RunResult run = Run({"check", "--name", "sunset.gif"});
   EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, "absent\tSUNSET\tsunset.gif\n");
 }
@@ -210,11 +210,11 @@ TEST_F(CliJson, EveryCommandWritesOneObjectALine) {
        R"({"outcome":"added","name":"a\"b.png","path":"a\"b.png"})" "\n"  // '"' is no 8.3 character
        R"({"outcome":"duplicate","name":"SUN","path":"sun.jpg"})" "\n"
        R"({"outcome":"skipped","name":"","reason":"empty name","path":"pics/"})" "\n"},
-      {{"check", "/p/sun.gif", "moon"},
+      {{"check", "--name", "/p/sun.gif", "moon"},
        R"({"outcome":"present","name":"SUN","path":"/p/sun.gif"})" "\n"
        R"({"outcome":"absent","name":"MOON","path":"moon"})" "\n"},
       // --new writes the paths alone as lines, but an object keeps its verdict.
-      {{"check", "--new", "/p/sun.gif", "moon"}, R"({"outcome":"absent","name":"MOON","path":"moon"})" "\n"},
+      {{"check", "--name", "--new", "/p/sun.gif", "moon"}, R"({"outcome":"absent","name":"MOON","path":"moon"})" "\n"},
       // Dates are ISO 8601 in JSON, MM/DD/YY as the window shows them in lines.
       {{"info", "sun"}, R"({"name":"SUN","ext":"GIF","date":"1996-03-06"})" "\n"},
       {{"list"}, R"({"name":"a\"b.png"})" "\n" R"({"name":"SUN"})" "\n"},
@@ -252,10 +252,10 @@ TEST_F(CliQuiet, WritesNoResultsButKeepsTheExitCodeAndErrors) {
     std::string err;
   } cases[] = {
       {{"add", "moon.gif", "a-name-far-too-long-for-anything-but-a-full-name.gif"}, 0, ""},
-      {{"add", home.host("pics/sun.gif")}, 1, ""},  // a conflict
-      {{"check", "sun.gif"}, 0, ""},
-      {{"check", "--new", "sun.gif", "star.gif"}, 1, ""},
-      {{"check", "--new", "-0", "sun.gif"}, 0, ""},
+      {{"add", home.host("pics/sun.gif")}, 0, ""},  // another picture of the name
+      {{"check", "--name", "sun.gif"}, 0, ""},
+      {{"check", "--name", "--new", "sun.gif", "star.gif"}, 1, ""},
+      {{"check", "--name", "--new", "-0", "sun.gif"}, 0, ""},
       {{"info", "star"}, 1, ""},  // the answer, which the exit code gives
       {{"check", home.host("pics")}, 64,  // errors are still said
        "tavrolin-cli: " + home.host("pics") + " is a folder (give -r to take the files in it)\n"
@@ -282,7 +282,7 @@ TEST_F(CliTest, ExcludeIsRepeatedOneGlobAtATime) {
   RunResult run = Run({"add", "--exclude", "*.tmp", "--exclude=*.THM", "x.tmp", "y.THM", "z.jpg"});
   EXPECT_EQ(run.code, 0);
   EXPECT_EQ(run.out, "added\tZ\tz.jpg\n");
-  EXPECT_EQ(Run({"check", "--exclude", "z*", "z.jpg", "x.tmp"}).out, "absent\tX\tx.tmp\n");
+  EXPECT_EQ(Run({"check", "--name", "--exclude", "z*", "z.jpg", "x.tmp"}).out, "absent\tX\tx.tmp\n");
 }
 
 // An output that takes nothing, as a full disk does.
@@ -495,7 +495,7 @@ TEST_F(CliArguments, WaitSetsHowLongAWriterWaitsForTheLock) {
 TEST_F(CliArguments, HelpAndVersionGoToStandardOutput) {
   RunResult help = RunConfigured({"--help"});
   EXPECT_EQ(help.code, 0);
-  EXPECT_NE(help.out.find("Exit codes: 0 done; 1 a name absent"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("Exit codes: 0 done; 1 a file new to the catalogue"), std::string::npos) << help.out;
   EXPECT_EQ(help.err, "");
 
   RunResult addHelp = RunConfigured({"add", "--help"});

@@ -13,7 +13,9 @@ using CliDamagedFullNames = CliTest;
 
 TEST_F(CliDamagedFullNames, NoSingleBitFlipInTheStoreGivesAChangedAnswer) {
   std::vector<std::string> files;
-  for (int i = 0; i < 60; ++i) {
+  // Enough rows that their pages outweigh those that a store of no pictures leaves empty (the
+  // indexes of image data and look-alikes).
+  for (int i = 0; i < 400; ++i) {
     const std::string name = "A rather long picture name " + std::to_string(i) + (i % 2 ? ".jpg" : ".png");
     files.push_back(home.write("card/" + name, "the picture " + std::to_string(i)));
   }

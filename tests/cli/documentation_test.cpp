@@ -95,9 +95,9 @@ TEST(CliHelp, EveryCommandHasAHelpOfItsOwn) {
   const std::string overview = HelpText({});
   EXPECT_NE(overview.find("COMMAND --help"), std::string::npos);
   const std::map<std::string, const char*> ownLine = {
-      {"add", "conflict NAME PATH"},  {"check", "copy NAME OTHER PATH"}, {"info", "NAME EXT DATE"},
+      {"add", "changed NAME PATH"},  {"check", "copy NAME OTHER PATH"}, {"info", "NAME EXT DATE"},
       {"list", "FROM on"},            {"delete", "not found NAME"},      {"resequence", "resequenced COUNT"},
-      {"count", "COUNT, the number"}, {"export", "tavrolin_export_end"}, {"restore", "conflict NAME  "},
+      {"count", "COUNT, the number"}, {"export", "tavrolin_export_end"}, {"restore", "restored NAME  "},
   };
   for (const std::string& command : InHelp({}, true)) {
     const std::string help = HelpText({command});

@@ -70,7 +70,7 @@ TEST_F(CliEndToEnd, PrintsResultsOnStandardOutputAndExitsWithTheirCode) {
   EXPECT_EQ(add.out, "added\tA\t/srv/a.gif\nadded\tB\tb.png\nduplicate\tA\ta.jpg\n");
   EXPECT_EQ(add.err, "");
 
-  RunResult check = Tool({"--home", cat, "check", "a.gif", "z.gif"});
+  RunResult check = Tool({"--home", cat, "check", "--name", "a.gif", "z.gif"});
   EXPECT_EQ(check.code, 1);
   EXPECT_EQ(check.out, "present\tA\ta.gif\nabsent\tZ\tz.gif\n");
   EXPECT_EQ(check.err, "");
@@ -135,7 +135,7 @@ TEST_F(CliEndToEnd, AReaderThatIsSlowToPrintNeverHoldsUpAWriter) {
 
   EXPECT_EQ(Data().substr(0, data.size()), data);
   EXPECT_EQ(Run({"count"}).out, "5001\n");
-  EXPECT_EQ(Run({"check", "new.gif"}).out, "present\tNEW\tnew.gif\n");
+  EXPECT_EQ(Run({"check", "--name", "new.gif"}).out, "present\tNEW\tnew.gif\n");
 }
 
 // The records of -0 output, each without its NUL.
@@ -263,7 +263,7 @@ TEST_F(CliEndToEnd, OutputThatCannotBeWrittenExitsTwoAndSaysWhy) {
     const char* countAfter;
   } cases[] = {
       {{"list", "-l"}, cannot, "3\n"},
-      {{"check", "a.gif", "b.gif"}, cannot, "3\n"},
+      {{"check", "--name", "a.gif", "b.gif"}, cannot, "3\n"},
       {{"count"}, cannot, "3\n"},
       {{"add", "c.gif", "d.gif", "Beach day 15.png"}, cannot + wentOn, "6\n"},
       {{"delete", "a", "b"}, cannot + wentOn, "1\n"},

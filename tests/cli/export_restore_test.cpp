@@ -102,14 +102,17 @@ TEST_F(CliExportRestore, ALiveCatalogueKeepsItsEntriesAndGainsOnlyTheNewOnes) {
   const std::string beachInfo = RunOther({"info", "Beach day 15.png"}).out;
 
   const RunResult restored = RunOther({"restore", "-"}, exported);
-  EXPECT_EQ(restored.code, 1) << restored.err;
+  EXPECT_EQ(restored.code, 0) << restored.err;
   EXPECT_NE(restored.out.find("duplicate\tSUN\n"), std::string::npos) << restored.out;
-  EXPECT_NE(restored.out.find("conflict\tBEACH DAY 15.PNG\n"), std::string::npos) << restored.out;
+  // The export's picture of Beach day 15.png goes beside the one catalogued under that name.
+  EXPECT_NE(restored.out.find("restored\tBEACH DAY 15.PNG\n"), std::string::npos) << restored.out;
   EXPECT_NE(restored.out.find("duplicate\tOLD\n"), std::string::npos) << restored.out;
   EXPECT_NE(restored.out.find("restored\tZEBRA\n"), std::string::npos) << restored.out;
 
   EXPECT_EQ(RunOther({"count"}).out, "12\n");
-  EXPECT_EQ(RunOther({"info", "Beach day 15.png"}).out, beachInfo);
+  const std::string beachPictures = RunOther({"info", "Beach day 15.png"}).out;
+  EXPECT_EQ(beachPictures.rfind(beachInfo, 0), 0u) << "its first picture stays first";
+  EXPECT_EQ(std::count(beachPictures.begin(), beachPictures.end(), '\n'), 2) << beachPictures;
   EXPECT_EQ(RunOther({"info", "old"}).out, "OLD\t\t01/01/01\n");
   EXPECT_EQ(RunOther({"info", "Mine only.jpg"}).out, "Mine only.jpg\tjpg\t01/01/01\n");
 }
@@ -303,9 +306,10 @@ TEST_F(CliExportRestore, PagesAndBatchesOfAnySizeGiveTheSameResult) {
     Report report(out, OutputFormat::Lines);
     Progress progress(err, false);
     Output io{report, err, progress};
-    EXPECT_EQ(RestoreEntries(exported, io, batch), ExitCode::Negative) << batch;
-    EXPECT_NE(out.str().find("restored\tcafé.déjà.vu.jpeg\n"), std::string::npos) << out.str();
-    EXPECT_NE(out.str().find("conflict\tcafé.déjà.vu.jpeg\n"), std::string::npos) << out.str();
+    EXPECT_EQ(RestoreEntries(exported, io, batch), ExitCode::Ok) << batch;
+    // The second picture of the name goes beside the first.
+    const std::string restoredCafe = "restored\tcafé.déjà.vu.jpeg\n";
+    EXPECT_NE(out.str().find(restoredCafe, out.str().find(restoredCafe) + 1), std::string::npos) << out.str();
     EXPECT_NE(out.str().find("duplicate\tOLD\n"), std::string::npos) << out.str();
     if (first.empty()) first = out.str();
     EXPECT_EQ(out.str(), first) << batch;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "names/fingerprint.h"
 #include "platform/kernel/faults.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/refusing_files.h"
@@ -25,6 +26,7 @@ class CliFullNames : public CliTest {
  protected:
   // A file of the card "card" holding bytes; its host path.
   std::string Picture(const std::string& name, const std::string& bytes) { return home.write("card/" + name, bytes); }
+  static std::string HashOf(const std::string& path) { return names::FingerprintFile(path).fingerprint.hash.Hex(); }
 
   // tavrolin-cli --home <cat> command paths...
   RunResult RunOn(std::vector<std::string> args, const std::vector<std::string>& paths) const {
@@ -102,7 +104,7 @@ TEST_F(CliFullNames, CaseNeverCountsAndANameIsWrittenAsItWasCatalogued) {
   EXPECT_EQ(Run({"count"}).out, "0\n");
 }
 
-TEST_F(CliFullNames, AReusedNameWithAnotherPictureIsChangedAndAConflictThatChangesNothing) {
+TEST_F(CliFullNames, AReusedNameWithAnotherPictureIsChangedAndIsCataloguedBesideTheFirst) {
   // Camera counters start again at 0001: the card's pictures have the names of archived ones.
   const std::string oldPic = Picture("archive/PIC00001.JPG", "last year's picture");
   const std::string oldPhone = Picture("archive/IMG_20230103_215292.jpg", "last year's phone picture");
@@ -121,23 +123,28 @@ TEST_F(CliFullNames, AReusedNameWithAnotherPictureIsChangedAndAConflictThatChang
                        "present\tPIC00001\t" + oldPic + "\n");
 
   RunResult add = RunOn({"add", "--date", "12/31/99"}, {newPic, newPhone, newDsc});
-  EXPECT_EQ(add.code, 1);
-  EXPECT_EQ(add.out, "conflict\tPIC00001\t" + newPic + "\n" +
-                     "conflict\tIMG_20230103_215292.jpg\t" + newPhone + "\n" +
-                     "conflict\tDSC01513\t" + newDsc + "\n");
-  EXPECT_EQ(Data(), data);
+  EXPECT_EQ(add.code, 0);
+  EXPECT_EQ(add.out, "changed\tPIC00001\t" + newPic + "\n" +
+                     "changed\tIMG_20230103_215292.jpg\t" + newPhone + "\n" +
+                     "changed\tDSC01513\t" + newDsc + "\n");
+  EXPECT_EQ(Data(), data) << "the first picture of an 8.3 name stays its record; the others go beside it";
   EXPECT_EQ(Index(), index);
-  EXPECT_EQ(RunOn({"check"}, {oldPic, oldPhone, oldDsc}).code, 0) << "the archived entries are as they were";
+  EXPECT_EQ(RunOn({"check"}, {oldPic, oldPhone, oldDsc, newPic, newPhone, newDsc}).code, 0) << "every picture is archived";
+  EXPECT_EQ(Run({"info", "PIC00001"}).out, "PIC00001\tJPG\t03/06/96\t19\t" + HashOf(oldPic) + "\n" +
+                                             "PIC00001\tJPG\t12/31/99\t19\t" + HashOf(newPic) + "\n");
+  EXPECT_EQ(RunOn({"add"}, {newPic, oldPhone}).out,
+            "duplicate\tPIC00001\t" + newPic + "\nduplicate\tIMG_20230103_215292.jpg\t" + oldPhone + "\n");
 }
 
-TEST_F(CliFullNames, TwoCamerasNamesInOneAddAreAConflictTheSecondTime) {
+TEST_F(CliFullNames, TwoCamerasPicturesOfOneNameInOneAddAreBothCatalogued) {
   const std::string first = Picture("a/PIC00001.JPG", "one camera's");
   const std::string second = Picture("b/PIC00001.JPG", "another camera's");
   const std::string again = Picture("c/PIC00001.JPG", "one camera's");
   RunResult add = RunOn({"add"}, {first, second, again});
-  EXPECT_EQ(add.code, 1);
-  EXPECT_EQ(add.out, "added\tPIC00001\t" + first + "\nconflict\tPIC00001\t" + second + "\nduplicate\tPIC00001\t" +
+  EXPECT_EQ(add.code, 0);
+  EXPECT_EQ(add.out, "added\tPIC00001\t" + first + "\nchanged\tPIC00001\t" + second + "\nduplicate\tPIC00001\t" +
                          again + "\n");
+  EXPECT_EQ(RunOn({"check", "--new"}, {first, second, again}).out, "");
 }
 
 // The store is handed a batch's full names in key order: the lines still come in the order of the
@@ -148,9 +155,9 @@ TEST_F(CliFullNames, ABatchIsAnsweredInTheOrderOfItsFilesWhateverOrderTheStoreTa
   const std::string again = Picture("again/Zebra Crossing.JPG", "another zebra");
   RunResult add = Run({"add", "--date", "03/06/96", "-"},
                       zebra + "\nZ.GIF\n" + apple + "\nmissing name.png\n" + again + "\nA.GIF\n");
-  EXPECT_EQ(add.code, 1);
+  EXPECT_EQ(add.code, 0);
   EXPECT_EQ(add.out, "added\tzebra crossing.jpg\t" + zebra + "\nadded\tZ\tZ.GIF\nadded\tapple tree.jpg\t" + apple +
-                         "\nadded\tmissing name.png\tmissing name.png\nconflict\tzebra crossing.jpg\t" + again +
+                         "\nadded\tmissing name.png\tmissing name.png\nchanged\tzebra crossing.jpg\t" + again +
                          "\nadded\tA\tA.GIF\n");
   EXPECT_EQ(Data(), Record("Z", "GIF", "03/06/96") + Record("A", "GIF", "03/06/96"));
   EXPECT_EQ(Run({"list"}).out, "A\napple tree.jpg\nmissing name.png\nZ\nzebra crossing.jpg\n");
@@ -173,7 +180,7 @@ TEST_F(CliFullNames, ARenamedCopyIsFoundUnderTheNameItWasCataloguedWith) {
             R"({"outcome":"copy","name":"BEACH","other":"Beach day 15.png","path":")" + copied + "\"}\n");
 }
 
-TEST_F(CliFullNames, CheckNewWritesEveryFileThatIsNotPresent) {
+TEST_F(CliFullNames, CheckNewWritesEveryFileThatIsNotArchivedInAnyForm) {
   const std::string same = Picture("archive/PIC00001.JPG", "first");
   ASSERT_EQ(RunOn({"add"}, {same}).code, 0);
   const std::string changed = Picture("card/PIC00001.JPG", "second");
@@ -181,7 +188,11 @@ TEST_F(CliFullNames, CheckNewWritesEveryFileThatIsNotPresent) {
   const std::string absent = Picture("card/Beach day 15.png", "third");
   RunResult run = RunOn({"check", "--new"}, {same, changed, copy, absent});
   EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.out, changed + "\n" + absent + "\n") << "a copy under another name is archived";
+  run = RunOn({"check", "--new", "--with-copies"}, {same, changed, copy, absent});
+  EXPECT_EQ(run.code, 1);
   EXPECT_EQ(run.out, changed + "\n" + copy + "\n" + absent + "\n");
+  EXPECT_EQ(RunOn({"check", "--new"}, {same, copy}).code, 0);
 }
 
 TEST_F(CliFullNames, ANameCataloguedWithoutItsFileIsPresentByName) {
@@ -229,7 +240,7 @@ TEST_F(CliFullNames, ALongNameIsNeverCutToAnotherFilesName) {
     int code;
     std::string out;
   } cases[] = {
-      {{"check", "ABCDEFGHIJ.gif", "a.b.c.jpeg"}, 1, "absent\tABCDEFGHIJ.gif\tABCDEFGHIJ.gif\nabsent\ta.b.c.jpeg\ta.b.c.jpeg\n"},
+      {{"check", "--name", "ABCDEFGHIJ.gif", "a.b.c.jpeg"}, 1, "absent\tABCDEFGHIJ.gif\tABCDEFGHIJ.gif\nabsent\ta.b.c.jpeg\ta.b.c.jpeg\n"},
       {{"info", "ABCDEFGHIJ"}, 1, ""},
       {{"info", "a.b.c"}, 1, ""},
       {{"delete", "ABCDEFGHIJ", "a.b.c.jpeg"}, 1, "not found\tABCDEFGHIJ\nnot found\ta.b.c.jpeg\n"},
@@ -251,7 +262,7 @@ TEST_F(CliFullNames, AnOldCatalogueAnswersUnchangedAndFindsItsAccentedRecordsByT
     std::vector<std::string> args;
     std::string out;
   } cases[] = {
-      {{"check", "sunset.jpg", "\xC3\xA4rger.gif"}, "present\tSUNSET\tsunset.jpg\npresent\t\xC3\xA4RGER\t\xC3\xA4rger.gif\n"},
+      {{"check", "--name", "sunset.jpg", "\xC3\xA4rger.gif"}, "present\tSUNSET\tsunset.jpg\npresent\t\xC3\xA4RGER\t\xC3\xA4rger.gif\n"},
       {{"info", "\xC3\xA4rger.gif"}, "\xC3\xA4RGER\tGIF\t03/06/96\n"},
       {{"list", "--long"}, "SUNSET\tGIF\t03/06/96\n\xC3\xA4RGER\tGIF\t03/06/96\n"},
       {{"count"}, "2\n"},

@@ -71,7 +71,7 @@ TEST_F(CliHostHome, AHomeWithABackslashIsTheFolderOfThatName) {
   EXPECT_EQ(home.read("a\\b/compfile.dat").substr(0, 3), "ONE");
   EXPECT_FALSE(home.exists("a/b/compfile.dat"));
 
-  RunResult check = Tool({"--home", home.host("a\\b"), "check", "one.gif"});
+  RunResult check = Tool({"--home", home.host("a\\b"), "check", "--name", "one.gif"});
   EXPECT_EQ(check.out, "present\tONE\tone.gif\n");
 }
 
@@ -83,7 +83,7 @@ TEST_F(CliHostHome, AHomeIsFoundWithItsOwnCaseOnly) {
   home.write("x/h1/compfile.idx", Count(1));
   const std::string upper = home.mkdir("x/H1");
 
-  RunResult check = Tool({"--home", upper, "check", "old.gif"});
+  RunResult check = Tool({"--home", upper, "check", "--name", "old.gif"});
   EXPECT_EQ(check.code, 1) << check.err;
   EXPECT_EQ(check.out, "absent\tOLD\told.gif\n");
   RunResult add = Tool({"--home", upper, "add", "--date", "03/06/96", "new.gif"});

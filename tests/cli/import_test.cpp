@@ -54,8 +54,8 @@ class CardImport : public CliTest {
   }
 
   // What a first import of the card writes. A raw file and its JPEG share an 8.3 name, as do a
-  // video and its thumbnail; until the catalogue keeps several pictures under one name, the
-  // second of each is copied and verified but reported a conflict. done: "imported" or "import".
+  // video and its thumbnail: both pictures of each are catalogued under it. done: "imported" or
+  // "import".
   std::vector<std::string> FirstImport(const std::string& done, const std::string& renamed) const {
     return {Line(done, "IMG_0001", "2024/2024-06-01/IMG_0001.CR2", "100CANON/IMG_0001.CR2"),
             Line(done, "IMG_0001", "2024/2024-06-01/IMG_0001.JPG", "100CANON/IMG_0001.JPG"),
@@ -71,10 +71,7 @@ class CardImport : public CliTest {
   static std::vector<std::string> Lines(std::string out) {
     std::vector<std::string> lines;
     for (std::size_t start = 0, end; (end = out.find('\n', start)) != std::string::npos; start = end + 1) {
-      std::string line = out.substr(start, end - start + 1);
-      // The second file of a shared 8.3 name (see FirstImport).
-      if (line.rfind("conflict\t", 0) == 0) line.replace(0, 8, "imported");
-      lines.push_back(line);
+      lines.push_back(out.substr(start, end - start + 1));
     }
     return lines;
   }
@@ -95,7 +92,7 @@ TEST_F(CardImport, ADryRunShowsWhatTheImportDoesAndASecondImportCopiesNothing) {
   EXPECT_EQ(Run({"count"}).out, "0\n");
 
   RunResult first = Tool({"import", card, dest});
-  EXPECT_LE(first.code, 1) << first.err;
+  EXPECT_EQ(first.code, 0) << first.err;
   EXPECT_EQ(Lines(first.out), FirstImport("imported", "renamed"));
   EXPECT_NE(first.err.find("2 picture(s) had no date taken"), std::string::npos) << first.err;
   // Each copy holds its card file's bytes, nothing else was written, and the card is as it was.

@@ -20,7 +20,7 @@ TEST_F(CliStoreFailures, AFailureTheStoreReportsExitsTwoAndChangesNothing) {
     const char* out;
   } cases[] = {
       {{"add", "--date", "03/06/96", "c.gif"}, FileCall::Write, "failed\tC\tc.gif\n"},
-      {{"check", "a.gif", "b.gif"}, FileCall::Read, "failed\tA\ta.gif\nfailed\tB\tb.gif\n"},
+      {{"check", "--name", "a.gif", "b.gif"}, FileCall::Read, "failed\tA\ta.gif\nfailed\tB\tb.gif\n"},
       {{"info", "a"}, FileCall::Read, ""},
       {{"delete", "b"}, FileCall::Read, "failed\tB\n"},  // B is in slot 0: its delete moves A
       {{"resequence"}, FileCall::Write, ""},
@@ -75,7 +75,7 @@ TEST_F(CliStoreFailures, ARepeatedFailureIsWrittenOnceWithItsCount) {
 
   std::string names;
   for (int i = 0; i < 300; ++i) names += (i % 2 ? "a.gif\n" : "b.gif\n");
-  RunResult run = Run({"check", "-"}, names);
+  RunResult run = Run({"check", "--name", "-"}, names);
   faults::Reset();
   EXPECT_EQ(run.code, 2);
   std::size_t lines = 0;

@@ -2,9 +2,13 @@
 // letters goes by the key rule, a longer one (or one no 8.3 name can be) is looked up and deleted
 // whole, and the list shows both kinds in catalogue order.
 
+#include <QApplication>
+#include <QHelpEvent>
 #include <QListView>
+#include <QToolTip>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -17,7 +21,9 @@
 #include "platform/user/window.h"
 #include "resources/ui/findbox.h"
 #include "store/FCP.h"
+#include "platform/kernel/dospath.h"
 #include "store/full_catalogue.h"
+#include "store/thumbnails.h"
 #include "tests/finddlg/dialog_fixture.h"
 #include "tests/support/typed_names.h"
 
@@ -255,6 +261,79 @@ TEST_F(FullNameDialogTest, AFingerprintGoesWithTheRecordThatDeleteTakesAway) {
   const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, "PIC00001.JPG");
   ASSERT_TRUE(entry);
   EXPECT_FALSE(entry->fingerprint);
+}
+
+}  // namespace
+
+namespace {
+
+// Info shows the thumbnail kept of the entry's picture where its icon would be, and the row's
+// tooltip shows it over the list, for an 8.3 name and a full name alike; an entry without one
+// shows neither.
+TEST_F(FullNameDialogTest, InfoShowsTheKeptThumbnailOfTheEntrysPicture) {
+  names::Fingerprint shown{1234, 0, {0x1111, 0x2222}}, other{99, 0, {0x3333, 0x4444}};
+  MakeWholeCatalogue({"APPLE"}, {{"SUNSET.JPG", "12/22/26", shown}, {"Beach day 15.png", "12/22/26", shown},
+                                 {"ZEBRA.JPG", "12/22/26", other}});
+  const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 0xFF, 0xD9};
+  // The thumbnails live beside the catalogue of the program's home folder.
+  std::snprintf(Homedir, sizeof Homedir, "%s", home.host("tavro").c_str());
+  {
+    thumbs::ThumbnailFile file;
+    ASSERT_TRUE(file.Open(*HostPath(Homedir), true)) << file.error();
+    ASSERT_TRUE(file.Put(std::vector<thumbs::Thumbnail>{{shown, jpeg}}));
+  }
+  OpenFind();
+  struct Case {
+    const char* row;
+    bool withPicture;
+  } cases[] = {{"Beach day 15.png", true}, {"SUNSET", true}, {"ZEBRA", false}, {"APPLE", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    const Strings rows = Rows();
+    const auto at = std::find(rows.begin(), rows.end(), c.row);
+    ASSERT_NE(at, rows.end());
+    const int row = static_cast<int>(at - rows.begin());
+    // The pointer resting on the row: its tooltip shows the picture above the whole name.
+    auto* view = static_cast<QListView*>(user_internal::FindControl(Item(kMatchListId))->widget());
+    const QPoint inRow = view->visualRect(view->model()->index(row, 0)).center();
+    QHelpEvent rest(QEvent::ToolTip, inRow, view->viewport()->mapToGlobal(inRow));
+    QApplication::sendEvent(view->viewport(), &rest);
+    const std::string tip = QToolTip::isVisible() ? QToolTip::text().toStdString() : "";
+    const std::string picture = "data:image/jpeg;base64," +
+                                QByteArray(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()).toBase64().toStdString();
+    EXPECT_EQ(tip.find(picture) != std::string::npos, c.withPicture) << tip;
+    QToolTip::hideText();
+
+    uitest::ClickRow(Item(kMatchListId), row);
+    uitest::Click(hDlg, kInfoButtonId);
+    ASSERT_FALSE(boxes.calls().empty());
+    EXPECT_EQ(boxes.calls().back().picture, c.withPicture ? jpeg : std::vector<std::uint8_t>{});
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Info shows each picture of a name, its first first, with when it was taken.
+TEST_F(FullNameDialogTest, InfoShowsEveryPictureOfTheNameAndWhenItWasTaken) {
+  fullcat::PictureKeys jpeg;
+  jpeg.taken = "2024-06-01T10:11:12";
+  const names::Fingerprint first{1234, 0, {0x1111, 0x2222}}, raw{5678, 0, {0x3333, 0x4444}};
+  MakeWholeCatalogue({"APPLE"}, {});
+  const std::vector<fullcat::NewEntry> pictures = {{"SUNSET.JPG", "06/01/24", first, jpeg},
+                                                   {"SUNSET.CR2", "06/02/24", raw, {}}};
+  const std::vector<fullcat::AddResult> added = fullcat::Add(hwnd, pictures);
+  ASSERT_EQ(added, (std::vector<fullcat::AddResult>{fullcat::AddResult::Added, fullcat::AddResult::AddedPicture}));
+  OpenFind();
+  const Strings rows = Rows();
+  const auto at = std::find(rows.begin(), rows.end(), "SUNSET");
+  ASSERT_NE(at, rows.end());
+  uitest::ClickRow(Item(kMatchListId), static_cast<int>(at - rows.begin()));
+  uitest::Click(hDlg, kInfoButtonId);
+  EXPECT_EQ(boxes.texts(), Strings{"Name SUNSET .JPG\n Date 06/01/24\n Size 1234 bytes\n Hash " + first.hash.Hex() +
+                                   "\n Taken 2024-06-01 10:11:12\n\nAlso SUNSET.CR2\n Date 06/02/24\n Size 5678 bytes\n Hash " +
+                                   raw.hash.Hex()});
 }
 
 }  // namespace

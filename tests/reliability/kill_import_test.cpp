@@ -74,11 +74,19 @@ class StoppedImport : public ReliabilityTest {
       destHashes.insert(hash);
     }
     EXPECT_EQ(RunTool({"list", "--long"}), 0) << home.read("err.txt");
-    std::map<std::string, std::string> catalogued;  // NAME and its hash
+    std::map<std::string, std::set<std::string>> catalogued;  // NAME and the hashes of its pictures
     for (const std::vector<std::string>& entry : Fields(home.read("out.txt"))) {
       ASSERT_EQ(entry.size(), 5u) << "every entry of an import has its fingerprint";
-      EXPECT_TRUE(destHashes.count(entry[4])) << entry[0] << " is catalogued for no whole file in DEST";
-      catalogued[entry[0]] = entry[4];
+      catalogued[entry[0]];
+    }
+    // A name may have several pictures (a RAW beside its JPEG): info shows each.
+    for (auto& [name, hashes] : catalogued) {
+      EXPECT_EQ(RunTool({"info", name}), 0) << home.read("err.txt");
+      for (const std::vector<std::string>& picture : Fields(home.read("out.txt"))) {
+        ASSERT_EQ(picture.size(), 5u) << "every picture of an import has its fingerprint";
+        EXPECT_TRUE(destHashes.count(picture[4])) << name << " is catalogued for no whole file in DEST";
+        hashes.insert(picture[4]);
+      }
     }
     // A line of a killed run may be cut short; a whole line is true: the copy is in DEST with
     // its card file's bytes, and catalogued under NAME.
@@ -87,7 +95,7 @@ class StoppedImport : public ReliabilityTest {
       const std::string relative = std::filesystem::relative(line[2], dest);
       ASSERT_TRUE(inDest.count(relative)) << line[2];
       EXPECT_EQ(inDest.at(relative), cardBefore.at(std::filesystem::relative(line[3], card))) << line[2];
-      EXPECT_EQ(catalogued[line[1]], inDest.at(relative)) << line[0] << " " << line[1] << " is not catalogued";
+      EXPECT_TRUE(catalogued[line[1]].count(inDest.at(relative))) << line[0] << " " << line[1] << " is not catalogued";
     }
   }
 

@@ -63,7 +63,7 @@ TEST_F(ReadOnlyCatalogue, AnswersEveryReadingCommandAndChangesNothing) {
   ::chmod(home.path().c_str(), 0755);
   const auto before = Snapshot();
 
-  Result check = Reader({"check", "sunset.png", "moon.gif"});
+  Result check = Reader({"check", "--name", "sunset.png", "moon.gif"});
   EXPECT_EQ(check.code, 1) << check.err;
   EXPECT_EQ(check.out, "present\tSUNSET\tsunset.png\nabsent\tMOON\tmoon.gif\n");
   EXPECT_EQ(check.err, "");

@@ -71,7 +71,7 @@ TEST_F(WindowAndTool, BesideTheOpenWindowTheToolReadsAndWritesAndTheWindowSeesIt
   const int result = RunProgram({[&] {
     EXPECT_NE(hwnd, 0);
     // Readers and writers of the tool answer at once while the window is open.
-    EXPECT_EQ(Tool({"check", "a.gif", "z.gif"}).out, "present\tA\ta.gif\nabsent\tZ\tz.gif\n");
+    EXPECT_EQ(Tool({"check", "--name", "a.gif", "z.gif"}).out, "present\tA\ta.gif\nabsent\tZ\tz.gif\n");
     EXPECT_EQ(Tool({"count"}).out, "3\n");
     EXPECT_EQ(Tool({"add", "--date", "03/06/96", "new.gif"}).out, "added\tNEW\tnew.gif\n");
     EXPECT_EQ(Tool({"delete", "C"}).out, "deleted\tC\n");
@@ -90,7 +90,7 @@ TEST_F(WindowAndTool, BesideTheOpenWindowTheToolReadsAndWritesAndTheWindowSeesIt
     std::strcpy(added.picid, "WINDOW");
     std::strcpy(added.date, "12/31/99");
     EXPECT_EQ(Fcpadd(hwnd, &added, 0), 0);
-    EXPECT_EQ(Tool({"check", "window.jpg"}).out, "present\tWINDOW\twindow.jpg\n");
+    EXPECT_EQ(Tool({"check", "--name", "window.jpg"}).out, "present\tWINDOW\twindow.jpg\n");
     EXPECT_TRUE(uitest::ChooseMenuCommand(hwnd, IDM_EXIT));
   }});
   EXPECT_EQ(result, 0);

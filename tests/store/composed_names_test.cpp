@@ -23,12 +23,12 @@ TEST_F(ComposedNames, BothSpellingsOfANameAreOneEntry) {
     ASSERT_EQ(AddOne(Named(first, 1)), AddResult::Added);
     EXPECT_EQ(CheckName(second, 1).result, CheckResult::Present);
     EXPECT_EQ(AddOne(Named(second, 1)), AddResult::Duplicate);
-    EXPECT_EQ(AddOne(Named(second, 2)), AddResult::Conflict);
+    EXPECT_EQ(AddOne(Named(second, 2)), AddResult::AddedPicture);
     EXPECT_EQ(fullcat::Count(), 1);
     EXPECT_EQ(Listed(), std::vector<std::string>{first}) << "shown as it was catalogued";
     ASSERT_TRUE(fullcat::Find(kOwner, second));
     const std::string_view gone[] = {second};
-    EXPECT_EQ(fullcat::Delete(kOwner, gone), std::vector<int>{0});
+    EXPECT_EQ(fullcat::Delete(kOwner, gone), std::vector<fullcat::DeleteResult>{fullcat::DeleteResult::Deleted});
     EXPECT_EQ(fullcat::Count(), 0);
     fullcat::Close();
     Fcpquit();

@@ -3,7 +3,8 @@
 // with the disk losing power after change k, for every k. Afterwards the catalogue must open
 // without complaint and keep its promise: every name reported added is found with the
 // fingerprint it was added with, every name reported deleted is gone, any other name that is
-// found has no fingerprint or one it was given, and no fingerprint is left without its record.
+// found has no fingerprint or one it was given, every further picture reported added is among
+// the pictures of its name, and no fingerprint or further picture is left without its record.
 
 #include <filesystem>
 #include <map>
@@ -23,6 +24,7 @@ struct Told {
   std::map<std::string, std::optional<names::Fingerprint>> added;
   std::set<std::string> deleted;
   std::map<std::string, std::vector<names::Fingerprint>> tried;  // since its last reported delete
+  std::map<std::string, std::vector<names::Fingerprint>> pictures;  // reported added beside a name's first
 };
 
 class FullCatalogueSweep : public FullCatalogueTest {
@@ -52,6 +54,7 @@ class FullCatalogueSweep : public FullCatalogueTest {
     }
     const std::vector<AddResult> results = fullcat::Add(kOwner, entries);
     for (std::size_t i = 0; i < entries.size(); ++i) {
+      if (results[i] == AddResult::AddedPicture) told.pictures[entries[i].name].push_back(*entries[i].fingerprint);
       // An add that the power cut short may be done or not.
       if (results[i] != AddResult::Added && power_cut_) told.deleted.erase(entries[i].name);
       if (results[i] != AddResult::Added) continue;
@@ -61,14 +64,19 @@ class FullCatalogueSweep : public FullCatalogueTest {
   }
 
   void Deletes(Told& told, const std::vector<std::string_view>& names) {
-    const std::vector<int> results = fullcat::Delete(kOwner, names);
+    const std::vector<fullcat::DeleteResult> results = fullcat::Delete(kOwner, names);
     for (std::size_t i = 0; i < names.size(); ++i) {
       const std::string name(names[i]);
+      const bool deleted = results[i] == fullcat::DeleteResult::Deleted;
       // A delete that the power cut short may be done or not: the name may be found or not.
-      if (results[i] != 0 && power_cut_) told.added.erase(name);
-      if (results[i] != 0) continue;
+      if (!deleted && power_cut_) {
+        told.added.erase(name);
+        told.pictures.erase(name);
+      }
+      if (!deleted) continue;
       told.added.erase(name);
       told.tried.erase(name);
+      told.pictures.erase(name);
       told.deleted.insert(name);
     }
   }
@@ -82,8 +90,13 @@ class FullCatalogueSweep : public FullCatalogueTest {
     Adds(told, {Named("PHOTO.JPG", 1), Named("IMG_20230103_215292.jpg", 2), Named("Beach day 15.png", 3),
                 Named("TYPED.GIF"), Named("café.jpg", 4), Named("DSC00001.JPG", 5)});
     Adds(told, {Named("PIC00001.JPG", 6)});
+    // Further pictures of both kinds of name, in a batch with a new 8.3 name: staged until it ends.
+    Adds(told, {Named("PIC00001.JPG", 9), Named("IMG_20230103_215292.jpg", 10), Named("NEWONE.JPG", 11),
+                Named("café.jpg", 12)});
     Deletes(told, {"Beach day 15.png", "PHOTO.JPG"});
     Adds(told, {Named("PHOTO.JPG", 7), Named("another long name.tif", 8)});
+    // A pass of both kinds takes the further pictures of its names with them.
+    Deletes(told, {"café.jpg", "NEWONE.JPG"});
   }
 
   // Opens the catalogue as it was left and holds it to the promise.
@@ -96,7 +109,15 @@ class FullCatalogueSweep : public FullCatalogueTest {
     // Before any lookup, which drops an orphan when it meets one: the opening must have.
     companion::Store store;
     EXPECT_EQ(store.Open(home.host("tavro/compfile.db"), false, false, 0), companion::OpenStatus::Opened);
-    std::vector<std::string> picids;
+    std::vector<std::string> picids, further;
+    EXPECT_TRUE(store.Keys(companion::Kind::FurtherPicture, &further));
+    for (const std::string& key : further) {
+      const auto owner = companion::OwnerOfFurtherPicture(key);
+      EXPECT_TRUE(owner) << "a key that names no owner";
+      if (!owner || owner->first != companion::Owner::EightThree) continue;
+      recform rec = Rec(owner->second);
+      EXPECT_EQ(Fcpget(kOwner, &rec), 0) << "a further picture of " << owner->second << " has lost its record";
+    }
     EXPECT_TRUE(store.Keys(companion::Kind::EightThreeFingerprint, &picids));
     for (const std::string& picid : picids) {
       recform rec = Rec(picid);
@@ -111,6 +132,15 @@ class FullCatalogueSweep : public FullCatalogueTest {
       }
     }
     for (const std::string& name : told.deleted) EXPECT_FALSE(fullcat::Find(kOwner, name)) << name;
+    for (const auto& [name, pictures] : told.pictures) {
+      const std::optional<fullcat::Entry> entry = fullcat::Find(kOwner, name);
+      EXPECT_TRUE(entry) << name << " was given a further picture";
+      if (!entry) continue;
+      std::vector<names::Fingerprint> found;
+      for (const fullcat::Entry& picture : fullcat::Pictures(kOwner, *entry)) found.push_back(*picture.fingerprint);
+      for (const names::Fingerprint& picture : pictures)
+        EXPECT_NE(std::find(found.begin(), found.end(), picture), found.end()) << name << " lost a further picture";
+    }
     for (const auto& [name, tried] : told.tried) {
       if (told.added.count(name)) continue;
       const std::optional<fullcat::Entry> entry = fullcat::Find(kOwner, name);

@@ -72,7 +72,7 @@ TEST_F(FullCatalogueTest, NamesThatOnlyBeginAlikeStayApart) {
   EXPECT_EQ(fullcat::Count(), 3);
 }
 
-TEST_F(FullCatalogueTest, AddTellsADuplicateFromAConflict) {
+TEST_F(FullCatalogueTest, AddTellsADuplicateFromAFurtherPictureOfTheName) {
   OpenBoth();
   ASSERT_EQ(AddAll({Named("PIC00001.JPG", 1), Named("Beach day.png", 2), Named("TYPED.GIF"), Named("typed name")}),
             std::vector<AddResult>(4, AddResult::Added));
@@ -82,11 +82,13 @@ TEST_F(FullCatalogueTest, AddTellsADuplicateFromAConflict) {
   };
   const Case cases[] = {
       {Named("pic00001.jpg", 1), AddResult::Duplicate},  // the same file again
-      {Named("PIC00001.JPG", 9), AddResult::Conflict},   // a camera's counter that started again
-      {Named("PIC00001.PNG", 9), AddResult::Conflict},   // the entry of picid PIC00001
+      {Named("PIC00001.JPG", 9), AddResult::AddedPicture},  // a camera's counter that started again
+      {Named("PIC00001.PNG", 9), AddResult::Duplicate},     // that picture, now under picid PIC00001
+      {Named("PIC00001.CR2", 10), AddResult::AddedPicture},  // a RAW beside its JPEG
       {Named("PIC00001.JPG"), AddResult::Duplicate},     // typed: nothing to compare with
       {Named("BEACH DAY.PNG", 2), AddResult::Duplicate},
-      {Named("Beach day.png", 3), AddResult::Conflict},
+      {Named("Beach day.png", 3), AddResult::AddedPicture},
+      {Named("beach DAY.png", 3), AddResult::Duplicate},
       {Named("TYPED.GIF", 4), AddResult::Duplicate},  // catalogued without a fingerprint
       {Named("Typed Name", 4), AddResult::Duplicate},
       {Named(""), AddResult::Invalid},
@@ -95,13 +97,24 @@ TEST_F(FullCatalogueTest, AddTellsADuplicateFromAConflict) {
       {Named(std::string(256, 'x')), AddResult::Invalid},
   };
   for (const Case& c : cases) EXPECT_EQ(AddOne(c.entry), c.result) << c.entry.name;
-  EXPECT_EQ(fullcat::Count(), 4) << "nothing changed";
-  EXPECT_EQ(fullcat::Find(kOwner, "PIC00001.JPG")->fingerprint, Print(1));
-  EXPECT_EQ(fullcat::Find(kOwner, "beach day.png")->fingerprint, Print(2));
+  EXPECT_EQ(fullcat::Count(), 4) << "names are counted, not pictures";
+  // The first picture of a name stays its entry; the others come after it.
+  auto prints = [&](const char* name) {
+    std::vector<names::Fingerprint> found;
+    for (const fullcat::Entry& picture : fullcat::Pictures(kOwner, *fullcat::Find(kOwner, name)))
+      found.push_back(*picture.fingerprint);
+    return found;
+  };
+  EXPECT_EQ(prints("PIC00001.JPG"), (std::vector{Print(1), Print(9), Print(10)})) << "further pictures in key order";
+  EXPECT_EQ(prints("beach day.png"), (std::vector{Print(2), Print(3)}));
 
-  EXPECT_EQ(AddAll({Named("new one.jpg", 5), Named("NEW ONE.JPG", 6), Named("NEW.JPG"), Named("new.png")}),
-            (std::vector<AddResult>{AddResult::Added, AddResult::Duplicate, AddResult::Added, AddResult::Duplicate}))
-      << "a name given twice in one batch is a duplicate the second time";
+  EXPECT_EQ(AddAll({Named("new one.jpg", 5), Named("NEW ONE.JPG", 6), Named("new one.JPG", 5), Named("NEW.JPG"),
+                    Named("new.png"), Named("NEW.GIF", 7), Named("CARD.JPG", 8), Named("card.jpg", 11)}),
+            (std::vector<AddResult>{AddResult::Added, AddResult::AddedPicture, AddResult::Duplicate, AddResult::Added,
+                                    AddResult::Duplicate, AddResult::Duplicate, AddResult::Added, AddResult::AddedPicture}))
+      << "a name given twice in one batch: the same picture is a duplicate, another one a further picture, and a "
+         "name without content tells nothing apart";
+  EXPECT_EQ(prints("CARD.JPG"), (std::vector{Print(8), Print(11)}));
   EXPECT_TRUE(messages.calls().empty());
 }
 
@@ -152,7 +165,10 @@ TEST_F(FullCatalogueTest, ListMergesBothKindsInKeyOrderAndDeleteTakesEachKind) {
   EXPECT_EQ(fullcat::ListFrom(kOwner, "", 10)[2].fingerprint, Print(2)) << "an 8.3 entry lists its fingerprint";
 
   const std::vector<std::string_view> gone = {"ZETA LONG.JPG", "b.gif", "nothing here.txt", "zeta long.jpg", "C.GIF"};
-  EXPECT_EQ(fullcat::Delete(kOwner, gone), (std::vector<int>{0, 0, 1, 1, 1}));
+  using fullcat::DeleteResult;
+  EXPECT_EQ(fullcat::Delete(kOwner, gone),
+            (std::vector<DeleteResult>{DeleteResult::Deleted, DeleteResult::Deleted, DeleteResult::NotCatalogued,
+                                       DeleteResult::NotCatalogued, DeleteResult::NotCatalogued}));
   EXPECT_EQ(Listed(), (std::vector<std::string>{"A.JPG", "alpha long.png", "Édith.png"}));
   EXPECT_EQ(fullcat::Count(), 3);
   EXPECT_EQ(CheckName("other.jpg", 2).result, CheckResult::Absent) << "a deleted entry's fingerprint went with it";
@@ -323,7 +339,7 @@ TEST_F(FullCatalogueTest, RecordsThatAnEarlierVersionMadeOfNamesOutsideAsciiAreF
   EXPECT_EQ(fullcat::Count(), 3);
 
   const std::vector<std::string_view> gone = {"café.jpg"};
-  EXPECT_EQ(fullcat::Delete(kOwner, gone), std::vector<int>{0});
+  EXPECT_EQ(fullcat::Delete(kOwner, gone), std::vector<fullcat::DeleteResult>{fullcat::DeleteResult::Deleted});
   EXPECT_FALSE(fullcat::Find(kOwner, "café.jpg"));
   EXPECT_EQ(Fcpcount(), 2);
 }
@@ -382,7 +398,7 @@ TEST_F(FullCatalogueTest, AnUnusableCompanionStoreIsNamedAndCostsNoEightThreeRec
       {Plant::Garbage, "it is not a database"},
       {Plant::Truncated, "it is damaged"},
       {Plant::Foreign, "it is a database of another program"},
-      {Plant::Newer, "it was written by a newer version of this program (schema 2)"},
+      {Plant::Newer, "it was written by a newer version of this program (schema 3)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
@@ -420,7 +436,7 @@ TEST_F(FullCatalogueTest, AnUnusableCompanionStoreIsNamedAndCostsNoEightThreeRec
         companion::Store made;
         ASSERT_EQ(made.Open(db, true, true, 0), companion::OpenStatus::Opened);
         made.Close();
-        RunSql(db, c.plant == Plant::Foreign ? "PRAGMA application_id = 7" : "PRAGMA user_version = 2");
+        RunSql(db, c.plant == Plant::Foreign ? "PRAGMA application_id = 7" : "PRAGMA user_version = 3");
         break;
       }
     }

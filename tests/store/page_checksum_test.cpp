@@ -64,7 +64,8 @@ void WriteUnsealedCopy(const std::string& from, const std::string& to) {
   sqlite3_finalize(schema);
   for (const std::string& sql : statements) Exec(db, sql);
   Exec(db, "INSERT INTO entries SELECT * FROM made.entries; INSERT INTO state SELECT * FROM made.state;"
-           "PRAGMA application_id = 1414943299; PRAGMA user_version = 1; DETACH made");
+           "PRAGMA application_id = 1414943299; PRAGMA user_version = " + std::to_string(companion::kSchemaVersion) +
+               "; DETACH made");
   sqlite3_close(db);
 }
 

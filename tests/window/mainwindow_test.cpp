@@ -45,7 +45,7 @@ TEST_F(WindowTest, OpensWithItsTitleAndMenuBarOverAWhiteClientArea) {
     EXPECT_TRUE(IsWindowVisible(hwnd));
     EXPECT_EQ(uitest::Text(hwnd), "Tavrolin Picture History");
     EXPECT_EQ(uitest::MenuBarTexts(hwnd),
-              (std::vector<std::string>{"&Search", "&ADD", "&Delete", "E&xit", "S&pecial", "&Help"}));
+              (std::vector<std::string>{"&Search", "&ADD", "&Delete", "E&xit", "S&pecial", "&Help", "Check &Card..."}));
     RECT client;
     ASSERT_TRUE(GetClientRect(hwnd, &client));
     EXPECT_EQ(uitest::PixelAt(hwnd, client.right / 2, client.bottom / 2), RGB(255, 255, 255));

@@ -33,9 +33,11 @@ TEST(ZekmenuTest, MenuBarItemsAndTheirCommands) {
     bar.push_back({item.text, item.popup.empty() ? item.id : 0});
     for (const MenuCommand& command : item.popup) popup.push_back({command.text, command.id});
   }
+  // The program's own menu as it always was, and the Check Card dialog's item after it.
   EXPECT_EQ(bar, (std::vector<MenuLine>{{"&Search", 10}, {"&ADD", 5}, {"&Delete", 2}, {"E&xit", 4},
-                                        {"S&pecial", 6}, {"&Help", 0}}));
-  EXPECT_TRUE(ZEKMENU.items.back().id == 0 && !ZEKMENU.items.back().popup.empty());
+                                        {"S&pecial", 6}, {"&Help", 0}, {"Check &Card...", 30}}));
+  const MenuBarItem& help = ZEKMENU.items[ZEKMENU.items.size() - 2];
+  EXPECT_TRUE(help.id == 0 && !help.popup.empty());
   EXPECT_EQ(popup, (std::vector<MenuLine>{{"&Help...", 20}, {"&ABOUT TAVROLIN...", 21}}));
 }
 

@@ -4,13 +4,16 @@
 // (QT_SCALE_FACTOR and the offscreen platform's screen, set in tests/window.cmake); the sizes here
 // are the screen's logical pixels, as the program sees them.
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QTimer>
 #include <QScreen>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "app/TAVROLIN.h"
+#include "app/window/checkcarddlg.h"
 #include "platform/user/helpengine.h"
 #include "platform/user/helpwindow.h"
 #include "platform/user/user.h"
@@ -91,6 +94,29 @@ TEST_F(WindowTest, EveryWindowLiesWhollyOnTheScreen) {
     uitest::PumpUntilIdle();
     EXPECT_TRUE(OnScreen(hwnd, "the main window in the corner"));
     OpenEveryDialog("in the corner");
+
+    // The Check Card dialog, which sizes itself to the screen, and the same grown past its edge.
+    bool checked = false;
+    QTimer::singleShot(50, [&checked] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* dialog = dynamic_cast<CheckCardDialog*>(widget);
+        if (!dialog || !dialog->isVisible()) continue;
+        checked = true;
+        auto frameOf = [dialog] {
+          const QRect frame = dialog->frameGeometry();
+          return RECT{frame.left(), frame.top(), frame.left() + frame.width(), frame.top() + frame.height()};
+        };
+        EXPECT_TRUE(OnScreen(frameOf(), "the Check Card dialog"));
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        dialog->resize(area.width() * 2, area.height() * 2);
+        uitest::PumpUntilIdle();
+        EXPECT_TRUE(OnScreen(frameOf(), "the Check Card dialog made larger than the screen"));
+        dialog->reject();
+      }
+    });
+    ASSERT_TRUE(uitest::ChooseMenuCommand(hwnd, IDM_CHECKCARD));
+    uitest::PumpUntilIdle();
+    EXPECT_TRUE(checked);
 
     // The help window, as the real help engine shows it over the main window.
     HelpCall contents{hwnd, hlp_filename, HELP_CONTENTS, 0, ""};

@@ -19,6 +19,8 @@ class ListControl : public ControlObject {
   virtual LPARAM rowData(int row) const = 0;
   virtual std::vector<int> selectedRows() const = 0;
   virtual int addRows(std::span<const ListRow> rows) = 0;
+  // SetListRowPictures: a list box shows them; a combo box has none.
+  virtual void setRowPictures(ListRowPicture) {}
 };
 
 inline std::shared_ptr<ListControl> FindList(HWND hwnd) { return FindWindowAs<ListControl>(hwnd); }

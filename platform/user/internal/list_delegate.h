@@ -7,6 +7,9 @@
 
 #include <QStyledItemDelegate>
 #include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
 
 class QAbstractItemView;
 
@@ -25,6 +28,11 @@ class ListRowDelegate : public QStyledItemDelegate {
   bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                  const QModelIndex& index) override;
 
+  // The picture of each row, for its tooltip (SetListRowPictures).
+  void setRowPicture(std::function<std::vector<std::uint8_t>(int row)> rowPicture) { rowPicture_ = std::move(rowPicture); }
+  // The tooltip of a row with a picture: the picture above the whole text, as rich text.
+  static QString PictureTip(const std::vector<std::uint8_t>& jpeg, const QString& text);
+
  private:
   void measure(int first, int last);
 
@@ -37,6 +45,7 @@ class ListRowDelegate : public QStyledItemDelegate {
   // The advance of each byte in the view's font (bytes past ASCII: the widest character).
   std::array<int, 256> advances_{};
   bool advancesKnown_ = false;
+  std::function<std::vector<std::uint8_t>(int row)> rowPicture_;
 };
 
 }  // namespace user_internal

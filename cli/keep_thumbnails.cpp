@@ -1,0 +1,87 @@
+#include "cli/keep_thumbnails.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+#include <vector>
+
+#include "pictures/picture_format.h"
+#include "pictures/picture_identity.h"
+#include "platform/kernel/dospath.h"
+#include "store/thumbnails.h"
+
+namespace {
+
+// Whether the file at path begins as a picture that can be decoded: a few bytes are read, so that
+// a video or a document is not read whole a second time for nothing.
+bool LooksLikePicture(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return false;
+  std::uint8_t start[pictures::kFormatSniffBytes];
+  struct stat info {};
+  ssize_t got = -1;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) got = ::read(fd, start, sizeof start);
+  ::close(fd);
+  return got > 0 && pictures::SniffPictureFormat({start, static_cast<std::size_t>(got)}) != pictures::PictureFormat::None;
+}
+
+std::optional<std::string> FolderOf(const char* homedir) {
+  return HostPath(homedir && *homedir ? homedir : ".");
+}
+
+}  // namespace
+
+int KeepThumbnails(const char* homedir, std::span<const AddedPicture> pictures, std::string* problem) {
+  if (!thumbs::Keeping() || pictures.empty()) return 0;
+  // What is kept already is not decoded again.
+  thumbs::ThumbnailFile kept;
+  const std::optional<std::string> folder = FolderOf(homedir);
+  if (folder) kept.Open(*folder, /*write=*/false);
+  std::vector<std::string> paths;
+  std::vector<const AddedPicture*> decoded;
+  for (const AddedPicture& picture : pictures) {
+    if (kept.IsOpen() && kept.Get(picture.content)) continue;
+    if (!LooksLikePicture(picture.path)) continue;
+    paths.push_back(picture.path);
+    decoded.push_back(&picture);
+  }
+  if (paths.empty()) return 0;
+  pictures::IdentifyOptions options;
+  options.thumbnail = true;
+  options.thumbnail_side = thumbs::kThumbnailSide;
+  kept.Close();
+  std::vector<pictures::PictureFileResult> reads = pictures::IdentifyPictureFiles(paths, options);
+
+  std::vector<thumbs::Thumbnail> made;
+  for (std::size_t i = 0; i < decoded.size(); ++i) {
+    pictures::PictureFileResult& read = reads[i];
+    const names::Fingerprint& content = decoded[i]->content;
+    // A file that changed since it was hashed would show another picture than the one catalogued.
+    if (read.status != names::FingerprintStatus::Done || read.picture.thumbnail_jpeg.empty() ||
+        read.fingerprint.size != content.size || read.fingerprint.hash != content.hash) {
+      continue;
+    }
+    made.push_back({content, std::move(read.picture.thumbnail_jpeg)});
+  }
+  return KeepDecodedThumbnails(homedir, made, problem);
+}
+
+int KeepDecodedThumbnails(const char* homedir, std::span<const thumbs::Thumbnail> thumbnails, std::string* problem) {
+  if (!thumbs::Keeping() || thumbnails.empty()) return 0;
+  const std::optional<std::string> folder = FolderOf(homedir);
+  thumbs::ThumbnailFile file;
+  if (!folder || !file.Open(*folder, /*write=*/true) || !file.Put(thumbnails)) {
+    if (problem) *problem = folder ? file.error() : "its folder is on a drive that is not mapped";
+    return -1;
+  }
+  return static_cast<int>(thumbnails.size());
+}
+
+std::vector<std::uint8_t> KeptThumbnail(const char* homedir, const names::Fingerprint& content) {
+  const std::optional<std::string> folder = FolderOf(homedir);
+  thumbs::ThumbnailFile file;
+  if (!folder || !file.Open(*folder, /*write=*/false)) return {};
+  return file.Get(content).value_or(std::vector<std::uint8_t>{});
+}

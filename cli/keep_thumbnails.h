@@ -1,0 +1,31 @@
+#pragma once
+// What an add does for the thumbnails of what it catalogued (store/thumbnails.h): each new
+// entry's file is decoded at a reduced scale, and its thumbnail kept beside the catalogue by the
+// content it shows, once the entries are durable. The add of the window, of tavrolin-cli and of
+// an import all come here, so that each keeps the same thumbnails.
+
+#include <span>
+#include <string>
+#include <vector>
+
+#include "names/fingerprint.h"
+#include "store/thumbnails.h"
+
+struct AddedPicture {
+  std::string path;              // the file that was catalogued
+  names::Fingerprint content;    // as it was catalogued
+};
+
+// Keeps the thumbnails of pictures in the catalogue homedir (a DOS path, as the store has it),
+// unless thumbs::Keeping() says not to. A file that is no picture, that cannot be decoded or that
+// changed since it was catalogued gets none, and one kept already is left as it is. Returns the
+// thumbnails kept, or -1 when the file of
+// thumbnails could not be written; why is then in *problem. Never changes the catalogue.
+int KeepThumbnails(const char* homedir, std::span<const AddedPicture> pictures, std::string* problem = nullptr);
+
+// Keeps thumbnails made already (decoded in the read that hashed their files), as above.
+int KeepDecodedThumbnails(const char* homedir, std::span<const thumbs::Thumbnail> thumbnails,
+                          std::string* problem = nullptr);
+
+// The thumbnail kept for content in the catalogue homedir: a JPEG's bytes, or empty when none is.
+std::vector<std::uint8_t> KeptThumbnail(const char* homedir, const names::Fingerprint& content);
