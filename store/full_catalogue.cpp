@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdint>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <cstring>
 #include <set>
 #include <unordered_set>
@@ -787,6 +789,110 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
     if (failed) break;
   }
   DropQuietly(stale);
+  return entries;
+}
+
+namespace {
+
+// Whether key stands among the keys of picid's record: picid, a NUL, and more. Only then does the
+// record's ext decide where picid sorts against key; otherwise picid alone does, since the keys of
+// a record are picid and picid, NUL and ext.
+bool SharesBase(std::string_view key, std::string_view picid) {
+  return key.size() > picid.size() && key[picid.size()] == '\0' && key.compare(0, picid.size(), picid) == 0;
+}
+
+// The 8.3 side of a listing: the table's picids from start_key on, and the keys of those whose
+// order needs their record, read once each.
+class TablePicids {
+ public:
+  TablePicids(HWND hwnd, const std::string& start_key, int count, std::span<tabform> slots) : hwnd_(hwnd) {
+    // The table is asked from the first picid that may hold such a key; a picid whose key is still
+    // before start_key (a prefix of it) is passed over, and the table asked for more when a whole
+    // block of them went.
+    const std::string from = start_key.substr(0, std::min(start_key.find('\0'), std::size_t{8}));
+    std::vector<tabform> own;
+    std::size_t want = static_cast<std::size_t>(count);
+    if (slots.size() < want) {
+      own.resize(want);
+      slots = own;
+    }
+    for (;;) {
+      const int got = Fcplist(hwnd, from.c_str(), slots.data(), static_cast<int>(want));
+      picids_.clear();
+      for (int s = 0; s < got; ++s) {
+        std::string picid = Terminated(slots[s].picid, sizeof slots[s].picid);
+        if (!Before(picid, start_key)) picids_.push_back(std::move(picid));
+      }
+      if (picids_.size() >= static_cast<std::size_t>(count) || got < static_cast<int>(want) || want > INT32_MAX / 2) break;
+      want *= 2;
+      own.resize(want);
+      slots = own;
+    }
+  }
+
+  const std::vector<std::string>& picids() const { return picids_; }
+
+  // Whether picid sorts before key.
+  bool Before(const std::string& picid, std::string_view key) {
+    return SharesBase(key, picid) ? std::string_view(RecordKeyOf(picid)) < key : std::string_view(picid) < key;
+  }
+
+ private:
+  // The key of picid's record; picid itself when it has none that bears its name (a damaged
+  // record, listed as BADREC, sorts where the table has it).
+  const std::string& RecordKeyOf(const std::string& picid) {
+    auto known = keys_.find(picid);
+    if (known != keys_.end()) return known->second;
+    std::optional<recform> rec = StoredRecord(hwnd_, picid);
+    return keys_.emplace(picid, rec && RecordPicid(*rec) == picid ? RecordKey(*rec) : picid).first->second;
+  }
+
+  HWND hwnd_;
+  std::vector<std::string> picids_;
+  std::map<std::string, std::string> keys_;
+};
+
+Entry ListedEntry(HWND hwnd, const std::string& picid, ListDetail detail) {
+  Entry entry;
+  if (detail == ListDetail::Records) {
+    if (std::optional<Entry> found = LookUp(hwnd, picid, names::SplitFileName(picid)).entry) entry = std::move(*found);
+  }
+  if (entry.name.empty()) entry.name = picid;
+  entry.base = picid;
+  return entry;
+}
+
+}  // namespace
+
+std::vector<Entry> List(HWND hwnd, std::string_view start, ListStart how, int count, ListDetail detail,
+                        std::span<tabform> slots) {
+  std::vector<Entry> entries;
+  if (count <= 0) return entries;
+  // Both kinds from one state; a catalogue of 8.3 names only is one call of the table.
+  std::optional<ReadTogether> together;
+  if (Usable()) together.emplace();
+  std::string start_key(start);
+  if (how == ListStart::Name && !start.empty()) {
+    const CatalogueName split = names::SplitFileName(start);
+    start_key = split.problem == names::NameProblem::None ? split.key : names::FoldKey(start);
+  }
+
+  std::vector<Row> rows;
+  if (Usable() && (!layer.store.ListFrom(Kind::FullName, start_key, count, &rows) || !MergeStaged(start_key, count, &rows))) {
+    ShowProblem(hwnd, layer.store.Error());
+    rows.clear();
+  }
+  TablePicids table(hwnd, start_key, count, slots);
+  const std::vector<std::string>& picids = table.picids();
+
+  std::size_t p = 0, f = 0;
+  while (static_cast<int>(entries.size()) < count && (p < picids.size() || f < rows.size())) {
+    if (f >= rows.size() || (p < picids.size() && table.Before(picids[p], rows[f].key))) {
+      entries.push_back(ListedEntry(hwnd, picids[p++], detail));
+    } else {
+      entries.push_back(EntryOfRow(rows[f++]));
+    }
+  }
   return entries;
 }
 

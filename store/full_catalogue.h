@@ -130,8 +130,35 @@ std::optional<Entry> Find(HWND hwnd, std::string_view name);
 std::optional<Entry> FindTyped(HWND hwnd, std::string_view name);
 
 // At most count entries, from the first whose name sorts at or after start, in catalogue order:
-// by key (names/catalogue_name.h: an 8.3 entry by its picid), 8.3 and full names merged.
+// by key (names/catalogue_name.h: an 8.3 entry by its record's picid and ext), 8.3 and full names
+// merged, each picid once, every entry with its record and fingerprint: the pages of an export,
+// which go on from the key of the last entry written.
 std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count);
+
+// How a listing's start is read.
+enum class ListStart {
+  Key,   // as a key of the 8.3 table, as it stands: what the key rule made of a typed text, or a
+         // picid that a listing gave
+  Name,  // as a name, by its key (names/catalogue_name.h); a text that no file can have is folded
+};
+
+// What a listing gives of an 8.3 entry.
+enum class ListDetail {
+  Names,    // its picid as the table holds it, in name and base, and nothing else: no record is
+            // read but where a full name of the same base decides the order
+  Records,  // as Find gives it (record and fingerprint), with base still the table's picid, so
+            // that a damaged record is BADREC as the table lists it
+};
+
+// The listing of the match lists of the dialogs and of tavrolin-cli list: at most count entries,
+// the 8.3 table's and the full names merged in catalogue order, from the first that sorts at or
+// after start. The 8.3 names come as the table lists them (a picid that it holds more than once,
+// as every damaged record is BADREC, once for each), through slots when the caller gives a block
+// of at least count (the dialogs' match block), so that a catalogue of 8.3 names only is asked
+// exactly one Fcplist of count from the key, as it always was. A full name shows as catalogued.
+// A failure of the full names shows its message and lists the 8.3 names alone.
+std::vector<Entry> List(HWND hwnd, std::string_view start, ListStart how, int count, ListDetail detail,
+                        std::span<tabform> slots = {});
 
 // Deletes names, each as FcpdelMany or its companion counterpart would: 0 deleted, 1 not
 // catalogued, 2 failed (message shown). Full and 8.3 names go together or stay together: a

@@ -146,6 +146,40 @@ TEST_F(FullNameDialogTest, TheListAndMoreGoInCatalogueOrderAcrossBothKinds) {
   EXPECT_EQ(Rows().front(), "PIC00010");
 }
 
+// Each change of the edit lists from the store without reading the records of rows it shows; a
+// record is read only where a full name of the same base stands beside its picid, whose ext then
+// decides which comes first, as the command line's listing orders them.
+TEST_F(FullNameDialogTest, EachKeyReadsARecordOnlyWhereAFullNameOfItsBaseDecidesTheOrder) {
+  MakeWholeCatalogue(Names(20), {Full("pic00004.a b"), Full("pic00010.x y"), Full("PIC00012 edited.png")});
+  OpenFind();
+  struct Case {
+    const char* text;
+    Strings firstRows;
+    long recordsRead;  // each a seek of the data file
+  } cases[] = {
+      {"PIC0000", {"PIC00000", "PIC00001", "PIC00002", "PIC00003", "pic00004.a b", "PIC00004"}, 2},
+      {"PIC00004", {"pic00004.a b", "PIC00004", "PIC00005"}, 2},  // the ext "A B" sorts before GIF
+      {"PIC00010", {"PIC00010", "pic00010.x y", "PIC00011", "PIC00012", "PIC00012 edited.png"}, 1},
+      {"PIC00012 E", {"PIC00012 edited.png", "PIC00013"}, 0},
+      {"PIC00013", {"PIC00013", "PIC00014"}, 0},
+  };
+  // What a change costs beside its rows (the look at whether the catalogue is current): that of
+  // a key after which no full name stands.
+  faults::Reset();
+  SetDlgItemText(hDlg, kNameEditId, "PIC00019");
+  ASSERT_EQ(Rows(), Strings{"PIC00019"});
+  const long besideRows = faults::FileCallsMade(FileCall::Seek);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    faults::Reset();
+    SetDlgItemText(hDlg, kNameEditId, c.text);
+    const Strings rows = Rows();
+    ASSERT_GE(rows.size(), c.firstRows.size());
+    EXPECT_EQ(Strings(rows.begin(), rows.begin() + static_cast<long>(c.firstRows.size())), c.firstRows);
+    EXPECT_EQ(faults::FileCallsMade(FileCall::Seek) - besideRows, c.recordsRead);
+  }
+}
+
 TEST_F(FullNameDialogTest, BothDialogsShowALongNameWholeOnceMadeLargerWithTheButtonsBesideAndBelow) {
   MakeWholeCatalogue({"BEACH"}, {Full("PXL_20240601_101112345.jpg")});
   for (const bool search : {true, false}) {
