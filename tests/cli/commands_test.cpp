@@ -116,7 +116,7 @@ TEST_F(CliInfo, ShowsTheStoredRecordOfAnEightThreeNameFoundByTheSearchKey) {
   }
 }
 
-TEST_F(CliInfo, FindsWhatTheSearchDialogFindsForEveryTypedName) {
+TEST_F(CliInfo, FindsAndListsWhatTheSearchDialogFindsAndListsForEveryTypedName) {
   std::vector<std::string> add = {"add", "--date", "03/06/96"};
   for (const char* name : typed_names::kEightThree) add.push_back(std::string(name) + ".gif");
   for (const char* name : typed_names::kFull) add.push_back(name);
@@ -127,6 +127,9 @@ TEST_F(CliInfo, FindsWhatTheSearchDialogFindsForEveryTypedName) {
     if (c.found) {
       EXPECT_EQ(run.out.substr(0, run.out.find('\t')), c.found) << c.text;
     }
+    RunResult listed = Run({"list", "-n", "1", c.text});
+    EXPECT_EQ(listed.code, 0) << c.text;
+    EXPECT_EQ(listed.out, c.listed ? std::string(c.listed) + "\n" : "") << c.text;
   }
 }
 

@@ -102,7 +102,7 @@ TEST_F(FullNameDialogTest, SearchTakesALongNameWholeAndAShortOneByTheKeyRule) {
   EXPECT_TRUE(boxes.calls().empty());
 }
 
-TEST_F(FullNameDialogTest, SearchFindsWhatTheCommandLineFindsForEveryTypedName) {
+TEST_F(FullNameDialogTest, SearchFindsAndListsWhatTheCommandLineFindsAndListsForEveryTypedName) {
   std::vector<fullcat::NewEntry> full;
   for (const char* name : typed_names::kFull) full.push_back(Full(name));
   MakeWholeCatalogue(Strings(typed_names::kEightThree.begin(), typed_names::kEightThree.end()), full);
@@ -110,6 +110,8 @@ TEST_F(FullNameDialogTest, SearchFindsWhatTheCommandLineFindsForEveryTypedName) 
   for (const typed_names::Case& c : typed_names::kCases) {
     SCOPED_TRACE(c.text);
     Type(c.text);
+    const Strings listed = Rows();
+    EXPECT_EQ(listed.empty() ? "(none)" : listed.front(), c.listed ? c.listed : "(none)");
     uitest::Click(hDlg, kActionButtonId);
     EXPECT_EQ(ResultBox(), c.found ? kWasFound : kNotFound);
     // The list starts from what was looked up, so a name found is its first row.
