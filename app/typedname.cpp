@@ -32,3 +32,11 @@ std::optional<TypedLookup> LookupOfTypedText(std::string_view text, EmptyText em
   lookup.name = picid;
   return lookup;
 }
+
+fullcat::Asked AskedOf(const TypedLookup& lookup) {
+  return lookup.whole ? fullcat::Asked::Name : fullcat::Asked::Key;
+}
+
+fullcat::Found FindLookup(HWND hwnd, const TypedLookup& lookup) {
+  return fullcat::LookUpName(hwnd, lookup.name, AskedOf(lookup), fullcat::Match::OrWithAnExtension);
+}

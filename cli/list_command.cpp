@@ -24,19 +24,19 @@ bool WriteListed(const fullcat::Entry& entry, bool withRecord, Output& io) {
 // before.
 struct Start {
   std::string name;
-  fullcat::ListStart how = fullcat::ListStart::Key;
+  fullcat::Asked how = fullcat::Asked::Key;
 };
 
 Start StartOfTyped(const std::string& text) {
   // With EmptyText::Blank there is always a lookup.
   const TypedLookup lookup = LookupOfTypedText(text, EmptyText::Blank).value_or(TypedLookup{});
-  return {lookup.name, lookup.whole ? fullcat::ListStart::Name : fullcat::ListStart::Key};
+  return {lookup.name, AskedOf(lookup)};
 }
 
 // The start of the page after an entry: an 8.3 entry goes on from its picid as the table has it,
 // a full one from its whole name.
 Start StartOfEntry(const fullcat::Entry& entry) {
-  return entry.full ? Start{entry.name, fullcat::ListStart::Name} : Start{entry.base, fullcat::ListStart::Key};
+  return entry.full ? Start{entry.name, fullcat::Asked::Name} : Start{entry.base, fullcat::Asked::Key};
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/TAVROLIN.h"
+#include "app/typedname.h"
 #include "cli/commands.h"
 #include "cli/entry_record.h"
 #include "cli/escaping.h"
@@ -137,11 +138,14 @@ ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles) {
 }
 
 ExitCode ShowInfo(const std::string& name, Output& io) {
-  const std::string asked = TypedName(name);
+  // With EmptyText::Blank there is always a lookup.
+  const TypedLookup lookup = LookupOfTypedText(name, EmptyText::Blank).value_or(TypedLookup{});
+  const std::string& asked = lookup.name;
   long before = io.log.shown();
-  std::optional<fullcat::Entry> entry = fullcat::FindTyped(hwnd, asked);
+  const fullcat::Found found = FindLookup(hwnd, lookup);
+  const std::optional<fullcat::Entry>& entry = found.entry;
   if (!entry) {
-    if (io.log.shown() != before) return ExitCode::Failure;
+    if (found.failed || io.log.shown() != before) return ExitCode::Failure;
     // The note is the answer, not an error: with -q the exit code gives it alone.
     if (io.report.format() != OutputFormat::None) {
       // A text that is no file name may leave the key rule an empty key: the note names the text.

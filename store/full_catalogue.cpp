@@ -207,12 +207,8 @@ bool MergeStaged(const std::string& start_key, int count, std::vector<Row>* rows
   return true;
 }
 
-// What a name is in the catalogue: its entry, or nothing; failed after a failure's message (an
-// 8.3 record is then still given, without the fingerprint that could not be read).
-struct Lookup {
-  std::optional<Entry> entry;
-  bool failed = false;
-};
+// What a name is in the catalogue (Found, full_catalogue.h).
+using Lookup = Found;
 
 Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
   Lookup answer;
@@ -701,18 +697,22 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerpr
   return answer;
 }
 
-std::optional<Entry> Find(HWND hwnd, std::string_view name) {
+Found LookUpName(HWND hwnd, std::string_view name, Asked how, Match match) {
   const ReadTogether reading;
-  return LookUp(hwnd, name, names::SplitFileName(name)).entry;
-}
-
-std::optional<Entry> FindTyped(HWND hwnd, std::string_view name) {
-  const ReadTogether reading;
+  if (how == Asked::Key) {
+    Found found;
+    std::vector<std::string> stale;
+    if (std::optional<recform> rec = StoredRecord(hwnd, name)) {
+      found.entry = EntryOfRecord(*rec, RecordFingerprint(hwnd, *rec, &stale, &found.failed));
+    }
+    DropQuietly(stale);
+    return found;
+  }
   const CatalogueName split = names::SplitFileName(name);
-  Lookup found = LookUp(hwnd, name, split);
-  if (found.entry || found.failed || split.problem != names::NameProblem::None || split.kind != NameKind::Full ||
-      split.has_dot || !Usable())
-    return std::move(found.entry);
+  Found found = LookUp(hwnd, name, split);
+  if (found.entry || found.failed || match == Match::Whole || split.problem != names::NameProblem::None ||
+      split.kind != NameKind::Full || split.has_dot || !Usable())
+    return found;
   // The keys of that name with an extension are the base's key, the NUL and the extension's, and
   // the NUL sorts below every byte of a name, so the first of them is the first key from there.
   std::string with_extension = split.key;
@@ -720,10 +720,21 @@ std::optional<Entry> FindTyped(HWND hwnd, std::string_view name) {
   std::vector<Row> rows;
   if (!layer.store.ListFrom(Kind::FullName, with_extension, 1, &rows) || !MergeStaged(with_extension, 1, &rows)) {
     ShowProblem(hwnd, layer.store.Error());
-    return std::nullopt;
+    found.failed = true;
+    return found;
   }
-  if (rows.empty() || rows.front().key.compare(0, with_extension.size(), with_extension) != 0) return std::nullopt;
-  return EntryOfRow(rows.front());
+  if (!rows.empty() && rows.front().key.compare(0, with_extension.size(), with_extension) == 0) {
+    found.entry = EntryOfRow(rows.front());
+  }
+  return found;
+}
+
+std::optional<Entry> Find(HWND hwnd, std::string_view name) {
+  return LookUpName(hwnd, name, Asked::Name, Match::Whole).entry;
+}
+
+std::optional<Entry> FindTyped(HWND hwnd, std::string_view name) {
+  return LookUpName(hwnd, name, Asked::Name, Match::OrWithAnExtension).entry;
 }
 
 std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
@@ -864,7 +875,7 @@ Entry ListedEntry(HWND hwnd, const std::string& picid, ListDetail detail) {
 
 }  // namespace
 
-std::vector<Entry> List(HWND hwnd, std::string_view start, ListStart how, int count, ListDetail detail,
+std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count, ListDetail detail,
                         std::span<tabform> slots) {
   std::vector<Entry> entries;
   if (count <= 0) return entries;
@@ -872,7 +883,7 @@ std::vector<Entry> List(HWND hwnd, std::string_view start, ListStart how, int co
   std::optional<ReadTogether> together;
   if (Usable()) together.emplace();
   std::string start_key(start);
-  if (how == ListStart::Name && !start.empty()) {
+  if (how == Asked::Name && !start.empty()) {
     const CatalogueName split = names::SplitFileName(start);
     start_key = split.problem == names::NameProblem::None ? split.key : names::FoldKey(start);
   }

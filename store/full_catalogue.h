@@ -118,15 +118,38 @@ struct CheckAnswer {
 // a copy gets a time of its own. A name that no file can have is Absent.
 CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<names::Fingerprint>& fingerprint);
 
-// The entry of a name, or nothing when it is not catalogued (or after a failure's message; an
-// 8.3 name's record is still given then, without the fingerprint that could not be read).
+// How a name given to a lookup or a listing is read.
+enum class Asked {
+  Key,   // as a key of the 8.3 table, as it stands: what the key rule made of a typed text, or a
+         // picid that a listing gave; the table is asked it as Fcpget and Fcplist are
+  Name,  // as a name, by its key (names/catalogue_name.h); a text that no file can have is folded
+};
+
+// Whether a full name asked for without an extension dot is found by an entry of that name with
+// an extension, as an 8.3 name finds its record whatever its extension.
+enum class Match { Whole, OrWithAnExtension };
+
+// What a lookup found: the entry, or nothing; failed after a failure's message (an 8.3 name's
+// record is then still given, without the fingerprint that could not be read).
+struct Found {
+  std::optional<Entry> entry;
+  bool failed = false;
+};
+
+// The lookup of a name: the one that Search's "was found", Info, tavrolin-cli info and check ask.
+// A key finds the record of that picid as Fcpget does ("BADREC" the first damaged record, with the
+// name that made it bad). A name finds its entry by its whole key; with Match::OrWithAnExtension a
+// full name typed without an extension dot that no entry has finds the first entry in catalogue
+// order of that name with one ("IMG_1" finds IMG_1.jpg before IMG_1.png). Adds, checks and
+// deletions match whole: a file without an extension is another file than one with it.
+Found LookUpName(HWND hwnd, std::string_view name, Asked how, Match match);
+
+// LookUpName's entry of a name matched whole: nothing when it is not catalogued (or after a
+// failure's message; an 8.3 name's record is still given then, without its fingerprint).
 // The name is taken whole, never cut: "ABCDEFGHIJ" finds nothing when only "ABCDEFGH" is catalogued.
 std::optional<Entry> Find(HWND hwnd, std::string_view name);
 
-// The entry that a typed name asks about (Search, info NAME): Find's, and for a full name typed
-// without an extension dot that no entry has, the first entry in catalogue order of that name with
-// an extension ("IMG_1" finds IMG_1.jpg before IMG_1.png, as an 8.3 name finds the first of its
-// records). Adds, checks and deletions go by Find: a file without an extension is another file.
+// LookUpName's entry of a name with Match::OrWithAnExtension.
 std::optional<Entry> FindTyped(HWND hwnd, std::string_view name);
 
 // At most count entries, from the first whose name sorts at or after start, in catalogue order:
@@ -135,12 +158,6 @@ std::optional<Entry> FindTyped(HWND hwnd, std::string_view name);
 // which go on from the key of the last entry written.
 std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count);
 
-// How a listing's start is read.
-enum class ListStart {
-  Key,   // as a key of the 8.3 table, as it stands: what the key rule made of a typed text, or a
-         // picid that a listing gave
-  Name,  // as a name, by its key (names/catalogue_name.h); a text that no file can have is folded
-};
 
 // What a listing gives of an 8.3 entry.
 enum class ListDetail {
@@ -157,7 +174,7 @@ enum class ListDetail {
 // of at least count (the dialogs' match block), so that a catalogue of 8.3 names only is asked
 // exactly one Fcplist of count from the key, as it always was. A full name shows as catalogued.
 // A failure of the full names shows its message and lists the 8.3 names alone.
-std::vector<Entry> List(HWND hwnd, std::string_view start, ListStart how, int count, ListDetail detail,
+std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count, ListDetail detail,
                         std::span<tabform> slots = {});
 
 // Deletes names, each as FcpdelMany or its companion counterpart would: 0 deleted, 1 not

@@ -55,9 +55,9 @@ struct MatchRow {
 // The names from start on, at most count, in catalogue order: the store's one listing of both
 // kinds, whose 8.3 names come through the block as Fcplist has always written them.
 std::vector<MatchRow> Matches(const MatchBlock& block, const TypedLookup& start, int count) {
-  const fullcat::ListStart how = start.whole ? fullcat::ListStart::Name : fullcat::ListStart::Key;
   std::vector<MatchRow> rows;
-  for (fullcat::Entry& entry : fullcat::List(hwnd, start.name, how, count, fullcat::ListDetail::Names, block.matches())) {
+  for (fullcat::Entry& entry :
+       fullcat::List(hwnd, start.name, AskedOf(start), count, fullcat::ListDetail::Names, block.matches())) {
     rows.push_back({std::move(entry.name), entry.full});
   }
   return rows;

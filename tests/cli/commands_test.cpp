@@ -133,6 +133,25 @@ TEST_F(CliInfo, FindsAndListsWhatTheSearchDialogFindsAndListsForEveryTypedName) 
   }
 }
 
+// A record that only another program could have made, under a key that is no file name, is found
+// by the key rule's key as the Search dialog finds it with Fcpget.
+TEST_F(CliInfo, FindsARecordUnderAKeyThatIsNoFileNameAsTheSearchDialogDoes) {
+  WriteCatalogue({Record("X/Y", "GIF", "03/06/96"), Record("A:B", "", "03/07/96")});
+  struct Case {
+    const char* typed;
+    const char* out;
+  } cases[] = {
+      {"x/y", "X/Y\tGIF\t03/06/96\n"},
+      {"x/y.png", "X/Y\tGIF\t03/06/96\n"},
+      {"a:b", "A:B\t\t03/07/96\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = Run({"info", c.typed});
+    EXPECT_EQ(run.code, 0) << c.typed;
+    EXPECT_EQ(run.out, c.out) << c.typed;
+  }
+}
+
 TEST_F(CliInfo, ExitsOneForANameNotCatalogued) {
   ASSERT_EQ(Run({"add", "--date", "03/06/96", "sunset.gif", "ABCDEFGH.png"}).code, 0);
   struct Case {
