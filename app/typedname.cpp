@@ -40,3 +40,14 @@ fullcat::Asked AskedOf(const TypedLookup& lookup) {
 fullcat::Found FindLookup(HWND hwnd, const TypedLookup& lookup) {
   return fullcat::LookUpName(hwnd, lookup.name, AskedOf(lookup), fullcat::Match::OrWithAnExtension);
 }
+
+std::optional<TypedLookup> LookupInCatalogue(std::string_view text, EmptyText empty) {
+  std::optional<TypedLookup> lookup = LookupOfTypedText(text, empty);
+  text = text.substr(0, text.find('\0'));
+  if (lookup && lookup->whole && text.starts_with('.') && !fullcat::HasFullNames()) {
+    char picid[kKeyTextBuffer];
+    KeyRule(text, empty, picid);
+    lookup = TypedLookup{false, picid};
+  }
+  return lookup;
+}

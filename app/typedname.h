@@ -34,6 +34,13 @@ struct TypedLookup {
 // EmptyText::Refuse.
 std::optional<TypedLookup> LookupOfTypedText(std::string_view text, EmptyText empty);
 
+// LookupOfTypedText as the catalogue in use takes it, the lookup of the dialogs' name edit and of
+// tavrolin-cli's NAME and FROM: in a catalogue that holds no full name, a text that starts with
+// "." goes by the key rule, as the dialogs always took it (the empty key: the list from the first
+// name, and "not found"), since no entry there can be found by it whole; where full names are
+// catalogued it is taken whole, so that ".a.jpg" finds its entry and lists from where it stands.
+std::optional<TypedLookup> LookupInCatalogue(std::string_view text, EmptyText empty);
+
 // How the catalogue is asked about a lookup: a full name by its key, a key as the key rule made it.
 fullcat::Asked AskedOf(const TypedLookup& lookup);
 

@@ -29,7 +29,7 @@ struct Start {
 
 Start StartOfTyped(const std::string& text) {
   // With EmptyText::Blank there is always a lookup.
-  const TypedLookup lookup = LookupOfTypedText(text, EmptyText::Blank).value_or(TypedLookup{});
+  const TypedLookup lookup = LookupInCatalogue(text, EmptyText::Blank).value_or(TypedLookup{});
   return {lookup.name, AskedOf(lookup)};
 }
 

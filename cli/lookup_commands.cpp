@@ -139,7 +139,7 @@ ExitCode CheckFiles(FileList& files, bool onlyNew, Output& io, int batchFiles) {
 
 ExitCode ShowInfo(const std::string& name, Output& io) {
   // With EmptyText::Blank there is always a lookup.
-  const TypedLookup lookup = LookupOfTypedText(name, EmptyText::Blank).value_or(TypedLookup{});
+  const TypedLookup lookup = LookupInCatalogue(name, EmptyText::Blank).value_or(TypedLookup{});
   const std::string& asked = lookup.name;
   long before = io.log.shown();
   const fullcat::Found found = FindLookup(hwnd, lookup);

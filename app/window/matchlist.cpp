@@ -40,7 +40,7 @@ std::string NameEditText(HWND hDlg) {
 }
 
 std::optional<TypedLookup> ReadLookup(HWND hDlg, EmptyText empty) {
-  return LookupOfTypedText(NameEditText(hDlg), empty);
+  return LookupInCatalogue(NameEditText(hDlg), empty);
 }
 
 namespace {

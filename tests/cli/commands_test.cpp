@@ -204,6 +204,17 @@ TEST_F(CliList, ListsFromAKeyInCatalogueOrder) {
   }
 }
 
+// A text that starts with "." is the Search dialog's: the empty key where only 8.3 names are
+// catalogued, so the listing starts at the first name; a full name where full names are.
+TEST_F(CliList, ADotFirstStartsWhereTheSearchDialogStarts) {
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "(b).gif", "./-a.gif", "c.gif"}).code, 0);
+  EXPECT_EQ(Run({"list", ".gif"}).out, "(B)\n-A\nC\n");
+  EXPECT_EQ(Run({"info", ".gif"}).code, 1);
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", ".profile"}).code, 0);
+  EXPECT_EQ(Run({"list", ".gif"}).out, ".profile\nC\n");
+  EXPECT_EQ(Run({"info", ".PROFILE"}).out, ".profile\t\t03/06/96\n");
+}
+
 TEST_F(CliList, AnEmptyCatalogueListsNothing) {
   RunResult run = Run({"list"});
   EXPECT_EQ(run.code, 0);
