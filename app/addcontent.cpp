@@ -1,7 +1,14 @@
 #include "app/addcontent.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <map>
+#include <tuple>
+#include <utility>
+
+#include "names/catalogue_name.h"
 
 FileContent ContentOfReading(const names::FingerprintResult& reading) {
   FileContent content;
@@ -39,4 +46,101 @@ bool AddTakes(const FileContent& content) {
 std::string UnreadableReason(const FileContent& content) {
   if (content.state == ContentState::Changing) return "changed while read";
   return std::string("cannot read: ") + std::strerror(content.error);
+}
+
+namespace {
+
+bool SameContent(const std::optional<names::Fingerprint>& a, const std::optional<names::Fingerprint>& b) {
+  return a && b && a->size == b->size && a->hash == b->hash;
+}
+
+// What the catalogue holds of each entry before the add: only where an answer can differ from the
+// store's own (a fingerprint to compare, a full name's spelling), in slices of one read.
+std::vector<std::optional<fullcat::CheckAnswer>> LookBefore(HWND hwnd, std::span<const fullcat::NewEntry> entries,
+                                                            const std::vector<names::CatalogueName>& splits) {
+  constexpr std::size_t kSliceNames = 1024;
+  std::vector<std::optional<fullcat::CheckAnswer>> before(entries.size());
+  std::optional<fullcat::OneRead> slice;
+  std::size_t inSlice = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (splits[i].problem != names::NameProblem::None) continue;
+    if (!entries[i].fingerprint && splits[i].kind != names::NameKind::Full) continue;
+    if (!slice || inSlice == kSliceNames) {
+      slice.reset();
+      slice.emplace(hwnd);
+      inSlice = 0;
+    }
+    ++inSlice;
+    before[i] = fullcat::Check(hwnd, entries[i].name, entries[i].fingerprint);
+  }
+  return before;
+}
+
+}  // namespace
+
+std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries) {
+  std::vector<names::CatalogueName> splits;
+  splits.reserve(entries.size());
+  for (const fullcat::NewEntry& entry : entries) splits.push_back(names::SplitFileName(entry.name));
+  const std::vector<std::optional<fullcat::CheckAnswer>> before = LookBefore(hwnd, entries, splits);
+  const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+
+  std::vector<AddAnswer> answers(entries.size());
+  std::map<std::string, std::size_t> firstOfName;  // by the identity the store gives a name
+  std::map<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>, std::size_t> firstOfContent;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    AddAnswer& answer = answers[i];
+    const fullcat::AddResult result = i < results.size() ? results[i] : fullcat::AddResult::Failed;
+    const names::CatalogueName& split = splits[i];
+    const std::optional<fullcat::CheckAnswer>& held = before[i];
+    if (result == fullcat::AddResult::Invalid || split.problem != names::NameProblem::None) {
+      answer.verdict = AddVerdict::Invalid;
+      continue;
+    }
+    const std::string identity = split.kind == names::NameKind::EightThree ? "8" + split.base : "F" + split.key;
+    const auto [named, firstTime] = firstOfName.emplace(identity, i);
+    switch (result) {
+      case fullcat::AddResult::Added: {
+        answer.verdict = AddVerdict::Added;
+        const std::optional<names::Fingerprint>& print = entries[i].fingerprint;
+        if (held && held->result == fullcat::CheckResult::Copy) {
+          answer.verdict = AddVerdict::Copy;
+          answer.other = held->other;
+        } else if (print && print->size > 0) {
+          // An empty file is no content to be a copy of.
+          const auto at = firstOfContent.find({print->size, print->hash.high, print->hash.low});
+          if (at != firstOfContent.end()) {
+            answer.verdict = AddVerdict::Copy;
+            answer.other = entries[at->second].name;
+          }
+        }
+        if (print && print->size > 0) firstOfContent.emplace(std::tuple{print->size, print->hash.high, print->hash.low}, i);
+        break;
+      }
+      case fullcat::AddResult::Duplicate:
+      case fullcat::AddResult::Conflict: {
+        answer.verdict = result == fullcat::AddResult::Conflict ? AddVerdict::Conflict : AddVerdict::Duplicate;
+        if (held) answer.catalogued = held->catalogued;
+        if (firstTime) break;
+        // A repeat of a name earlier in the batch: the entry is the one that the batch left.
+        const std::size_t first = named->second;
+        const AddAnswer& earlier = answers[first];
+        if (earlier.verdict == AddVerdict::Failed) {
+          answer.verdict = AddVerdict::Failed;  // the batch that would have made the entry failed
+        } else if (earlier.verdict == AddVerdict::Added || earlier.verdict == AddVerdict::Copy) {
+          answer.catalogued = entries[first].name;
+          const bool different = entries[i].fingerprint && entries[first].fingerprint &&
+                                 !SameContent(entries[i].fingerprint, entries[first].fingerprint);
+          answer.verdict = different ? AddVerdict::Conflict : AddVerdict::Duplicate;
+        } else if (held && held->result == fullcat::CheckResult::Changed) {
+          answer.verdict = AddVerdict::Conflict;  // a different file than the one catalogued before
+        }
+        break;
+      }
+      case fullcat::AddResult::Invalid:
+      case fullcat::AddResult::Failed: answer.verdict = AddVerdict::Failed; break;
+    }
+    if (answer.catalogued.empty()) answer.catalogued = entries[i].name;
+  }
+  return answers;
 }

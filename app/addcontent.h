@@ -5,12 +5,19 @@
 // file that was read is added with its fingerprint; a file that is there but cannot be read, or
 // that will not hold still while it is read, is not added at all, with the reason: added by its
 // name it would stand in the catalogue without the content that tells a copy from another picture,
-// and a camera still writing it would be catalogued half written. No Qt.
+// and a camera still writing it would be catalogued half written. A copy (a new name for content
+// that is catalogued already, or that an earlier file of the batch brings) is added under its own
+// name, and told as a copy of the other: the catalogue holds names, and a later look for this one
+// must find it. No Qt.
 
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "names/fingerprint.h"
+#include "platform/kernel/wintypes.h"
+#include "store/full_catalogue.h"
 
 enum class ContentState {
   NameOnly,    // no regular file there: the name is all there is
@@ -40,3 +47,28 @@ bool AddTakes(const FileContent& content);
 // Why a file could not be read: "cannot read: Permission denied", or "changed while read" for a
 // file that would not hold still.
 std::string UnreadableReason(const FileContent& content);
+
+// What became of a file that an add handed to the catalogue.
+enum class AddVerdict {
+  Added,      // catalogued now
+  Copy,       // catalogued now under its own name; its content was there already, as other
+  Duplicate,  // catalogued already: for this file, or one of the two has no fingerprint to tell
+  Conflict,   // catalogued already for a different file (both fingerprints known); nothing changed
+  Invalid,    // not a name a file can have
+  Failed,     // the store failed; its message was shown
+};
+
+struct AddAnswer {
+  AddVerdict verdict = AddVerdict::Failed;
+  std::string catalogued;  // Duplicate, Conflict: the entry's name as catalogued (a full name in
+                           // the spelling it was first added with)
+  std::string other;       // Copy: the catalogued name of the same content, or the name of the
+                           // earlier file of the batch that brought it
+};
+
+// Adds entries as one batch (fullcat::Add) and answers for each, in order. What the catalogue held
+// of a file with a fingerprint or a full name is asked before the add, a slice of names to one
+// read, and never looked up again after it. A name given twice in the batch is measured against
+// the entry that the batch left: a different file is a Conflict (a folder of many "copyright"
+// files, a card with two cameras' PIC00001.JPG), though the store calls every repeat a duplicate.
+std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/TAVROLIN.h"
+#include "app/addcontent.h"
 #include "app/fcprec.h"
 #include "cli/commands.h"
 #include "cli/file_contents.h"
@@ -90,36 +91,26 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
   if (entries.empty()) return;
   InKeyOrder(entries, handed);
 
-  std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+  const std::vector<AddAnswer> answers = AddToCatalogue(hwnd, entries);
   for (std::size_t i = 0; i < handed.size(); ++i) {
     Outcome& file = *handed[i];
-    const fullcat::AddResult result = i < results.size() ? results[i] : fullcat::AddResult::Failed;
-    switch (result) {
-      case fullcat::AddResult::Added: file.word = "added"; break;
-      case fullcat::AddResult::Duplicate: file.word = "duplicate"; break;
-      case fullcat::AddResult::Conflict: file.word = "conflict"; break;
-      case fullcat::AddResult::Invalid:
+    const AddAnswer answer = i < answers.size() ? answers[i] : AddAnswer{};
+    switch (answer.verdict) {
+      // A copy is catalogued under its own name, as any new name (app/addcontent.h).
+      case AddVerdict::Added:
+      case AddVerdict::Copy: file.word = "added"; break;
+      case AddVerdict::Duplicate: file.word = "duplicate"; break;
+      case AddVerdict::Conflict: file.word = "conflict"; break;
+      case AddVerdict::Invalid:
         file.word = "skipped";
         file.reason = "not a file name";
         break;
-      case fullcat::AddResult::Failed: file.word = "failed"; break;  // the store has shown why
+      case AddVerdict::Failed: file.word = "failed"; break;  // the store has shown why
     }
-    if (result != fullcat::AddResult::Duplicate && result != fullcat::AddResult::Conflict) continue;
-    // An 8.3 name without a fingerprint has nothing to learn from its entry: its picid is its name.
-    if (file.name.split.kind != names::NameKind::Full && !entries[i].fingerprint) continue;
-    std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, file.name.name);
-    if (!entry) continue;
     // A full name already catalogued is written as it was catalogued ("CAFÉ.JPG" for café.jpg);
     // an 8.3 name's picid is the same either way.
-    if (file.name.split.kind == names::NameKind::Full) file.name.shown = ShownName(*entry);
-    // The store calls a name given twice in one batch a duplicate the second time, whatever its
-    // file: measured against the entry that the batch left, a different file is a conflict
-    // (a folder of many "copyright" files, a card with two cameras' PIC00001.JPG).
-    const std::optional<names::Fingerprint>& mine = entries[i].fingerprint;
-    if (mine && entry->fingerprint &&
-        (mine->size != entry->fingerprint->size || mine->hash != entry->fingerprint->hash)) {
-      file.word = "conflict";
-    }
+    const bool catalogued = answer.verdict == AddVerdict::Duplicate || answer.verdict == AddVerdict::Conflict;
+    if (catalogued && file.name.split.kind == names::NameKind::Full) file.name.shown = answer.catalogued;
   }
 }
 

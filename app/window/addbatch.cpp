@@ -176,33 +176,28 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
   }
   if (entries.empty()) return;
 
-  // A new name for content that is catalogued already: a renamed copy, which the user may not
-  // want twice. Asked before the add, which would make every such name its own answer.
-  std::vector<std::string> copyOf(entries.size());
-  for (std::size_t e = 0; e < entries.size(); ++e) {
-    if (!entries[e].fingerprint) continue;
-    const fullcat::CheckAnswer answer = fullcat::Check(hwnd, entries[e].name, entries[e].fingerprint);
-    if (answer.result == fullcat::CheckResult::Copy) copyOf[e] = answer.other;
-  }
-
-  const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
-  for (std::size_t e = 0; e < results.size() && e < entryFile.size(); ++e) {
+  // A renamed copy, which the user may not want twice, is added and named in the notes
+  // (app/addcontent.h).
+  const std::vector<AddAnswer> answers = AddToCatalogue(hwnd, entries);
+  for (std::size_t e = 0; e < answers.size() && e < entryFile.size(); ++e) {
     const std::size_t f = entryFile[e];
-    switch (results[e]) {
-      case fullcat::AddResult::Added:
+    switch (answers[e].verdict) {
+      case AddVerdict::Copy:
+        notes.copies.push_back(fileNames[f] + ", as " + answers[e].other);
+        [[fallthrough]];
+      case AddVerdict::Added:
         ++Adds;
-        if (!copyOf[e].empty()) notes.copies.push_back(fileNames[f] + ", as " + copyOf[e]);
         break;
-      case fullcat::AddResult::Conflict:
+      case AddVerdict::Conflict:
         notes.conflicts.push_back(fileNames[f]);
         [[fallthrough]];
-      case fullcat::AddResult::Duplicate:
+      case AddVerdict::Duplicate:
         Dxtab[static_cast<std::size_t>(Dupes++)] = rows[f];
         break;
-      case fullcat::AddResult::Invalid:
+      case AddVerdict::Invalid:
         notes.invalid.push_back(fileNames[f]);
         break;
-      case fullcat::AddResult::Failed:
+      case AddVerdict::Failed:
         // The store has shown its message; the file is neither added nor a duplicate.
         break;
     }
