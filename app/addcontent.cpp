@@ -60,11 +60,14 @@ std::vector<std::optional<fullcat::CheckAnswer>> LookBefore(HWND hwnd, std::span
                                                             const std::vector<names::CatalogueName>& splits) {
   constexpr std::size_t kSliceNames = 1024;
   std::vector<std::optional<fullcat::CheckAnswer>> before(entries.size());
+  // A full name without a fingerprint is asked about only for the spelling it was catalogued in,
+  // which a catalogue without full names (a first import) has none of.
+  const bool spellings = fullcat::HasFullNames();
   std::optional<fullcat::OneRead> slice;
   std::size_t inSlice = 0;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (splits[i].problem != names::NameProblem::None) continue;
-    if (!entries[i].fingerprint && splits[i].kind != names::NameKind::Full) continue;
+    if (!entries[i].fingerprint && (splits[i].kind != names::NameKind::Full || !spellings)) continue;
     if (!slice || inSlice == kSliceNames) {
       slice.reset();
       slice.emplace(hwnd);
