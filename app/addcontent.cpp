@@ -79,6 +79,22 @@ std::vector<std::optional<fullcat::CheckAnswer>> LookBefore(HWND hwnd, std::span
   return before;
 }
 
+// The entry that an add of entry made, as Find would give it.
+fullcat::Entry AddedEntry(const fullcat::NewEntry& entry, const names::CatalogueName& split) {
+  fullcat::Entry made;
+  made.full = split.kind == names::NameKind::Full;
+  made.base = split.base;
+  made.extension = split.extension;
+  if (made.full) {
+    made.name = entry.name;
+  } else {
+    made.name = made.extension.empty() ? made.base : made.base + "." + made.extension;
+  }
+  made.date = entry.date;
+  made.fingerprint = entry.fingerprint;
+  return made;
+}
+
 }  // namespace
 
 std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries) {
@@ -123,7 +139,7 @@ std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEnt
       case fullcat::AddResult::Duplicate:
       case fullcat::AddResult::Conflict: {
         answer.verdict = result == fullcat::AddResult::Conflict ? AddVerdict::Conflict : AddVerdict::Duplicate;
-        if (held) answer.catalogued = held->catalogued;
+        if (held) answer.catalogued = held->entry;
         if (firstTime) break;
         // A repeat of a name earlier in the batch: the entry is the one that the batch left.
         const std::size_t first = named->second;
@@ -131,7 +147,7 @@ std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEnt
         if (earlier.verdict == AddVerdict::Failed) {
           answer.verdict = AddVerdict::Failed;  // the batch that would have made the entry failed
         } else if (earlier.verdict == AddVerdict::Added || earlier.verdict == AddVerdict::Copy) {
-          answer.catalogued = entries[first].name;
+          answer.catalogued = AddedEntry(entries[first], splits[first]);
           const bool different = entries[i].fingerprint && entries[first].fingerprint &&
                                  !SameContent(entries[i].fingerprint, entries[first].fingerprint);
           answer.verdict = different ? AddVerdict::Conflict : AddVerdict::Duplicate;
@@ -143,7 +159,6 @@ std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEnt
       case fullcat::AddResult::Invalid:
       case fullcat::AddResult::Failed: answer.verdict = AddVerdict::Failed; break;
     }
-    if (answer.catalogued.empty()) answer.catalogued = entries[i].name;
   }
   return answers;
 }

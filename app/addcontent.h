@@ -60,8 +60,9 @@ enum class AddVerdict {
 
 struct AddAnswer {
   AddVerdict verdict = AddVerdict::Failed;
-  std::string catalogued;  // Duplicate, Conflict: the entry's name as catalogued (a full name in
-                           // the spelling it was first added with)
+  // Duplicate, Conflict: the entry the name is catalogued as, when known (a full name in the
+  // spelling it was first added with, whoever added it).
+  std::optional<fullcat::Entry> catalogued;
   std::string other;       // Copy: the catalogued name of the same content, or the name of the
                            // earlier file of the batch that brought it
 };

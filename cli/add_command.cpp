@@ -110,7 +110,9 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
     // A full name already catalogued is written as it was catalogued ("CAFÉ.JPG" for café.jpg);
     // an 8.3 name's picid is the same either way.
     const bool catalogued = answer.verdict == AddVerdict::Duplicate || answer.verdict == AddVerdict::Conflict;
-    if (catalogued && file.name.split.kind == names::NameKind::Full) file.name.shown = answer.catalogued;
+    if (catalogued && file.name.split.kind == names::NameKind::Full && answer.catalogued) {
+      file.name.shown = ShownName(*answer.catalogued);
+    }
   }
 }
 

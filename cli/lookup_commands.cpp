@@ -86,8 +86,8 @@ void CheckBatch(std::vector<Checked>& batch, Output& io) {
     }
     // A catalogued full name is written as it was catalogued; an 8.3 name's picid is the same.
     const bool catalogued = answer.result == fullcat::CheckResult::Present || answer.result == fullcat::CheckResult::Changed;
-    if (catalogued && file.name.split.kind == names::NameKind::Full) {
-      file.name.shown = CataloguedName(file.name.name, file.name.shown);
+    if (catalogued && file.name.split.kind == names::NameKind::Full && answer.entry) {
+      file.name.shown = ShownName(*answer.entry);
     }
   }
 }

@@ -672,7 +672,7 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerpr
     return answer;
   }
   if (found.entry) {
-    answer.catalogued = found.entry->name;
+    answer.entry = found.entry;
     answer.result = fingerprint && found.entry->fingerprint && !SameContent(*fingerprint, *found.entry->fingerprint)
                         ? CheckResult::Changed
                         : CheckResult::Present;

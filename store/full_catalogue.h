@@ -113,9 +113,8 @@ struct CheckAnswer {
   CheckResult result = CheckResult::Absent;
   std::string other;  // Copy: the catalogued name of the same content (the first by key, when
                       // several hold it, 8.3 names before full names)
-  // Present, Changed: the entry's name as catalogued (a full name in the spelling it was first
-  // added with).
-  std::string catalogued = {};
+  // Present, Changed: the catalogued entry (a full name in the spelling it was first added with).
+  std::optional<Entry> entry = {};
 };
 // Same content is the same size and hash; the modification time is kept but not compared, since
 // a copy gets a time of its own. A name that no file can have is Absent.

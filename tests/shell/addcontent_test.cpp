@@ -114,7 +114,8 @@ TEST_F(AddToCatalogueTest, EachFileIsToldAgainstTheCatalogueAndTheBatchBeforeIt)
     SCOPED_TRACE(batch[i].name);
     EXPECT_EQ(answers[i].verdict, cases[i].verdict);
     if (*cases[i].catalogued) {
-      EXPECT_EQ(answers[i].catalogued, cases[i].catalogued);
+      ASSERT_TRUE(answers[i].catalogued);
+      EXPECT_EQ(answers[i].catalogued->name, cases[i].catalogued);
     }
     EXPECT_EQ(answers[i].other, cases[i].other);
   }
