@@ -186,6 +186,26 @@ TEST_F(WholeCatalogueAddTest, AConflictStaysSelectedLikeADuplicateAndIsNamed) {
   EXPECT_TRUE(fullcat::Find(hwnd, "NEW ONE.JPG"));
 }
 
+// Within one batch: a second file of a name just added is measured against the first (a
+// conflict when it differs), and a new name for the first's content is a copy of it.
+TEST_F(WholeCatalogueAddTest, AFileOfANameAddedEarlierInTheBatchIsMeasuredAgainstIt) {
+  WritePicture("pic1.jpg", "first camera");   // listed, and so added, first
+  WritePicture("PIC1.JPG", "second camera");  // one name, told apart by case only
+  WritePicture("zcopy.jpg", "first camera");
+  HWND hDlg = Open("\\tavro\\pics\\");
+  ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
+  ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+
+  EXPECT_EQ(Counters(hDlg), (V{"Selected: 3", "Added: 2", "Duplicates: 1", "Total Entries: 2"}));
+  EXPECT_EQ(Selected(hDlg, kFileListId), (I{RowOf(hDlg, kFileListId, "PIC1.JPG")}));
+  EXPECT_EQ(boxes.texts(),
+            (V{"Of the duplicates, this file is a conflict: the catalogue holds a different file under its name. "
+               "Nothing was changed for it; it stays selected.\nPIC1.JPG\n\n"
+               "This file was added, but the catalogue held the same content already, under another name:\n"
+               "zcopy.jpg, as pic1.jpg"}));
+  EXPECT_EQ(fullcat::Find(hwnd, "PIC1.JPG")->fingerprint->hash, PrintOf("first camera").hash);
+}
+
 TEST_F(WholeCatalogueAddTest, ATypedFullNameIsCataloguedWhole) {
   HWND hDlg = Open("\\tavro\\");
   Enter(hDlg, "A B.GIF");  // a blank: no record's name
