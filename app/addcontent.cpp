@@ -95,6 +95,91 @@ fullcat::Entry AddedEntry(const fullcat::NewEntry& entry, const names::Catalogue
   return made;
 }
 
+using ContentKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
+
+// The content of a fingerprint that another file may be a copy of: none for an empty file.
+std::optional<ContentKey> CopyableContent(const std::optional<names::Fingerprint>& print) {
+  if (!print || print->size == 0) return std::nullopt;
+  return ContentKey{print->size, print->hash.high, print->hash.low};
+}
+
+// Tells the entries of one batch in order, from what the catalogue held before it and what the
+// batch's earlier entries brought.
+class BatchTeller {
+ public:
+  BatchTeller(std::span<const fullcat::NewEntry> entries, const std::vector<names::CatalogueName>& splits,
+              const std::vector<std::optional<fullcat::CheckAnswer>>& before)
+      : entries_(entries), splits_(splits), before_(before) {}
+
+  AddAnswer Tell(std::size_t i, fullcat::AddResult result) {
+    const names::CatalogueName& split = splits_[i];
+    if (result == fullcat::AddResult::Invalid || split.problem != names::NameProblem::None) {
+      return told_.emplace_back(AddAnswer{AddVerdict::Invalid, {}, {}});
+    }
+    const std::string identity = split.kind == names::NameKind::EightThree ? "8" + split.base : "F" + split.key;
+    const auto [named, firstTime] = firstOfName_.emplace(identity, i);
+    AddAnswer answer;
+    switch (result) {
+      case fullcat::AddResult::Added: answer = New(i); break;
+      case fullcat::AddResult::Duplicate:
+      case fullcat::AddResult::Conflict:
+        answer = firstTime ? Known(i, result) : Repeat(i, result, named->second);
+        break;
+      case fullcat::AddResult::Invalid:
+      case fullcat::AddResult::Failed: answer.verdict = AddVerdict::Failed; break;
+    }
+    return told_.emplace_back(std::move(answer));
+  }
+
+ private:
+  // Catalogued now: a copy when its content was catalogued before, or came with an earlier file.
+  AddAnswer New(std::size_t i) {
+    AddAnswer answer{AddVerdict::Added, {}, {}};
+    const std::optional<fullcat::CheckAnswer>& held = before_[i];
+    const std::optional<ContentKey> content = CopyableContent(entries_[i].fingerprint);
+    if (held && held->result == fullcat::CheckResult::Copy) {
+      answer = {AddVerdict::Copy, {}, held->other};
+    } else if (content) {
+      if (const auto at = firstOfContent_.find(*content); at != firstOfContent_.end()) {
+        answer = {AddVerdict::Copy, {}, entries_[at->second].name};
+      }
+    }
+    if (content) firstOfContent_.emplace(*content, i);
+    return answer;
+  }
+
+  // Catalogued before the batch: the store's answer, with the entry it was found as.
+  AddAnswer Known(std::size_t i, fullcat::AddResult result) {
+    const std::optional<fullcat::CheckAnswer>& held = before_[i];
+    return {result == fullcat::AddResult::Conflict ? AddVerdict::Conflict : AddVerdict::Duplicate,
+            held ? held->entry : std::nullopt, {}};
+  }
+
+  // A name that an earlier entry of the batch had: measured against the entry that the batch left.
+  AddAnswer Repeat(std::size_t i, fullcat::AddResult result, std::size_t first) {
+    const AddVerdict earlier = told_[first].verdict;
+    if (earlier == AddVerdict::Failed) return {AddVerdict::Failed, {}, {}};  // the batch that made it failed
+    if (earlier == AddVerdict::Added || earlier == AddVerdict::Copy) {
+      const std::optional<names::Fingerprint>& mine = entries_[i].fingerprint;
+      const std::optional<names::Fingerprint>& its = entries_[first].fingerprint;
+      const bool different = mine && its && !SameContent(mine, its);
+      return {different ? AddVerdict::Conflict : AddVerdict::Duplicate, AddedEntry(entries_[first], splits_[first]), {}};
+    }
+    // Catalogued before the batch: what was held tells whether this file is the one catalogued.
+    AddAnswer answer = Known(i, result);
+    const std::optional<fullcat::CheckAnswer>& held = before_[i];
+    if (held && held->result == fullcat::CheckResult::Changed) answer.verdict = AddVerdict::Conflict;
+    return answer;
+  }
+
+  std::span<const fullcat::NewEntry> entries_;
+  const std::vector<names::CatalogueName>& splits_;
+  const std::vector<std::optional<fullcat::CheckAnswer>>& before_;
+  std::vector<AddAnswer> told_;
+  std::map<std::string, std::size_t> firstOfName_;  // by the identity the store gives a name
+  std::map<ContentKey, std::size_t> firstOfContent_;
+};
+
 }  // namespace
 
 std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries) {
@@ -104,61 +189,11 @@ std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEnt
   const std::vector<std::optional<fullcat::CheckAnswer>> before = LookBefore(hwnd, entries, splits);
   const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
 
-  std::vector<AddAnswer> answers(entries.size());
-  std::map<std::string, std::size_t> firstOfName;  // by the identity the store gives a name
-  std::map<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>, std::size_t> firstOfContent;
+  BatchTeller teller(entries, splits, before);
+  std::vector<AddAnswer> answers;
+  answers.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
-    AddAnswer& answer = answers[i];
-    const fullcat::AddResult result = i < results.size() ? results[i] : fullcat::AddResult::Failed;
-    const names::CatalogueName& split = splits[i];
-    const std::optional<fullcat::CheckAnswer>& held = before[i];
-    if (result == fullcat::AddResult::Invalid || split.problem != names::NameProblem::None) {
-      answer.verdict = AddVerdict::Invalid;
-      continue;
-    }
-    const std::string identity = split.kind == names::NameKind::EightThree ? "8" + split.base : "F" + split.key;
-    const auto [named, firstTime] = firstOfName.emplace(identity, i);
-    switch (result) {
-      case fullcat::AddResult::Added: {
-        answer.verdict = AddVerdict::Added;
-        const std::optional<names::Fingerprint>& print = entries[i].fingerprint;
-        if (held && held->result == fullcat::CheckResult::Copy) {
-          answer.verdict = AddVerdict::Copy;
-          answer.other = held->other;
-        } else if (print && print->size > 0) {
-          // An empty file is no content to be a copy of.
-          const auto at = firstOfContent.find({print->size, print->hash.high, print->hash.low});
-          if (at != firstOfContent.end()) {
-            answer.verdict = AddVerdict::Copy;
-            answer.other = entries[at->second].name;
-          }
-        }
-        if (print && print->size > 0) firstOfContent.emplace(std::tuple{print->size, print->hash.high, print->hash.low}, i);
-        break;
-      }
-      case fullcat::AddResult::Duplicate:
-      case fullcat::AddResult::Conflict: {
-        answer.verdict = result == fullcat::AddResult::Conflict ? AddVerdict::Conflict : AddVerdict::Duplicate;
-        if (held) answer.catalogued = held->entry;
-        if (firstTime) break;
-        // A repeat of a name earlier in the batch: the entry is the one that the batch left.
-        const std::size_t first = named->second;
-        const AddAnswer& earlier = answers[first];
-        if (earlier.verdict == AddVerdict::Failed) {
-          answer.verdict = AddVerdict::Failed;  // the batch that would have made the entry failed
-        } else if (earlier.verdict == AddVerdict::Added || earlier.verdict == AddVerdict::Copy) {
-          answer.catalogued = AddedEntry(entries[first], splits[first]);
-          const bool different = entries[i].fingerprint && entries[first].fingerprint &&
-                                 !SameContent(entries[i].fingerprint, entries[first].fingerprint);
-          answer.verdict = different ? AddVerdict::Conflict : AddVerdict::Duplicate;
-        } else if (held && held->result == fullcat::CheckResult::Changed) {
-          answer.verdict = AddVerdict::Conflict;  // a different file than the one catalogued before
-        }
-        break;
-      }
-      case fullcat::AddResult::Invalid:
-      case fullcat::AddResult::Failed: answer.verdict = AddVerdict::Failed; break;
-    }
+    answers.push_back(teller.Tell(i, i < results.size() ? results[i] : fullcat::AddResult::Failed));
   }
   return answers;
 }
