@@ -44,7 +44,9 @@ fullcat::Found FindLookup(HWND hwnd, const TypedLookup& lookup) {
 std::optional<TypedLookup> LookupInCatalogue(std::string_view text, EmptyText empty) {
   std::optional<TypedLookup> lookup = LookupOfTypedText(text, empty);
   text = text.substr(0, text.find('\0'));
-  if (lookup && lookup->whole && text.starts_with('.') && !fullcat::HasFullNames()) {
+  // Only a catalogue that surely holds none: one whose store of full names is refused may hold
+  // some, and its lookup says so.
+  if (lookup && lookup->whole && text.starts_with('.') && fullcat::IsOpen() && !fullcat::HasFullNames()) {
     char picid[kKeyTextBuffer];
     KeyRule(text, empty, picid);
     lookup = TypedLookup{false, picid};
