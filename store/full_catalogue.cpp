@@ -908,6 +908,40 @@ std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count,
   return entries;
 }
 
+std::vector<Entry> ListAfter(HWND hwnd, const Entry& last, int copies, int count, ListDetail detail,
+                             std::span<tabform> slots) {
+  if (count <= 0) return {};
+  const std::string& name = last.full ? last.name : last.base;
+  auto same = [&](const Entry& entry) { return entry.full == last.full && (entry.full ? entry.name : entry.base) == name; };
+  copies = std::max(copies, 0);
+  // Where the entry stands in the listing from its name is known once it is listed; a second
+  // listing, longer by that much, is needed only when entries stood before it.
+  std::int64_t want = std::int64_t{count} + copies;
+  for (;;) {
+    const int asked = static_cast<int>(std::min<std::int64_t>(want, INT32_MAX));
+    std::vector<Entry> entries = List(hwnd, name, last.full ? Asked::Name : Asked::Key, asked, detail, slots);
+    const bool ended = static_cast<int>(entries.size()) < asked;
+    // Before an 8.3 entry stand only full names of its base; a full entry stands first.
+    const auto before = [&](const Entry& entry) {
+      return !last.full && entry.full && SharesBase(names::SplitFileName(entry.name).key, name);
+    };
+    const auto first = std::find_if_not(entries.begin(), entries.end(), before);
+    if (first == entries.end() && !ended && asked < INT32_MAX) {
+      want = std::int64_t{asked} * 2;  // all of them stood before it: it is further on
+      continue;
+    }
+    // An entry gone meanwhile (another program's delete) leaves nothing of its own to pass over.
+    std::size_t drop = first != entries.end() && same(*first) ? static_cast<std::size_t>(first - entries.begin()) : 0;
+    for (int c = 0; c < copies && drop < entries.size() && same(entries[drop]); ++c) ++drop;
+    if (ended || entries.size() >= drop + static_cast<std::size_t>(count) || asked == INT32_MAX) {
+      entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(drop));
+      if (entries.size() > static_cast<std::size_t>(count)) entries.resize(static_cast<std::size_t>(count));
+      return entries;
+    }
+    want = static_cast<std::int64_t>(drop) + count;
+  }
+}
+
 std::vector<int> Delete(HWND hwnd, std::span<const std::string_view> names) {
   std::vector<int> results(names.size(), 1);
   std::vector<std::string> picids, full_keys;

@@ -179,6 +179,14 @@ enum class ListDetail {
 std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count, ListDetail detail,
                         std::span<tabform> slots = {});
 
+// The listing that goes on after a listed entry (More, and the pages of list after the first):
+// List from the entry's own name (an 8.3 entry's picid as a key, a full one's name), past what
+// stands before the entry there (full names of its base whose extension sorts before its record's,
+// listed before it already) and past copies of it (1 for the last row shown; more where the table
+// holds one name several times, as BADREC, and so many of them were shown). At most count.
+std::vector<Entry> ListAfter(HWND hwnd, const Entry& last, int copies, int count, ListDetail detail,
+                             std::span<tabform> slots = {});
+
 // Deletes names, each as FcpdelMany or its companion counterpart would: 0 deleted, 1 not
 // catalogued, 2 failed (message shown). Full and 8.3 names go together or stay together: a
 // failed 8.3 pass keeps the full names too.

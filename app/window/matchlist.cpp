@@ -109,16 +109,17 @@ BOOL ListMore(HWND hDlg) {
   const int count = static_cast<int>(SendMessage(hList, LB_GETCOUNT, 0, 0));
   if (count <= 0) return TRUE;
 
-  // The list goes on from its last row, which the store lists first again and which is skipped.
-  TypedLookup last;
+  // The list goes on after its last row, which the store lists first again (after the full names
+  // of its base that sort before it, where there are such) and which is passed over.
+  fullcat::Entry last;
   last.name = RowFullName(hList, count - 1);
-  last.whole = !last.name.empty();
-  if (!last.whole) {
+  last.full = !last.name.empty();
+  if (!last.full) {
     char szRow[80];
     ListBoxGetTextN(hList, count - 1, szRow, sizeof szRow);
     char picid[9];
     lstrcpyn(picid, szRow);
-    last.name = picid;
+    last.base = picid;
   }
 
   MatchBlock block;
@@ -126,8 +127,11 @@ BOOL ListMore(HWND hDlg) {
     ErrMsg(hwnd, kNoLocalMemory);
     return FALSE;
   }
-  std::vector<MatchRow> rows = Matches(block, last, kMatchCount);
-  if (!rows.empty()) rows.erase(rows.begin());
+  std::vector<MatchRow> rows;
+  for (fullcat::Entry& entry :
+       fullcat::ListAfter(hwnd, last, 1, kMatchCount - 1, fullcat::ListDetail::Names, block.matches())) {
+    rows.push_back({std::move(entry.name), entry.full});
+  }
   AddRows(hList, rows);
   return TRUE;
 }

@@ -59,4 +59,29 @@ TEST_F(CliListPaging, EqualNamesAcrossAPageEndAreNeitherLostNorRepeated) {
   }
 }
 
+// Full names whose base is an 8.3 name's and whose extension sorts before that record's stand
+// before it; a page that ends on the 8.3 name goes on after it, never back to them.
+TEST_F(CliListPaging, APageEndingOnAnEightThreeNameGoesOnAfterItAndNotBeforeIt) {
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "ab.jpg", "ab.a b", "ab.b c", "ab.z z", "abc.gif"}).code, 0);
+  const std::string all = "ab.a b\nab.b c\nAB\nab.z z\nABC\n";
+  std::ostringstream err;
+  MessageLog log(err);
+  OpenCatalogue catalogue(cat);
+  ASSERT_TRUE(catalogue.opened()) << err.str();
+  for (int pageSize = 1; pageSize <= 6; ++pageSize) {
+    for (const bool withRecord : {false, true}) {
+      std::ostringstream out;
+      Report report(out, OutputFormat::Lines);
+      Progress progress(err, /*terminal=*/false);
+      Output io{report, err, log, progress};
+      EXPECT_EQ(ListNames(std::nullopt, std::nullopt, withRecord, io, pageSize), ExitCode::Ok);
+      std::string names;
+      std::istringstream lines(out.str());
+      for (std::string line; std::getline(lines, line);) names += line.substr(0, line.find('\t')) + "\n";
+      EXPECT_EQ(names, all) << "page " << pageSize << (withRecord ? " --long" : "");
+    }
+  }
+  EXPECT_EQ(err.str(), "");
+}
+
 }  // namespace

@@ -182,6 +182,20 @@ TEST_F(FullNameDialogTest, EachKeyReadsARecordOnlyWhereAFullNameOfItsBaseDecides
   }
 }
 
+// A page that ends on an 8.3 name beside which full names of its base sort first: More goes on
+// after the last row, never back to them.
+TEST_F(FullNameDialogTest, MoreAfterAnEightThreeNameGoesOnAfterIt) {
+  MakeWholeCatalogue(Names(20), {Full("pic00014.a b"), Full("pic00014.b c")});
+  Strings all = Names(20);
+  all.insert(all.begin() + 14, {"pic00014.a b", "pic00014.b c"});
+  OpenFind();
+  ASSERT_EQ(Rows(), Strings(all.begin(), all.begin() + 16));
+  SetDlgItemText(hDlg, kNameEditId, "PIC00001");
+  ASSERT_EQ(Rows().back(), "PIC00014");
+  uitest::Click(hDlg, kMoreButtonId);
+  EXPECT_EQ(Rows(), Strings(all.begin() + 1, all.end()));
+}
+
 TEST_F(FullNameDialogTest, BothDialogsShowALongNameWholeOnceMadeLargerWithTheButtonsBesideAndBelow) {
   MakeWholeCatalogue({"BEACH"}, {Full("PXL_20240601_101112345.jpg")});
   for (const bool search : {true, false}) {
