@@ -5,14 +5,21 @@
 // file that was read is added with its fingerprint; a file that is there but cannot be read, or
 // that will not hold still while it is read, is not added at all, with the reason: added by its
 // name it would stand in the catalogue without the content that tells a copy from another picture,
-// and a camera still writing it would be catalogued half written. No Qt.
+// and a camera still writing it would be catalogued half written. A copy (a new name for content
+// that is catalogued already, or that an earlier file of the batch brings) is added under its own
+// name, and told as a copy of the other: the catalogue holds names, and a later look for this one
+// must find it. No Qt.
 
 #include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "names/fingerprint.h"
 #include "pictures/picture_identity.h"
 #include "store/picture_keys.h"
+#include "platform/kernel/wintypes.h"
+#include "store/full_catalogue.h"
 
 enum class ContentState {
   NameOnly,    // no regular file there: the name is all there is
@@ -50,3 +57,32 @@ bool AddTakes(const FileContent& content);
 // Why a file could not be read: "cannot read: Permission denied", or "changed while read" for a
 // file that would not hold still.
 std::string UnreadableReason(const FileContent& content);
+
+// What became of a file that an add handed to the catalogue.
+enum class AddVerdict {
+  Added,         // catalogued now
+  AddedPicture,  // its name was catalogued for other pictures only: catalogued now beside them
+  Copy,          // catalogued now under its own name; the same picture was there already, as other
+  Similar,       // catalogued now under its own name; a catalogued picture, other, looks the same
+  Duplicate,     // catalogued already: this picture under this name, or nothing tells them apart
+  Invalid,       // not a name a file can have
+  Failed,        // the store failed; its message was shown
+};
+
+struct AddAnswer {
+  AddVerdict verdict = AddVerdict::Failed;
+  // Duplicate, AddedPicture (and a Copy or Similar that is a further picture of its name): the
+  // entry the name is catalogued as, when known (a full name in the spelling it was first added
+  // with, whoever added it).
+  std::optional<fullcat::Entry> catalogued;
+  std::string other;       // Copy, Similar: the catalogued name of that picture, or the name of
+                           // the earlier file of the batch that brought it
+};
+
+// Adds entries as one batch (fullcat::Add) and answers for each, in order. What the catalogue held
+// of a file with a fingerprint or a full name is asked before the add (with the look-alike
+// question of each entry that has one: lookalikes, by entry, or none), a slice of names to one
+// read, and never looked up again after it. A picture that an earlier file of the batch brings
+// under another name, by its bytes or its image data, is a copy of that file.
+std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries,
+                                      std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes = {});

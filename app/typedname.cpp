@@ -32,3 +32,24 @@ std::optional<TypedLookup> LookupOfTypedText(std::string_view text, EmptyText em
   lookup.name = picid;
   return lookup;
 }
+
+fullcat::Asked AskedOf(const TypedLookup& lookup) {
+  return lookup.whole ? fullcat::Asked::Name : fullcat::Asked::Key;
+}
+
+fullcat::Found FindLookup(HWND hwnd, const TypedLookup& lookup) {
+  return fullcat::LookUpName(hwnd, lookup.name, AskedOf(lookup), fullcat::Match::OrWithAnExtension);
+}
+
+std::optional<TypedLookup> LookupInCatalogue(std::string_view text, EmptyText empty) {
+  std::optional<TypedLookup> lookup = LookupOfTypedText(text, empty);
+  text = text.substr(0, text.find('\0'));
+  // Only a catalogue that surely holds none: one whose store of full names is refused may hold
+  // some, and its lookup says so.
+  if (lookup && lookup->whole && text.starts_with('.') && fullcat::IsOpen() && !fullcat::HasFullNames()) {
+    char picid[kKeyTextBuffer];
+    KeyRule(text, empty, picid);
+    lookup = TypedLookup{false, picid};
+  }
+  return lookup;
+}

@@ -22,6 +22,8 @@
 #include <string_view>
 
 #include "app/keyrule.h"
+#include "platform/kernel/wintypes.h"
+#include "store/full_catalogue.h"
 
 struct TypedLookup {
   bool whole = false;  // a full name, looked up, listed and deleted as it stands
@@ -31,3 +33,17 @@ struct TypedLookup {
 // The lookup for a typed text, read up to its first zero byte. Nothing for an empty text under
 // EmptyText::Refuse.
 std::optional<TypedLookup> LookupOfTypedText(std::string_view text, EmptyText empty);
+
+// LookupOfTypedText as the catalogue in use takes it, the lookup of the dialogs' name edit and of
+// tavrolin-cli's NAME and FROM: in a catalogue that holds no full name, a text that starts with
+// "." goes by the key rule, as the dialogs always took it (the empty key: the list from the first
+// name, and "not found"), since no entry there can be found by it whole; where full names are
+// catalogued it is taken whole, so that ".a.jpg" finds its entry and lists from where it stands.
+std::optional<TypedLookup> LookupInCatalogue(std::string_view text, EmptyText empty);
+
+// How the catalogue is asked about a lookup: a full name by its key, a key as the key rule made it.
+fullcat::Asked AskedOf(const TypedLookup& lookup);
+
+// What the catalogue holds for a typed text (Search's "was found", tavrolin-cli info): the store's
+// one lookup of a name, by which a full name typed without its extension finds it too.
+fullcat::Found FindLookup(HWND hwnd, const TypedLookup& lookup);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/TAVROLIN.h"
+#include "app/addcontent.h"
 #include "app/fcprec.h"
 #include "cli/commands.h"
 #include "cli/file_contents.h"
@@ -30,45 +31,6 @@ struct Outcome {
 std::string CataloguedName(std::string_view name, std::string fallback) {
   std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name);
   return entry ? ShownName(*entry) : std::move(fallback);
-}
-
-// What the catalogue held of each entry's picture before the batch, as check tells it; a picture
-// that an earlier file of the batch brings under another name is a copy of that one.
-std::vector<fullcat::CheckAnswer> VerdictsBefore(const std::vector<fullcat::NewEntry>& entries,
-                                                 const std::vector<Outcome*>& handed) {
-  std::vector<fullcat::CheckAnswer> answers(entries.size());
-  std::map<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>, std::size_t> by_bytes;
-  std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> by_image;
-  constexpr std::size_t kSliceNames = 1024;
-  std::optional<fullcat::OneRead> slice;
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const FileContent& content = handed[i]->content;
-    if (!content.fingerprint || content.fingerprint->size == 0) continue;
-    if (i % kSliceNames == 0) {
-      slice.reset();
-      slice.emplace(hwnd);
-    }
-    answers[i] = fullcat::Check(hwnd, entries[i].name, fullcat::CheckedFile{content.fingerprint, content.picture, content.lookalike});
-    if (answers[i].result == fullcat::CheckResult::Copy) answers[i].other = CataloguedName(answers[i].other, answers[i].other);
-    if (answers[i].result == fullcat::CheckResult::Similar) answers[i].other = CataloguedName(answers[i].other, answers[i].other);
-    const auto bytes = std::tuple{content.fingerprint->size, content.fingerprint->hash.high, content.fingerprint->hash.low};
-    const std::optional<std::pair<std::uint64_t, std::uint64_t>> image =
-        content.picture.image ? std::optional(std::pair{content.picture.image->high, content.picture.image->low}) : std::nullopt;
-    const bool unknown = answers[i].result == fullcat::CheckResult::Absent || answers[i].result == fullcat::CheckResult::Changed ||
-                         answers[i].result == fullcat::CheckResult::Similar;
-    std::optional<std::size_t> earlier;
-    if (auto at = by_bytes.find(bytes); at != by_bytes.end()) earlier = at->second;
-    if (!earlier && image) {
-      if (auto at = by_image.find(*image); at != by_image.end()) earlier = at->second;
-    }
-    if (unknown && earlier && handed[*earlier]->name.split.key != handed[i]->name.split.key) {
-      answers[i].result = fullcat::CheckResult::Copy;
-      answers[i].other = handed[*earlier]->name.shown;
-    }
-    by_bytes.emplace(bytes, i);
-    if (image) by_image.emplace(*image, i);
-  }
-  return answers;
 }
 
 // Today's date as the Add Files dialog stamps a record.
@@ -143,38 +105,42 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
   if (entries.empty()) return;
   InKeyOrder(entries, handed);
 
-  const std::vector<fullcat::CheckAnswer> before = VerdictsBefore(entries, handed);
-  std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
-  for (std::size_t i = 0; i < handed.size() && i < results.size(); ++i) {
+  std::vector<std::optional<fullcat::LookalikeQuery>> lookalikes;
+  lookalikes.reserve(handed.size());
+  for (const Outcome* file : handed) lookalikes.push_back(file->content.lookalike);
+  const std::vector<AddAnswer> answers = AddToCatalogue(hwnd, entries, lookalikes);
+  for (std::size_t i = 0; i < handed.size() && i < answers.size(); ++i) {
     // A duplicate of the same file may lack its thumbnail (an add stopped before it kept them).
-    if ((results[i] == fullcat::AddResult::Added || results[i] == fullcat::AddResult::Duplicate) &&
-        entries[i].fingerprint) {
+    const AddVerdict verdict = answers[i].verdict;
+    if (verdict != AddVerdict::Invalid && verdict != AddVerdict::Failed && entries[i].fingerprint) {
       pictures.push_back({handed[i]->path, *entries[i].fingerprint});
     }
   }
   for (std::size_t i = 0; i < handed.size(); ++i) {
     Outcome& file = *handed[i];
-    const fullcat::AddResult result = i < results.size() ? results[i] : fullcat::AddResult::Failed;
-    const fullcat::CheckResult verdict = before[i].result;
-    const bool elsewhere = verdict == fullcat::CheckResult::Copy || verdict == fullcat::CheckResult::Similar;
-    switch (result) {
-      case fullcat::AddResult::Added: file.word = elsewhere ? VerdictWord(verdict) : "added"; break;
+    const AddAnswer answer = i < answers.size() ? answers[i] : AddAnswer{};
+    switch (answer.verdict) {
+      // A copy or a look-alike is catalogued under its own name, as any new name (app/addcontent.h).
+      case AddVerdict::Added: file.word = "added"; break;
       // Another picture of a catalogued name, now beside its others.
-      case fullcat::AddResult::AddedPicture: file.word = elsewhere ? VerdictWord(verdict) : "changed"; break;
-      case fullcat::AddResult::Duplicate: file.word = "duplicate"; break;
-      case fullcat::AddResult::Invalid:
+      case AddVerdict::AddedPicture: file.word = "changed"; break;
+      case AddVerdict::Copy: file.word = "copy"; break;
+      case AddVerdict::Similar: file.word = "similar"; break;
+      case AddVerdict::Duplicate: file.word = "duplicate"; break;
+      case AddVerdict::Invalid:
         file.word = "skipped";
         file.reason = "not a file name";
         break;
-      case fullcat::AddResult::Failed: file.word = "failed"; break;  // the store has shown why
+      case AddVerdict::Failed: file.word = "failed"; break;  // the store has shown why
     }
-    if (elsewhere && (result == fullcat::AddResult::Added || result == fullcat::AddResult::AddedPicture)) {
-      file.other = before[i].other;
+    if (answer.verdict == AddVerdict::Copy || answer.verdict == AddVerdict::Similar) {
+      file.other = CataloguedName(answer.other, answer.other);
     }
-    if (result == fullcat::AddResult::Added || file.name.split.kind != names::NameKind::Full) continue;
     // A full name already catalogued is written as it was catalogued ("CAFÉ.JPG" for café.jpg);
     // an 8.3 name's picid is the same either way.
-    if (std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, file.name.name)) file.name.shown = ShownName(*entry);
+    if (answer.catalogued && file.name.split.kind == names::NameKind::Full) {
+      file.name.shown = ShownName(*answer.catalogued);
+    }
   }
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/TAVROLIN.h"
+#include "app/typedname.h"
 #include "cli/commands.h"
 #include "cli/entry_record.h"
 #include "cli/escaping.h"
@@ -127,8 +128,8 @@ void CheckBatch(std::vector<Checked>& batch, bool namesOnly, Output& io) {
     }
     // A catalogued full name is written as it was catalogued; an 8.3 name's picid is the same.
     const bool catalogued = answer.result == fullcat::CheckResult::Present || answer.result == fullcat::CheckResult::Changed;
-    if (catalogued && file.name.split.kind == names::NameKind::Full) {
-      file.name.shown = CataloguedName(file.name.name, file.name.shown);
+    if (catalogued && file.name.split.kind == names::NameKind::Full && answer.entry) {
+      file.name.shown = ShownName(*answer.entry);
     }
   }
 }
@@ -193,11 +194,14 @@ ExitCode CheckFiles(FileList& files, const CheckOptions& options, Output& io, in
 }
 
 ExitCode ShowInfo(const std::string& name, Output& io, const std::optional<std::string>& thumbnail) {
-  const std::string asked = TypedName(name);
+  // With EmptyText::Blank there is always a lookup.
+  const TypedLookup lookup = LookupInCatalogue(name, EmptyText::Blank).value_or(TypedLookup{});
+  const std::string& asked = lookup.name;
   const ReportedFailures storeFailures;
-  std::optional<fullcat::Entry> entry = fullcat::FindTyped(hwnd, asked);
+  const fullcat::Found found = FindLookup(hwnd, lookup);
+  const std::optional<fullcat::Entry>& entry = found.entry;
   if (!entry) {
-    if (storeFailures.any()) return ExitCode::Failure;
+    if (found.failed || storeFailures.any()) return ExitCode::Failure;
     // The note is the answer, not an error: with -q the exit code gives it alone.
     if (io.report.format() != OutputFormat::None) {
       // A text that is no file name may leave the key rule an empty key: the note names the text.

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstdint>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <cstring>
 #include <set>
 #include <unordered_map>
@@ -266,12 +268,8 @@ bool FurtherRows(Owner owner, std::string_view owner_key, std::vector<Row>* rows
   return true;
 }
 
-// What a name is in the catalogue: its entry, or nothing; failed after a failure's message (an
-// 8.3 record is then still given, without the fingerprint that could not be read).
-struct Lookup {
-  std::optional<Entry> entry;
-  bool failed = false;
-};
+// What a name is in the catalogue (Found, full_catalogue.h).
+using Lookup = Found;
 
 Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
   Lookup answer;
@@ -879,6 +877,7 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file) {
   }
   const bool content = HasContent(file.fingerprint) || file.picture.image;
   if (found.entry) {
+    answer.entry = found.entry;
     answer.taken = found.entry->picture.taken;
     // Without content on either side, nothing tells the file from the entry.
     if (!content || !HasContent(found.entry->fingerprint) ||
@@ -953,18 +952,24 @@ std::vector<Entry> Pictures(HWND hwnd, const Entry& entry) {
   return pictures;
 }
 
-std::optional<Entry> Find(HWND hwnd, std::string_view name) {
+Found LookUpName(HWND hwnd, std::string_view name, Asked how, Match match) {
   const ReadTogether reading;
-  return LookUp(hwnd, name, names::SplitFileName(name)).entry;
-}
-
-std::optional<Entry> FindTyped(HWND hwnd, std::string_view name) {
-  const ReadTogether reading;
+  if (how == Asked::Key) {
+    Found found;
+    std::vector<std::string> stale;
+    if (std::optional<recform> rec = StoredRecord(hwnd, name)) {
+      PictureKeys picture;
+      found.entry = EntryOfRecord(*rec, RecordFingerprint(hwnd, *rec, &stale, &found.failed, &picture));
+      found.entry->picture = picture;
+    }
+    DropQuietly(stale);
+    return found;
+  }
   const CatalogueName split = names::SplitFileName(name);
-  Lookup found = LookUp(hwnd, name, split);
-  if (found.entry || found.failed || split.problem != names::NameProblem::None || split.kind != NameKind::Full ||
-      split.has_dot || !Usable())
-    return std::move(found.entry);
+  Found found = LookUp(hwnd, name, split);
+  if (found.entry || found.failed || match == Match::Whole || split.problem != names::NameProblem::None ||
+      split.kind != NameKind::Full || split.has_dot || !Usable())
+    return found;
   // The keys of that name with an extension are the base's key, the NUL and the extension's, and
   // the NUL sorts below every byte of a name, so the first of them is the first key from there.
   std::string with_extension = split.key;
@@ -972,10 +977,21 @@ std::optional<Entry> FindTyped(HWND hwnd, std::string_view name) {
   std::vector<Row> rows;
   if (!layer.store.ListFrom(Kind::FullName, with_extension, 1, &rows) || !MergeStaged(with_extension, 1, &rows)) {
     ShowProblem(hwnd, layer.store.Error());
-    return std::nullopt;
+    found.failed = true;
+    return found;
   }
-  if (rows.empty() || rows.front().key.compare(0, with_extension.size(), with_extension) != 0) return std::nullopt;
-  return EntryOfRow(rows.front());
+  if (!rows.empty() && rows.front().key.compare(0, with_extension.size(), with_extension) == 0) {
+    found.entry = EntryOfRow(rows.front());
+  }
+  return found;
+}
+
+std::optional<Entry> Find(HWND hwnd, std::string_view name) {
+  return LookUpName(hwnd, name, Asked::Name, Match::Whole).entry;
+}
+
+std::optional<Entry> FindTyped(HWND hwnd, std::string_view name) {
+  return LookUpName(hwnd, name, Asked::Name, Match::OrWithAnExtension).entry;
 }
 
 std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
@@ -1043,6 +1059,144 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
   }
   DropQuietly(stale);
   return entries;
+}
+
+namespace {
+
+// Whether key stands among the keys of picid's record: picid, a NUL, and more. Only then does the
+// record's ext decide where picid sorts against key; otherwise picid alone does, since the keys of
+// a record are picid and picid, NUL and ext.
+bool SharesBase(std::string_view key, std::string_view picid) {
+  return key.size() > picid.size() && key[picid.size()] == '\0' && key.compare(0, picid.size(), picid) == 0;
+}
+
+// The 8.3 side of a listing: the table's picids from start_key on, and the keys of those whose
+// order needs their record, read once each.
+class TablePicids {
+ public:
+  TablePicids(HWND hwnd, const std::string& start_key, int count, std::span<tabform> slots) : hwnd_(hwnd) {
+    // The table is asked from the first picid that may hold such a key; a picid whose key is still
+    // before start_key (a prefix of it) is passed over, and the table asked for more when a whole
+    // block of them went.
+    const std::string from = start_key.substr(0, std::min(start_key.find('\0'), std::size_t{8}));
+    std::vector<tabform> own;
+    std::size_t want = static_cast<std::size_t>(count);
+    if (slots.size() < want) {
+      own.resize(want);
+      slots = own;
+    }
+    for (;;) {
+      const int got = Fcplist(hwnd, from.c_str(), slots.data(), static_cast<int>(want));
+      picids_.clear();
+      for (int s = 0; s < got; ++s) {
+        std::string picid = Terminated(slots[s].picid, sizeof slots[s].picid);
+        if (!Before(picid, start_key)) picids_.push_back(std::move(picid));
+      }
+      if (picids_.size() >= static_cast<std::size_t>(count) || got < static_cast<int>(want) || want > INT32_MAX / 2) break;
+      want *= 2;
+      own.resize(want);
+      slots = own;
+    }
+  }
+
+  const std::vector<std::string>& picids() const { return picids_; }
+
+  // Whether picid sorts before key.
+  bool Before(const std::string& picid, std::string_view key) {
+    return SharesBase(key, picid) ? std::string_view(RecordKeyOf(picid)) < key : std::string_view(picid) < key;
+  }
+
+ private:
+  // The key of picid's record; picid itself when it has none that bears its name (a damaged
+  // record, listed as BADREC, sorts where the table has it).
+  const std::string& RecordKeyOf(const std::string& picid) {
+    auto known = keys_.find(picid);
+    if (known != keys_.end()) return known->second;
+    std::optional<recform> rec = StoredRecord(hwnd_, picid);
+    return keys_.emplace(picid, rec && RecordPicid(*rec) == picid ? RecordKey(*rec) : picid).first->second;
+  }
+
+  HWND hwnd_;
+  std::vector<std::string> picids_;
+  std::map<std::string, std::string> keys_;
+};
+
+Entry ListedEntry(HWND hwnd, const std::string& picid, ListDetail detail) {
+  Entry entry;
+  if (detail == ListDetail::Records) {
+    if (std::optional<Entry> found = LookUp(hwnd, picid, names::SplitFileName(picid)).entry) entry = std::move(*found);
+  }
+  if (entry.name.empty()) entry.name = picid;
+  entry.base = picid;
+  return entry;
+}
+
+}  // namespace
+
+std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count, ListDetail detail,
+                        std::span<tabform> slots) {
+  std::vector<Entry> entries;
+  if (count <= 0) return entries;
+  // Both kinds from one state; a catalogue of 8.3 names only is one call of the table.
+  std::optional<ReadTogether> together;
+  if (Usable()) together.emplace();
+  std::string start_key(start);
+  if (how == Asked::Name && !start.empty()) {
+    const CatalogueName split = names::SplitFileName(start);
+    start_key = split.problem == names::NameProblem::None ? split.key : names::FoldKey(start);
+  }
+
+  std::vector<Row> rows;
+  if (Usable() && (!layer.store.ListFrom(Kind::FullName, start_key, count, &rows) || !MergeStaged(start_key, count, &rows))) {
+    ShowProblem(hwnd, layer.store.Error());
+    rows.clear();
+  }
+  TablePicids table(hwnd, start_key, count, slots);
+  const std::vector<std::string>& picids = table.picids();
+
+  std::size_t p = 0, f = 0;
+  while (static_cast<int>(entries.size()) < count && (p < picids.size() || f < rows.size())) {
+    if (f >= rows.size() || (p < picids.size() && table.Before(picids[p], rows[f].key))) {
+      entries.push_back(ListedEntry(hwnd, picids[p++], detail));
+    } else {
+      entries.push_back(EntryOfRow(rows[f++]));
+    }
+  }
+  return entries;
+}
+
+std::vector<Entry> ListAfter(HWND hwnd, const Entry& last, int copies, int count, ListDetail detail,
+                             std::span<tabform> slots) {
+  if (count <= 0) return {};
+  const std::string& name = last.full ? last.name : last.base;
+  auto same = [&](const Entry& entry) { return entry.full == last.full && (entry.full ? entry.name : entry.base) == name; };
+  copies = std::max(copies, 0);
+  // Where the entry stands in the listing from its name is known once it is listed; a second
+  // listing, longer by that much, is needed only when entries stood before it.
+  std::int64_t want = std::int64_t{count} + copies;
+  for (;;) {
+    const int asked = static_cast<int>(std::min<std::int64_t>(want, INT32_MAX));
+    std::vector<Entry> entries = List(hwnd, name, last.full ? Asked::Name : Asked::Key, asked, detail, slots);
+    const bool ended = static_cast<int>(entries.size()) < asked;
+    // Before an 8.3 entry stand only full names of its base; a full entry stands first.
+    const auto before = [&](const Entry& entry) {
+      return !last.full && entry.full && SharesBase(names::SplitFileName(entry.name).key, name);
+    };
+    const auto first = std::find_if_not(entries.begin(), entries.end(), before);
+    if (first == entries.end() && !ended && asked < INT32_MAX) {
+      want = std::int64_t{asked} * 2;  // all of them stood before it: it is further on
+      continue;
+    }
+    // An entry gone meanwhile (another program's delete) leaves nothing of its own to pass over.
+    std::size_t drop = first != entries.end() && same(*first) ? static_cast<std::size_t>(first - entries.begin()) : 0;
+    for (int c = 0; c < copies && drop < entries.size() && same(entries[drop]); ++c) ++drop;
+    if (ended || entries.size() >= drop + static_cast<std::size_t>(count) || asked == INT32_MAX) {
+      entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(drop));
+      if (entries.size() > static_cast<std::size_t>(count)) entries.resize(static_cast<std::size_t>(count));
+      return entries;
+    }
+    want = static_cast<std::int64_t>(drop) + count;
+  }
 }
 
 namespace {

@@ -138,6 +138,8 @@ struct CheckAnswer {
                       // the nearest); for a further picture of an 8.3 name, its file name
   std::string taken = {};  // when the catalogued picture that the verdict is about was taken, when
                       // known: "YYYY-MM-DDTHH:MM:SS"
+  // Present, Changed: the catalogued entry (a full name in the spelling it was first added with).
+  std::optional<Entry> entry = {};
 };
 // What a file checked is: its fingerprint, its picture keys, and for a look-alike query its
 // perceptual fingerprint in its four turns.
@@ -152,15 +154,38 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file);
 // The same for a file known by its fingerprint alone.
 CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<names::Fingerprint>& fingerprint);
 
-// The entry of a name, or nothing when it is not catalogued (or after a failure's message; an
-// 8.3 name's record is still given then, without the fingerprint that could not be read).
+// How a name given to a lookup or a listing is read.
+enum class Asked {
+  Key,   // as a key of the 8.3 table, as it stands: what the key rule made of a typed text, or a
+         // picid that a listing gave; the table is asked it as Fcpget and Fcplist are
+  Name,  // as a name, by its key (names/catalogue_name.h); a text that no file can have is folded
+};
+
+// Whether a full name asked for without an extension dot is found by an entry of that name with
+// an extension, as an 8.3 name finds its record whatever its extension.
+enum class Match { Whole, OrWithAnExtension };
+
+// What a lookup found: the entry, or nothing; failed after a failure's message (an 8.3 name's
+// record is then still given, without the fingerprint that could not be read).
+struct Found {
+  std::optional<Entry> entry;
+  bool failed = false;
+};
+
+// The lookup of a name: the one that Search's "was found", Info, tavrolin-cli info and check ask.
+// A key finds the record of that picid as Fcpget does ("BADREC" the first damaged record, with the
+// name that made it bad). A name finds its entry by its whole key; with Match::OrWithAnExtension a
+// full name typed without an extension dot that no entry has finds the first entry in catalogue
+// order of that name with one ("IMG_1" finds IMG_1.jpg before IMG_1.png). Adds, checks and
+// deletions match whole: a file without an extension is another file than one with it.
+Found LookUpName(HWND hwnd, std::string_view name, Asked how, Match match);
+
+// LookUpName's entry of a name matched whole: nothing when it is not catalogued (or after a
+// failure's message; an 8.3 name's record is still given then, without its fingerprint).
 // The name is taken whole, never cut: "ABCDEFGHIJ" finds nothing when only "ABCDEFGH" is catalogued.
 std::optional<Entry> Find(HWND hwnd, std::string_view name);
 
-// The entry that a typed name asks about (Search, info NAME): Find's, and for a full name typed
-// without an extension dot that no entry has, the first entry in catalogue order of that name with
-// an extension ("IMG_1" finds IMG_1.jpg before IMG_1.png, as an 8.3 name finds the first of its
-// records). Adds, checks and deletions go by Find: a file without an extension is another file.
+// LookUpName's entry of a name with Match::OrWithAnExtension.
 std::optional<Entry> FindTyped(HWND hwnd, std::string_view name);
 
 // Every picture of the catalogued name that Find gives: that entry first, then its further
@@ -168,8 +193,37 @@ std::optional<Entry> FindTyped(HWND hwnd, std::string_view name);
 std::vector<Entry> Pictures(HWND hwnd, const Entry& entry);
 
 // At most count entries, from the first whose name sorts at or after start, in catalogue order:
-// by key (names/catalogue_name.h: an 8.3 entry by its picid), 8.3 and full names merged.
+// by key (names/catalogue_name.h: an 8.3 entry by its record's picid and ext), 8.3 and full names
+// merged, each picid once, every entry with its record and fingerprint: the pages of an export,
+// which go on from the key of the last entry written.
 std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count);
+
+
+// What a listing gives of an 8.3 entry.
+enum class ListDetail {
+  Names,    // its picid as the table holds it, in name and base, and nothing else: no record is
+            // read but where a full name of the same base decides the order
+  Records,  // as Find gives it (record and fingerprint), with base still the table's picid, so
+            // that a damaged record is BADREC as the table lists it
+};
+
+// The listing of the match lists of the dialogs and of tavrolin-cli list: at most count entries,
+// the 8.3 table's and the full names merged in catalogue order, from the first that sorts at or
+// after start. The 8.3 names come as the table lists them (a picid that it holds more than once,
+// as every damaged record is BADREC, once for each), through slots when the caller gives a block
+// of at least count (the dialogs' match block), so that a catalogue of 8.3 names only is asked
+// exactly one Fcplist of count from the key, as it always was. A full name shows as catalogued.
+// A failure of the full names shows its message and lists the 8.3 names alone.
+std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count, ListDetail detail,
+                        std::span<tabform> slots = {});
+
+// The listing that goes on after a listed entry (More, and the pages of list after the first):
+// List from the entry's own name (an 8.3 entry's picid as a key, a full one's name), past what
+// stands before the entry there (full names of its base whose extension sorts before its record's,
+// listed before it already) and past copies of it (1 for the last row shown; more where the table
+// holds one name several times, as BADREC, and so many of them were shown). At most count.
+std::vector<Entry> ListAfter(HWND hwnd, const Entry& last, int copies, int count, ListDetail detail,
+                             std::span<tabform> slots = {});
 
 enum class DeleteResult {
   Deleted,

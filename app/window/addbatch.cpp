@@ -195,55 +195,57 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
   }
   if (entries.empty()) return;
 
-  // A new name for content that is catalogued already: a renamed copy, which the user may not
-  // want twice. Asked before the add, which would make every such name its own answer.
   // A picture that looks like a catalogued one is not added: it stays selected as a duplicate
   // does, and the box after the add names it with the picture it looks like.
-  std::vector<std::string> copyOf;
   std::vector<fullcat::NewEntry> handed;
+  std::vector<std::optional<fullcat::LookalikeQuery>> handedLookalikes;
   std::vector<std::size_t> handedFile;
   for (std::size_t e = 0; e < entries.size(); ++e) {
-    CardVerdictOf verdict;
-    if (entries[e].fingerprint) {
-      verdict = VerdictOf(fullcat::Check(
+    if (entries[e].fingerprint && lookalikes[e]) {
+      const CardVerdictOf verdict = VerdictOf(fullcat::Check(
           hwnd, entries[e].name, fullcat::CheckedFile{entries[e].fingerprint, entries[e].picture, lookalikes[e]}));
+      if (verdict.verdict == CardVerdict::LooksLike) {
+        notes.lookalikes.push_back(fileNames[entryFile[e]] + ", like " + verdict.other);
+        Dxtab[static_cast<std::size_t>(Dupes++)] = rows[entryFile[e]];
+        continue;
+      }
     }
-    if (verdict.verdict == CardVerdict::LooksLike) {
-      notes.lookalikes.push_back(fileNames[entryFile[e]] + ", like " + verdict.other);
-      Dxtab[static_cast<std::size_t>(Dupes++)] = rows[entryFile[e]];
-      continue;
-    }
-    copyOf.push_back(verdict.verdict == CardVerdict::CopyOf ? verdict.other : std::string());
     handed.push_back(std::move(entries[e]));
+    handedLookalikes.push_back(lookalikes[e]);
     handedFile.push_back(entryFile[e]);
   }
   entries = std::move(handed);
   entryFile = std::move(handedFile);
   if (entries.empty()) return;
 
-  const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+  // A renamed copy, which the user may not want twice, is added and named in the notes
+  // (app/addcontent.h).
+  const std::vector<AddAnswer> answers = AddToCatalogue(hwnd, entries, handedLookalikes);
   std::vector<thumbs::Thumbnail> thumbnails;
-  for (std::size_t e = 0; e < results.size() && e < entryFile.size(); ++e) {
+  for (std::size_t e = 0; e < answers.size() && e < entryFile.size(); ++e) {
     const std::size_t f = entryFile[e];
-    const bool added = results[e] == fullcat::AddResult::Added || results[e] == fullcat::AddResult::AddedPicture;
+    const AddVerdict verdict = answers[e].verdict;
+    const bool added = verdict == AddVerdict::Added || verdict == AddVerdict::AddedPicture ||
+                       verdict == AddVerdict::Copy || verdict == AddVerdict::Similar;
     if (added && entries[e].fingerprint && hashed.pictures[f] && !hashed.pictures[f]->picture.thumbnail_jpeg.empty()) {
       thumbnails.push_back({*entries[e].fingerprint, hashed.pictures[f]->picture.thumbnail_jpeg});
     }
-    switch (results[e]) {
-      case fullcat::AddResult::Added:
+    switch (verdict) {
+      case AddVerdict::Copy:
+        notes.copies.push_back(fileNames[f] + ", as " + answers[e].other);
+        [[fallthrough]];
+      case AddVerdict::Added:
+      case AddVerdict::AddedPicture:  // another picture of a catalogued name, beside it
+      case AddVerdict::Similar:       // one that came with the batch: it looked like nothing before
         ++Adds;
-        if (!copyOf[e].empty()) notes.copies.push_back(fileNames[f] + ", as " + copyOf[e]);
         break;
-      case fullcat::AddResult::AddedPicture:  // another picture of a catalogued name, beside it
-        ++Adds;
-        break;
-      case fullcat::AddResult::Duplicate:
+      case AddVerdict::Duplicate:
         Dxtab[static_cast<std::size_t>(Dupes++)] = rows[f];
         break;
-      case fullcat::AddResult::Invalid:
+      case AddVerdict::Invalid:
         notes.invalid.push_back(fileNames[f]);
         break;
-      case fullcat::AddResult::Failed:
+      case AddVerdict::Failed:
         // The store has shown its message; the file is neither added nor a duplicate.
         break;
     }

@@ -2,7 +2,6 @@
 // time, and shows what is stored for a listed name. A name of 8.3 goes by the key rule; a full name
 // is looked for whole (app/typedname.h).
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -62,39 +61,26 @@ void ShowInfoText(const std::string& text, const std::optional<names::Fingerprin
 }
 
 // Info of an 8.3 name: its stored extension and date as they always were, and the fingerprint
-// when the file was added with one.
+// when the file was added with one. Every row came from the store and nothing else changes the
+// catalogue while the dialog is open, so a miss means the record could not be read (the store has
+// said so); there is no record to describe, and the result box tells that the name was not found.
 void ShowEightThreeInfo(HWND hDlg, const char* szRow) {
-  recform key{};
-  lstrcpyn(key.picid, szRow);
-
-  if (Fcpget(hwnd, &key) == 0) {
-    // The fields come from the data file as they are stored; none of them is trusted to end within
-    // its own bytes.
-    char szInfo[kRowBuffer];
-    std::snprintf(szInfo, sizeof szInfo, "Name %.*s .%.*s\n Date %.*s", static_cast<int>(sizeof key.picid),
-                  key.picid, static_cast<int>(sizeof key.ext), key.ext, static_cast<int>(sizeof key.date),
-                  key.date);
-    std::string text = szInfo;
-    std::optional<names::Fingerprint> content;
-    if (fullcat::IsOpen()) {
-      const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, szRow);
-      if (entry) {
-        text += PictureLines(*entry) + FurtherPictures(*entry);
-        content = entry->fingerprint;
-      }
-    }
-    ShowInfoText(text, content);
-  } else {
-    // Every row came from the store and nothing else changes the catalogue while the dialog is
-    // open, so a miss means the record could not be read (the store has said so). There is no
-    // record to describe; the result box tells that the name was not found.
+  const std::optional<fullcat::Entry> entry =
+      fullcat::LookUpName(hwnd, szRow, fullcat::Asked::Key, fullcat::Match::Whole).entry;
+  if (!entry) {
     ShowResult(hDlg, kNotFoundColour, kNotFoundText);
+    return;
   }
+  // The fields as stored, each within its own bytes.
+  ShowInfoText("Name " + entry->base + " ." + entry->extension + "\n Date " + entry->date + PictureLines(*entry) +
+                   FurtherPictures(*entry),
+               entry->fingerprint);
 }
 
 // Info of a full name: the name whole, its extension, date, and the fingerprint when known.
 void ShowFullInfo(HWND hDlg, const std::string& name) {
-  const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name);
+  const std::optional<fullcat::Entry> entry =
+      fullcat::LookUpName(hwnd, name, fullcat::Asked::Name, fullcat::Match::Whole).entry;
   if (!entry) {
     ShowResult(hDlg, kNotFoundColour, kNotFoundText);
     return;
@@ -139,30 +125,19 @@ void Search(HWND hDlg) {
   std::optional<TypedLookup> lookup = ReadLookup(hDlg, EmptyText::Blank);
   if (!lookup) return;
 
-  if (lookup->whole) {
-    // A full name is looked for whole, never cut: all of it is selected, however long.
-    SendDlgItemMessage(hDlg, kNameEditId, EM_SETSEL, 0, MAKELONG(0, 0xFFFF));
-    const std::optional<fullcat::Entry> entry = fullcat::FindTyped(hwnd, lookup->name);
-    ShowResult(hDlg, entry ? kFoundColour : kNotFoundColour, entry ? kFoundText : kNotFoundText);
-    ListFill(hDlg, *lookup, EmptyList::BeforeBlock);
-    return;
+  // A full name is looked for whole, never cut: all of it is selected, however long. A key selects
+  // its 10 characters, as ever.
+  SendDlgItemMessage(hDlg, kNameEditId, EM_SETSEL, 0, lookup->whole ? MAKELONG(0, 0xFFFF) : MAKELONG(10, 0));
+  const fullcat::Found found = FindLookup(hwnd, *lookup);
+  ShowResult(hDlg, found.entry ? kFoundColour : kNotFoundColour, found.entry ? kFoundText : kNotFoundText);
+
+  // After a find of a key the list starts from the stored record's name: the key itself, except
+  // for an entry "BADREC", whose record bears the name that made it bad.
+  if (found.entry && !lookup->whole) {
+    char stored[sizeof(recform::picid)];
+    lstrcpyn(stored, found.entry->base.c_str());
+    lookup->name = stored;
   }
-
-  recform key{};
-  lstrcpyn(key.picid, lookup->name.c_str());
-  SendDlgItemMessage(hDlg, kNameEditId, EM_SETSEL, 0, MAKELONG(10, 0));
-
-  if (Fcpget(hwnd, &key) == 0) {
-    ShowResult(hDlg, kFoundColour, kFoundText);
-  } else {
-    ShowResult(hDlg, kNotFoundColour, kNotFoundText);
-  }
-
-  // After a find the key holds the stored record: its name is the key itself, except for an entry
-  // "BADREC", whose record bears the name that made it bad, and the list starts from that.
-  char stored[sizeof key.picid];
-  lstrcpyn(stored, key.picid);
-  lookup->name = stored;
   ListFill(hDlg, *lookup, EmptyList::BeforeBlock);
 }
 

@@ -1,13 +1,9 @@
 #include "app/window/matchlist.h"
 
 #include <algorithm>
-#include <iterator>
-#include <string_view>
 #include <vector>
 
 #include "app/TAVROLIN.h"
-#include "names/case_fold.h"
-#include "names/catalogue_name.h"
 #include "platform/kernel/lstr.h"
 #include "platform/kernel/memory.h"
 #include "platform/user/dialog.h"
@@ -44,79 +40,27 @@ std::string NameEditText(HWND hDlg) {
 }
 
 std::optional<TypedLookup> ReadLookup(HWND hDlg, EmptyText empty) {
-  return LookupOfTypedText(NameEditText(hDlg), empty);
+  return LookupInCatalogue(NameEditText(hDlg), empty);
 }
 
 namespace {
 
-// One row of the match list: the text shown, the key it sorts by, and for a full name the name
-// as catalogued.
+// One row of the match list: the text shown, and whether it is a full name, which is then also
+// the row's target.
 struct MatchRow {
   std::string text;
-  std::string key;
   bool full = false;
 };
 
-std::string KeyOf(std::string_view name) {
-  const names::CatalogueName split = names::SplitFileName(name);
-  return split.problem == names::NameProblem::None ? split.key : names::FoldKey(name);
-}
-
-// The 8.3 names from start on, at most count, through the block. A key goes to Fcplist as it is.
-// A full name's key sorts among the picids by its bytes: the store is asked from its first 8
-// characters on, and the picids before the key are passed over, asking again from the last one
-// when a whole block of them went.
-std::vector<MatchRow> EightThreeRows(const MatchBlock& block, const TypedLookup& start, int count) {
-  std::vector<MatchRow> rows;
-  const auto matches = block.matches();
-  if (!start.whole) {
-    // After a find the key is the stored record, whose picid the store may have entered as
-    // "BADREC" because it is empty or fills all 9 bytes; the store is given at most 8 characters.
-    char from[9];
-    lstrcpyn(from, start.name.c_str());
-    const int n = Fcplist(hwnd, from, matches.data(), std::min(count, kMatchCount));
-    for (int i = 0; i < n; ++i) rows.push_back({matches[i].picid, matches[i].picid, false});
-    return rows;
-  }
-  const std::string key = KeyOf(start.name);
-  std::string from = key.substr(0, std::min<std::size_t>(key.find('\0'), 8));
-  for (bool first = true; static_cast<int>(rows.size()) < count; first = false) {
-    const int n = Fcplist(hwnd, from.c_str(), matches.data(), kMatchCount);
-    // A later round starts at the last picid of the one before, which is passed over.
-    for (int i = first ? 0 : 1; i < n && static_cast<int>(rows.size()) < count; ++i) {
-      const std::string picid = matches[i].picid;
-      if (picid >= key) rows.push_back({picid, picid, false});
-    }
-    if (n < kMatchCount || from == matches[n - 1].picid) break;
-    from = matches[n - 1].picid;
-  }
-  return rows;
-}
-
-// The full names from start on, at most count, from the whole catalogue. Nothing when it holds
-// none, so that a catalogue of 8.3 names is only ever asked what it always was.
-std::vector<MatchRow> FullRows(const TypedLookup& start, int count) {
-  std::vector<MatchRow> rows;
-  if (!fullcat::IsOpen() || !fullcat::HasFullNames()) return rows;
-  for (fullcat::Entry& entry : fullcat::ListFrom(hwnd, start.name, count)) {
-    if (!entry.full) continue;
-    std::string key = KeyOf(entry.name);
-    rows.push_back({std::move(entry.name), std::move(key), true});
-  }
-  return rows;
-}
-
-// Both kinds merged in catalogue order, at most count.
+// The names from start on, at most count, in catalogue order: the store's one listing of both
+// kinds, whose 8.3 names come through the block as Fcplist has always written them.
 std::vector<MatchRow> Matches(const MatchBlock& block, const TypedLookup& start, int count) {
-  std::vector<MatchRow> eightThree = EightThreeRows(block, start, count);
-  std::vector<MatchRow> full = FullRows(start, count);
-  if (full.empty()) return eightThree;
-  std::vector<MatchRow> merged;
-  std::merge(std::make_move_iterator(eightThree.begin()), std::make_move_iterator(eightThree.end()),
-             std::make_move_iterator(full.begin()), std::make_move_iterator(full.end()), std::back_inserter(merged),
-             [](const MatchRow& a, const MatchRow& b) { return a.key < b.key; });
-  if (static_cast<int>(merged.size()) > count) merged.resize(static_cast<std::size_t>(count));
-  return merged;
+  std::vector<MatchRow> rows;
+  for (fullcat::Entry& entry :
+       fullcat::List(hwnd, start.name, AskedOf(start), count, fullcat::ListDetail::Names, block.matches())) {
+    rows.push_back({std::move(entry.name), entry.full});
+  }
+  return rows;
 }
 
 bool ListHoldsFullNames(HWND hList) {
@@ -165,16 +109,17 @@ BOOL ListMore(HWND hDlg) {
   const int count = static_cast<int>(SendMessage(hList, LB_GETCOUNT, 0, 0));
   if (count <= 0) return TRUE;
 
-  // The list goes on from its last row, which the store lists first again and which is skipped.
-  TypedLookup last;
+  // The list goes on after its last row, which the store lists first again (after the full names
+  // of its base that sort before it, where there are such) and which is passed over.
+  fullcat::Entry last;
   last.name = RowFullName(hList, count - 1);
-  last.whole = !last.name.empty();
-  if (!last.whole) {
+  last.full = !last.name.empty();
+  if (!last.full) {
     char szRow[80];
     ListBoxGetTextN(hList, count - 1, szRow, sizeof szRow);
     char picid[9];
     lstrcpyn(picid, szRow);
-    last.name = picid;
+    last.base = picid;
   }
 
   MatchBlock block;
@@ -182,8 +127,11 @@ BOOL ListMore(HWND hDlg) {
     ErrMsg(hwnd, kNoLocalMemory);
     return FALSE;
   }
-  std::vector<MatchRow> rows = Matches(block, last, kMatchCount);
-  if (!rows.empty()) rows.erase(rows.begin());
+  std::vector<MatchRow> rows;
+  for (fullcat::Entry& entry :
+       fullcat::ListAfter(hwnd, last, 1, kMatchCount - 1, fullcat::ListDetail::Names, block.matches())) {
+    rows.push_back({std::move(entry.name), entry.full});
+  }
   AddRows(hList, rows);
   return TRUE;
 }

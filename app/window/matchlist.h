@@ -61,11 +61,11 @@ std::optional<TypedLookup> ReadLookup(HWND hDlg, EmptyText empty);
 enum class EmptyList { OnceLocked, BeforeBlock };
 
 // Fills list 105 with the names that the catalogue lists from start on, at most 16, in catalogue
-// order. The 8.3 names come from Fcplist as they always have, one LB_ADDSTRING each; full names
-// (only a catalogue that holds some has them to show) are merged in by their keys, and then every
-// row of the list is appended in that order instead, since the list's own sorting does not know
-// how full names sort. A full name's row shows the name as catalogued and has it as its target.
-// A key is read as at most 8 characters even when a stored record left its picid unterminated.
+// order (fullcat::List, the one listing of both kinds). The 8.3 names come through the block from
+// Fcplist as they always have, one LB_ADDSTRING each; when full names are among them (only a
+// catalogue that holds some has them to show), every row of the list is appended in the store's
+// order instead, since the list's own sorting does not know how full names sort. A full name's row
+// shows the name as catalogued and has it as its target.
 // Returns FALSE after message 34 when the local heap refused the block.
 BOOL ListFill(HWND hDlg, const TypedLookup& start, EmptyList when);
 

@@ -181,6 +181,22 @@ void BM_ListFrom(benchmark::State& state) {
   state.SetLabel(full ? "from a full name's beginning" : "from an 8.3 name's beginning");
 }
 
+// The listing of the match lists and of list: 16 names, both kinds, no record read for the order
+// but where a full name of the same base stands beside an 8.3 name; with Records, as list --long.
+void BM_List(benchmark::State& state) {
+  const bool full = state.range(0) != 0;
+  const fullcat::ListDetail detail = state.range(1) != 0 ? fullcat::ListDetail::Records : fullcat::ListDetail::Names;
+  Lookups lookups;
+  for (auto _ : state) {
+    const std::string name = full ? FullNameOf(lookups.Next()) : EightThreeNameOf(lookups.Next());
+    const std::vector<fullcat::Entry> entries =
+        fullcat::List(0, name.substr(0, full ? 14 : 5), full ? fullcat::Asked::Name : fullcat::Asked::Key, 16, detail);
+    if (entries.size() != 16) state.SkipWithError("fewer than 16");
+  }
+  state.SetLabel(std::string(full ? "from a full name's beginning" : "from an 8.3 key") +
+                 (detail == fullcat::ListDetail::Records ? ", with records" : ""));
+}
+
 void BM_Count(benchmark::State& state) {
   Lookups lookups;
   for (auto _ : state) {
@@ -246,6 +262,7 @@ BENCHMARK(BM_Find)->Arg(0)->Arg(1);
 BENCHMARK(BM_Check)->Arg(0)->Arg(1);
 BENCHMARK(BM_CheckNewName)->Arg(1)->Arg(0);
 BENCHMARK(BM_ListFrom)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_List)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Count)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BatchAddFcpadd)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BatchAdd)

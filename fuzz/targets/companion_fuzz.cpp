@@ -86,6 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fullcat::Check(0, name, std::nullopt);
   }
   fullcat::ListFrom(0, "", 50);
+  fullcat::List(0, "", fullcat::Asked::Key, 50, fullcat::ListDetail::Records);
+  fullcat::List(0, "beach", fullcat::Asked::Name, 16, fullcat::ListDetail::Names);
   fullcat::Count();
   const std::vector<fullcat::NewEntry> entries = {{"NEW.JPG", "01/02/03", Print(2)},
                                                   {"a new long name.png", "01/02/03", Print(3)}};

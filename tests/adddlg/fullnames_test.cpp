@@ -189,6 +189,31 @@ TEST_F(WholeCatalogueAddTest, AnotherPictureOfACataloguedNameIsAddedBesideItAndA
   EXPECT_TRUE(fullcat::Find(hwnd, "NEW ONE.JPG"));
 }
 
+// Within one batch: a second file of a name just added is measured against the first (a
+// conflict when it differs), and a new name for the first's content is a copy of it.
+TEST_F(WholeCatalogueAddTest, AFileOfANameAddedEarlierInTheBatchIsMeasuredAgainstIt) {
+  WritePicture("pic1.jpg", "first camera");   // listed, and so added, first
+  WritePicture("PIC1.JPG", "second camera");  // one name, told apart by case only
+  WritePicture("zcopy.jpg", "first camera");
+  HWND hDlg = Open("\\tavro\\pics\\");
+  ASSERT_TRUE(uitest::Click(hDlg, kSelectAllButtonId));
+  ASSERT_TRUE(uitest::Click(hDlg, kAddButtonId));
+
+  // The second camera's picture goes beside the first under their one name, and nothing stays
+  // selected; the copy is named.
+  EXPECT_EQ(Counters(hDlg), (V{"Selected: 3", "Added: 3", "Duplicates: 0", "Total Entries: 2"}));
+  EXPECT_EQ(Selected(hDlg, kFileListId), I{});
+  EXPECT_EQ(boxes.texts(),
+            (V{"This file was added, but the catalogue held the same content already, under another name:\n"
+               "zcopy.jpg, as pic1.jpg"}));
+  const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, "PIC1.JPG");
+  ASSERT_TRUE(entry);
+  EXPECT_EQ(entry->fingerprint->hash, PrintOf("first camera").hash);
+  const std::vector<fullcat::Entry> pictures = fullcat::Pictures(hwnd, *entry);
+  ASSERT_EQ(pictures.size(), 2u);
+  EXPECT_EQ(pictures[1].fingerprint->hash, PrintOf("second camera").hash);
+}
+
 TEST_F(WholeCatalogueAddTest, ATypedFullNameIsCataloguedWhole) {
   HWND hDlg = Open("\\tavro\\");
   Enter(hDlg, "A B.GIF");  // a blank: no record's name

@@ -116,7 +116,7 @@ TEST_F(CliInfo, ShowsTheStoredRecordOfAnEightThreeNameFoundByTheSearchKey) {
   }
 }
 
-TEST_F(CliInfo, FindsWhatTheSearchDialogFindsForEveryTypedName) {
+TEST_F(CliInfo, FindsAndListsWhatTheSearchDialogFindsAndListsForEveryTypedName) {
   std::vector<std::string> add = {"add", "--date", "03/06/96"};
   for (const char* name : typed_names::kEightThree) add.push_back(std::string(name) + ".gif");
   for (const char* name : typed_names::kFull) add.push_back(name);
@@ -127,6 +127,28 @@ TEST_F(CliInfo, FindsWhatTheSearchDialogFindsForEveryTypedName) {
     if (c.found) {
       EXPECT_EQ(run.out.substr(0, run.out.find('\t')), c.found) << c.text;
     }
+    RunResult listed = Run({"list", "-n", "1", c.text});
+    EXPECT_EQ(listed.code, 0) << c.text;
+    EXPECT_EQ(listed.out, c.listed ? std::string(c.listed) + "\n" : "") << c.text;
+  }
+}
+
+// A record that only another program could have made, under a key that is no file name, is found
+// by the key rule's key as the Search dialog finds it with Fcpget.
+TEST_F(CliInfo, FindsARecordUnderAKeyThatIsNoFileNameAsTheSearchDialogDoes) {
+  WriteCatalogue({Record("X/Y", "GIF", "03/06/96"), Record("A:B", "", "03/07/96")});
+  struct Case {
+    const char* typed;
+    const char* out;
+  } cases[] = {
+      {"x/y", "X/Y\tGIF\t03/06/96\n"},
+      {"x/y.png", "X/Y\tGIF\t03/06/96\n"},
+      {"a:b", "A:B\t\t03/07/96\n"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = Run({"info", c.typed});
+    EXPECT_EQ(run.code, 0) << c.typed;
+    EXPECT_EQ(run.out, c.out) << c.typed;
   }
 }
 
@@ -180,6 +202,17 @@ TEST_F(CliList, ListsFromAKeyInCatalogueOrder) {
     EXPECT_EQ(run.code, 0) << c.out;
     EXPECT_EQ(run.out, c.out);
   }
+}
+
+// A text that starts with "." is the Search dialog's: the empty key where only 8.3 names are
+// catalogued, so the listing starts at the first name; a full name where full names are.
+TEST_F(CliList, ADotFirstStartsWhereTheSearchDialogStarts) {
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", "(b).gif", "./-a.gif", "c.gif"}).code, 0);
+  EXPECT_EQ(Run({"list", ".gif"}).out, "(B)\n-A\nC\n");
+  EXPECT_EQ(Run({"info", ".gif"}).code, 1);
+  ASSERT_EQ(Run({"add", "--date", "03/06/96", ".profile"}).code, 0);
+  EXPECT_EQ(Run({"list", ".gif"}).out, ".profile\nC\n");
+  EXPECT_EQ(Run({"info", ".PROFILE"}).out, ".profile\t\t03/06/96\n");
 }
 
 TEST_F(CliList, AnEmptyCatalogueListsNothing) {

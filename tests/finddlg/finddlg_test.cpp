@@ -105,6 +105,29 @@ TEST_F(SearchDialogTest, SearchTellsFoundOrNotFoundAndListsFromTheKey) {
   EXPECT_TRUE(boxes.calls().empty());
 }
 
+// Where only 8.3 names are catalogued, a text that starts with "." is the empty key, as ever: the
+// lists begin with the first name, also where names sort before "." ("(", "-"), and nothing is
+// found or deleted.
+TEST_F(SearchDialogTest, ADotFirstIsTheEmptyKeyWhereOnlyEightThreeNamesAreCatalogued) {
+  const Strings catalogue = {"(B)", "-A", "C"};
+  MakeCatalogue(catalogue);
+  for (const bool search : {true, false}) {
+    SCOPED_TRACE(search ? "Search" : "Delete");
+    hDlg = search ? OpenFind() : OpenDelete();
+    for (const char* typed : {".gif", ".profile", ".a.jpg"}) {
+      SCOPED_TRACE(typed);
+      SetDlgItemText(hDlg, kNameEditId, typed);
+      EXPECT_EQ(Rows(), catalogue);
+      uitest::Click(hDlg, kActionButtonId);
+      EXPECT_EQ(ResultBox(), kNotFound);
+      EXPECT_EQ(Rows(), catalogue);
+    }
+    DestroyWindow(hDlg);
+  }
+  EXPECT_EQ(Catalogue(), catalogue);
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
 TEST_F(SearchDialogTest, EnterSearchesAndLeavesTheFocusInTheEdit) {
   MakeCatalogue(kSunsetCatalogue);
   OpenFind();

@@ -108,7 +108,7 @@ TEST_F(FullNameDialogTest, SearchTakesALongNameWholeAndAShortOneByTheKeyRule) {
   EXPECT_TRUE(boxes.calls().empty());
 }
 
-TEST_F(FullNameDialogTest, SearchFindsWhatTheCommandLineFindsForEveryTypedName) {
+TEST_F(FullNameDialogTest, SearchFindsAndListsWhatTheCommandLineFindsAndListsForEveryTypedName) {
   std::vector<fullcat::NewEntry> full;
   for (const char* name : typed_names::kFull) full.push_back(Full(name));
   MakeWholeCatalogue(Strings(typed_names::kEightThree.begin(), typed_names::kEightThree.end()), full);
@@ -116,6 +116,8 @@ TEST_F(FullNameDialogTest, SearchFindsWhatTheCommandLineFindsForEveryTypedName) 
   for (const typed_names::Case& c : typed_names::kCases) {
     SCOPED_TRACE(c.text);
     Type(c.text);
+    const Strings listed = Rows();
+    EXPECT_EQ(listed.empty() ? "(none)" : listed.front(), c.listed ? c.listed : "(none)");
     uitest::Click(hDlg, kActionButtonId);
     EXPECT_EQ(ResultBox(), c.found ? kWasFound : kNotFound);
     // The list starts from what was looked up, so a name found is its first row.
@@ -150,6 +152,54 @@ TEST_F(FullNameDialogTest, TheListAndMoreGoInCatalogueOrderAcrossBothKinds) {
   EXPECT_EQ(Rows().front(), "PIC00010 edited.png");
   Type("pic00010");
   EXPECT_EQ(Rows().front(), "PIC00010");
+}
+
+// Each change of the edit lists from the store without reading the records of rows it shows; a
+// record is read only where a full name of the same base stands beside its picid, whose ext then
+// decides which comes first, as the command line's listing orders them.
+TEST_F(FullNameDialogTest, EachKeyReadsARecordOnlyWhereAFullNameOfItsBaseDecidesTheOrder) {
+  MakeWholeCatalogue(Names(20), {Full("pic00004.a b"), Full("pic00010.x y"), Full("PIC00012 edited.png")});
+  OpenFind();
+  struct Case {
+    const char* text;
+    Strings firstRows;
+    long recordsRead;  // each a seek of the data file
+  } cases[] = {
+      {"PIC0000", {"PIC00000", "PIC00001", "PIC00002", "PIC00003", "pic00004.a b", "PIC00004"}, 2},
+      {"PIC00004", {"pic00004.a b", "PIC00004", "PIC00005"}, 2},  // the ext "A B" sorts before GIF
+      {"PIC00010", {"PIC00010", "pic00010.x y", "PIC00011", "PIC00012", "PIC00012 edited.png"}, 1},
+      {"PIC00012 E", {"PIC00012 edited.png", "PIC00013"}, 0},
+      {"PIC00013", {"PIC00013", "PIC00014"}, 0},
+  };
+  // What a change costs beside its rows (the look at whether the catalogue is current): that of
+  // a key after which no full name stands.
+  faults::Reset();
+  SetDlgItemText(hDlg, kNameEditId, "PIC00019");
+  ASSERT_EQ(Rows(), Strings{"PIC00019"});
+  const long besideRows = faults::FileCallsMade(FileCall::Seek);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    faults::Reset();
+    SetDlgItemText(hDlg, kNameEditId, c.text);
+    const Strings rows = Rows();
+    ASSERT_GE(rows.size(), c.firstRows.size());
+    EXPECT_EQ(Strings(rows.begin(), rows.begin() + static_cast<long>(c.firstRows.size())), c.firstRows);
+    EXPECT_EQ(faults::FileCallsMade(FileCall::Seek) - besideRows, c.recordsRead);
+  }
+}
+
+// A page that ends on an 8.3 name beside which full names of its base sort first: More goes on
+// after the last row, never back to them.
+TEST_F(FullNameDialogTest, MoreAfterAnEightThreeNameGoesOnAfterIt) {
+  MakeWholeCatalogue(Names(20), {Full("pic00014.a b"), Full("pic00014.b c")});
+  Strings all = Names(20);
+  all.insert(all.begin() + 14, {"pic00014.a b", "pic00014.b c"});
+  OpenFind();
+  ASSERT_EQ(Rows(), Strings(all.begin(), all.begin() + 16));
+  SetDlgItemText(hDlg, kNameEditId, "PIC00001");
+  ASSERT_EQ(Rows().back(), "PIC00014");
+  uitest::Click(hDlg, kMoreButtonId);
+  EXPECT_EQ(Rows(), Strings(all.begin() + 1, all.end()));
 }
 
 TEST_F(FullNameDialogTest, BothDialogsShowALongNameWholeOnceMadeLargerWithTheButtonsBesideAndBelow) {

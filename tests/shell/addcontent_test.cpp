@@ -5,6 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/FCP.h"
+#include "store/full_catalogue.h"
+#include "tests/shell/shell_fixture.h"
 
 namespace {
 
@@ -40,6 +48,80 @@ TEST(AddContent, ANameOrAReadFileIsTakenAndAFileThatCannotBeReadIsNot) {
       EXPECT_EQ(UnreadableReason(content), c.reason);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A catalogue in a fresh folder, 8.3 names and full names, for the answers of a whole add.
+class AddToCatalogueTest : public ShellTest {
+ protected:
+  void SetUp() override {
+    const std::string folder = home.mkdir("tavro");
+    ASSERT_EQ(Fcpopen(0, folder.c_str()), 0);
+    ASSERT_EQ(fullcat::Open(0, folder.c_str()), 0);
+  }
+  void TearDown() override {
+    fullcat::Close();
+    ShellTest::TearDown();
+  }
+};
+
+std::optional<names::Fingerprint> Print(std::uint64_t size, std::uint64_t hash) {
+  names::Fingerprint print;
+  print.size = size;
+  print.hash.low = hash;
+  return print;
+}
+
+fullcat::NewEntry Entry(const char* name, std::optional<names::Fingerprint> print) {
+  return {name, "12/25/26", print};
+}
+
+TEST_F(AddToCatalogueTest, EachFileIsToldAgainstTheCatalogueAndTheBatchBeforeIt) {
+  ASSERT_EQ(AddToCatalogue(0, std::vector{Entry("SUNSET.GIF", Print(10, 1)), Entry("Caf\xC3\xA9 1.jpg", Print(20, 2)),
+                                          Entry("notes.txt", std::nullopt)})
+                .size(),
+            3u);
+  struct Case {
+    fullcat::NewEntry entry;
+    AddVerdict verdict;
+    const char* catalogued;  // Duplicate
+    const char* other;       // Copy
+  } cases[] = {
+      {Entry("sunset.png", Print(10, 1)), AddVerdict::Duplicate, "SUNSET.GIF", ""},
+      // Another picture of a catalogued name: beside it.
+      {Entry("SUNSET.JPG", Print(11, 1)), AddVerdict::AddedPicture, "", ""},
+      {Entry("CAF\xC3\x89 1.JPG", std::nullopt), AddVerdict::Duplicate, "Caf\xC3\xA9 1.jpg", ""},  // as first spelt
+      {Entry("sunrise.gif", Print(10, 1)), AddVerdict::Copy, "", "SUNSET.GIF"},
+      {Entry("MOON.GIF", Print(30, 3)), AddVerdict::Added, "", ""},
+      // A name given twice in the batch: another file goes beside the first, just added; the same
+      // file again is that entry.
+      {Entry("moon.jpg", Print(31, 3)), AddVerdict::AddedPicture, "", ""},
+      {Entry("Moon.png", Print(30, 3)), AddVerdict::Duplicate, "MOON.GIF", ""},
+      // The same content under a new name as an earlier file of the batch.
+      {Entry("Full moon.gif", Print(30, 3)), AddVerdict::Copy, "", "MOON.GIF"},
+      // Catalogued without a fingerprint: whatever the file, there is nothing to tell it by.
+      {Entry("notes.txt", Print(40, 4)), AddVerdict::Duplicate, "NOTES.TXT", ""},
+      // A third file of a name catalogued before the batch.
+      {Entry("SUNSET.BMP", Print(12, 1)), AddVerdict::AddedPicture, "", ""},
+      {Entry("a/b", std::nullopt), AddVerdict::Invalid, "", ""},
+  };
+  std::vector<fullcat::NewEntry> batch;
+  for (const Case& c : cases) batch.push_back(c.entry);
+  const std::vector<AddAnswer> answers = AddToCatalogue(0, batch);
+  ASSERT_EQ(answers.size(), batch.size());
+  for (std::size_t i = 0; i < answers.size(); ++i) {
+    SCOPED_TRACE(batch[i].name);
+    EXPECT_EQ(answers[i].verdict, cases[i].verdict);
+    if (*cases[i].catalogued) {
+      ASSERT_TRUE(answers[i].catalogued);
+      EXPECT_EQ(answers[i].catalogued->name, cases[i].catalogued);
+    }
+    EXPECT_EQ(answers[i].other, cases[i].other);
+  }
+  EXPECT_TRUE(boxes.calls().empty());
 }
 
 }  // namespace

@@ -178,6 +178,48 @@ TEST_F(FullCatalogueTest, ListMergesBothKindsInKeyOrderAndDeleteTakesEachKind) {
   EXPECT_TRUE(messages.calls().empty());
 }
 
+// The one listing of the match lists and of list: 8.3 names as the table lists them, by picid;
+// where a full name of the same base stands beside a picid, the record's ext decides the order,
+// as it does from a start of that base.
+TEST_F(FullCatalogueTest, TheListingOrdersAPicidBesideAFullNameOfItsBaseByTheRecordsExt) {
+  OpenBoth();
+  ASSERT_EQ(AddAll({Named("AB.JPG", 1), Named("ab.a b"), Named("ab.z z"), Named("ab c"), Named("ABC.GIF"),
+                    Named("ABD")}),
+            std::vector<AddResult>(6, AddResult::Added));
+  using fullcat::Asked;
+  using fullcat::ListDetail;
+  struct Case {
+    const char* start;
+    Asked how;
+    int count;
+    std::vector<std::string> names;
+  } cases[] = {
+      // AB.JPG stands between the full names of base AB whose extensions "A B" and "Z Z" sort
+      // before and after JPG; "ab c" has another base, which sorts after every AB, NUL, ext.
+      {"", Asked::Key, 10, {"ab.a b", "AB", "ab.z z", "ab c", "ABC", "ABD"}},
+      {"AB", Asked::Key, 3, {"ab.a b", "AB", "ab.z z"}},
+      {"ab.b", Asked::Name, 10, {"AB", "ab.z z", "ab c", "ABC", "ABD"}},  // from AB, NUL, B: AB.JPG on
+      {"ab.k", Asked::Name, 10, {"ab.z z", "ab c", "ABC", "ABD"}},        // past JPG
+      {"ABC", Asked::Key, 1, {"ABC"}},
+      {"abc", Asked::Key, 10, {}},  // a key as it stands: lower case sorts after every name
+      {"ABE", Asked::Key, 10, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    std::vector<std::string> names;
+    for (const fullcat::Entry& entry : fullcat::List(kOwner, c.start, c.how, c.count, ListDetail::Names)) {
+      names.push_back(entry.full ? entry.name : entry.base);
+    }
+    EXPECT_EQ(names, c.names);
+  }
+  // With records, an 8.3 entry is as Find gives it, fingerprint and all.
+  const std::vector<fullcat::Entry> records = fullcat::List(kOwner, "AB", Asked::Key, 3, ListDetail::Records);
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[1].name, "AB.JPG");
+  EXPECT_EQ(records[1].fingerprint, Print(1));
+  EXPECT_TRUE(messages.calls().empty());
+}
+
 TEST_F(FullCatalogueTest, AFingerprintWhoseRecordIsGoneIsNeverBelievedAndIsDropped) {
   OpenBoth();
   ASSERT_EQ(AddAll({Named("PIC00001.JPG", 1), Named("PIC00002.JPG", 2)}), std::vector<AddResult>(2, AddResult::Added));
