@@ -10,6 +10,7 @@
 #include "cli/commands.h"
 #include "cli/file_contents.h"
 #include "cli/names.h"
+#include "pictures/lookalike_index.h"
 #include "store/full_catalogue.h"
 
 namespace {
@@ -32,7 +33,8 @@ std::string CataloguedName(std::string_view name, std::string fallback) {
 }
 
 // What the catalogue held of each entry's picture before the batch, as check tells it; a picture
-// that an earlier file of the batch brings under another name is a copy of that one.
+// that an earlier file of the batch brings under another name is a copy of that one, or a
+// look-alike.
 std::vector<fullcat::CheckAnswer> VerdictsBefore(const std::vector<fullcat::NewEntry>& entries,
                                                  const std::vector<Outcome*>& handed) {
   std::vector<fullcat::CheckAnswer> answers(entries.size());
@@ -66,6 +68,30 @@ std::vector<fullcat::CheckAnswer> VerdictsBefore(const std::vector<fullcat::NewE
     }
     by_bytes.emplace(bytes, i);
     if (image) by_image.emplace(*image, i);
+  }
+  // Look-alikes among the batch's own pictures: an index of their looks, each picture looked
+  // for among those before it.
+  std::vector<std::uint64_t> looks;
+  std::vector<std::uint32_t> ids;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (handed[i]->content.picture.perceptual && handed[i]->content.lookalike) {
+      looks.push_back(*handed[i]->content.picture.perceptual);
+      ids.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  if (looks.size() < 2) return answers;
+  const pictures::LookalikeIndex batch(looks, ids);
+  for (std::uint32_t i : ids) {
+    fullcat::CheckAnswer& answer = answers[i];
+    if (answer.result != fullcat::CheckResult::Absent && answer.result != fullcat::CheckResult::Changed) continue;
+    pictures::PerceptualHashes turns;
+    turns.turns = handed[i]->content.lookalike->turns;
+    for (const pictures::LookalikeIndex::Match& match : batch.FindAnyTurn(turns, fullcat::kLookalikeBits)) {
+      if (match.id >= i || handed[match.id]->name.split.key == handed[i]->name.split.key) continue;
+      answer.result = fullcat::CheckResult::Similar;
+      answer.other = handed[match.id]->name.shown;
+      break;
+    }
   }
   return answers;
 }

@@ -33,8 +33,8 @@ struct Output {
 // "added NAME PATH" (a picture new to the catalogue), "changed NAME PATH" (a new picture of a
 // catalogued name, added beside its others), "copy NAME OTHER PATH" (added; the same picture is
 // catalogued as OTHER, or came earlier in the same batch), "similar NAME OTHER PATH" (added; a
-// catalogued picture looks the same; a look-alike of a picture earlier in the same batch is not
-// told), "duplicate NAME PATH" (this picture is catalogued under this name, or there is no
+// catalogued picture, or one earlier in the batch under another name, looks the same),
+// "duplicate NAME PATH" (this picture is catalogued under this name, or there is no
 // content to tell; nothing changes), "skipped NAME REASON PATH" or "failed NAME PATH", in the
 // order of files; JSON objects carry "taken" too.
 // The records of a batch are written, and flushed, once the batch has ended, so that every "added"

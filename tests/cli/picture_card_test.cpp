@@ -123,6 +123,17 @@ TEST_F(CliPictureCard, APictureIsKnownAgainInEveryFormItTakesAndADifferentOneIsN
             R"({"outcome":"present","name":"IMG_0042","taken":"2009-07-04T16:21:08","path":")" + original + "\"}\n");
 }
 
+TEST_F(CliPictureCard, OneAddTellsTheCopiesAndLookAlikesOfItsOwnEarlierPictures) {
+  const std::string first = Copied("in/IMG_0001.JPG", "chelsea.jpg");
+  const std::string copy = Copied("in/IMG_0002.JPG", "chelsea.jpg");
+  const std::string small = Made("in/IMG_0003.JPG", "convert '" + first + "' -resize 50%");
+  const std::string other = Copied("in/IMG_0004.JPG", "coffee.jpg");
+  const RunResult add = Run({"add", first, copy, small, other});
+  EXPECT_EQ(add.code, 0) << add.err;
+  EXPECT_EQ(add.out, "added\tIMG_0001\t" + first + "\ncopy\tIMG_0002\tIMG_0001\t" + copy + "\nsimilar\tIMG_0003\tIMG_0001\t" +
+                         small + "\nadded\tIMG_0004\t" + other + "\n");
+}
+
 TEST_F(CliPictureCard, ImportCataloguesBothPicturesOfAShotAndLeavesALookAlikeOnTheCard) {
   const std::string archived = Copied("archive/IMG_0042.JPG", "chelsea.jpg");
   ASSERT_EQ(Run({"add", archived}).code, 0);
