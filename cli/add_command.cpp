@@ -9,6 +9,7 @@
 #include "app/fcprec.h"
 #include "cli/commands.h"
 #include "cli/file_contents.h"
+#include "cli/many_lookalikes.h"
 #include "cli/names.h"
 #include "pictures/lookalike_index.h"
 #include "store/full_catalogue.h"
@@ -36,7 +37,7 @@ std::string CataloguedName(std::string_view name, std::string fallback) {
 // that an earlier file of the batch brings under another name is a copy of that one, or a
 // look-alike.
 std::vector<fullcat::CheckAnswer> VerdictsBefore(const std::vector<fullcat::NewEntry>& entries,
-                                                 const std::vector<Outcome*>& handed) {
+                                                 const std::vector<Outcome*>& handed, ManyLookalikes& lookalikes) {
   std::vector<fullcat::CheckAnswer> answers(entries.size());
   std::map<std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>, std::size_t> by_bytes;
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> by_image;
@@ -49,7 +50,9 @@ std::vector<fullcat::CheckAnswer> VerdictsBefore(const std::vector<fullcat::NewE
       slice.reset();
       slice.emplace(hwnd);
     }
-    answers[i] = fullcat::Check(hwnd, entries[i].name, fullcat::CheckedFile{content.fingerprint, content.picture, content.lookalike});
+    fullcat::CheckedFile checked{content.fingerprint, content.picture, content.lookalike};
+    lookalikes.Prepare(checked);
+    answers[i] = fullcat::Check(hwnd, entries[i].name, checked);
     if (answers[i].result == fullcat::CheckResult::Copy) answers[i].other = CataloguedName(answers[i].other, answers[i].other);
     if (answers[i].result == fullcat::CheckResult::Similar) answers[i].other = CataloguedName(answers[i].other, answers[i].other);
     const auto bytes = std::tuple{content.fingerprint->size, content.fingerprint->hash.high, content.fingerprint->hash.low};
@@ -132,7 +135,8 @@ void InKeyOrder(std::vector<fullcat::NewEntry>& entries, std::vector<Outcome*>& 
 
 // Fingerprints the files of one batch and hands its names to the store as one batch: it makes
 // them durable at its end, or fails every one of them that is not.
-void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& date, Output& io) {
+void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& date, ManyLookalikes& lookalikes,
+              Output& io) {
   std::vector<std::string> paths;
   std::vector<std::optional<PathStatus>> statuses;
   std::vector<Outcome*> named;  // the files whose name can be catalogued, in order
@@ -167,8 +171,9 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
   if (entries.empty()) return;
   InKeyOrder(entries, handed);
 
-  const std::vector<fullcat::CheckAnswer> before = VerdictsBefore(entries, handed);
+  const std::vector<fullcat::CheckAnswer> before = VerdictsBefore(entries, handed, lookalikes);
   std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+  lookalikes.Forget();
   for (std::size_t i = 0; i < handed.size(); ++i) {
     Outcome& file = *handed[i];
     const fullcat::AddResult result = i < results.size() ? results[i] : fullcat::AddResult::Failed;
@@ -205,6 +210,7 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
   if (batchRecords < 1) batchRecords = 1;
   bool failed = false, negative = false;
   const long shownBefore = io.log.shown();
+  ManyLookalikes lookalikes;
   for (;;) {
     std::vector<Outcome> batch;
     int records = 0;
@@ -218,7 +224,7 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
     }
     if (batch.empty()) break;
 
-    AddBatch(batch, date, io);
+    AddBatch(batch, date, lookalikes, io);
     for (const Outcome& file : batch) {
       const std::string_view word = file.word;
       std::vector<Field> fields{Field::Text("outcome", word), Field::Text("name", file.name.shown)};
