@@ -7,9 +7,10 @@
 
 namespace {
 
-// A question of the store's indexes costs about as much as reading 5,000 looks (5 ms against a
-// microsecond each), and no fewer than this many are asked of them first.
-constexpr std::size_t kLooksPerQuestion = 5000;
+// A question of the store's indexes costs about as much as reading 20,000 looks into an index
+// (measured at a million pictures: 5 to 8 ms against 0.3 us a look, bench/store/lookalike_bench),
+// and no fewer than this many are asked of them first.
+constexpr std::size_t kLooksPerQuestion = 20000;
 constexpr std::size_t kFewestQuestions = 16;
 
 }  // namespace
