@@ -13,11 +13,12 @@
 #include "app/TAVROLIN.h"
 #include "app/fcprec.h"
 #include "cli/commands.h"
-#include "cli/file_contents.h"
 #include "cli/exclusion.h"
+#include "cli/file_contents.h"
 #include "cli/folder_walk.h"
 #include "cli/import_copy.h"
 #include "cli/import_plan.h"
+#include "cli/many_lookalikes.h"
 #include "cli/names.h"
 #include "store/full_catalogue.h"
 
@@ -124,8 +125,9 @@ class Importer {
       answer = {fullcat::CheckResult::Copy, earlier->second, {}};
       return;
     }
-    answer = fullcat::Check(hwnd, file.name.name,
-                            fullcat::CheckedFile{file.content.fingerprint, file.content.picture, file.content.lookalike});
+    fullcat::CheckedFile checked{file.content.fingerprint, file.content.picture, file.content.lookalike};
+    lookalikes_.Prepare(checked);
+    answer = fullcat::Check(hwnd, file.name.name, checked);
     if (answer.result == fullcat::CheckResult::Failed) file.word = "failed";
   }
 
@@ -267,6 +269,7 @@ class Importer {
     if (entries.empty()) return;
     const long shownBefore = io_.log.shown();
     std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+    lookalikes_.Forget();
     for (std::size_t i = 0; i < handed.size(); ++i) {
       CardFile& file = *handed[i];
       switch (i < results.size() ? results[i] : fullcat::AddResult::Failed) {
@@ -316,6 +319,7 @@ class Importer {
   DestTree tree_;
   std::set<std::string> planned_;              // DEST paths given to a file in this run
   std::map<ContentKey, std::string> copied_;   // contents placed in this run, and their NAME
+  ManyLookalikes lookalikes_;                  // the look-alike questions of a large card
   long leftClock_ = 0;
   bool full_ = false, failed_ = false, negative_ = false;
 };

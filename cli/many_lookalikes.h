@@ -1,5 +1,6 @@
 #pragma once
-// Look-alike questions for a command that asks about many pictures (a card). The store answers
+// Look-alike questions for a command that asks about many pictures (a card: check, add, import).
+// The store answers
 // one from its indexes in milliseconds, since each of the thousands of blocks a question looks up
 // is a seek of its own; so once a command has asked about enough pictures that reading every look
 // of the catalogue costs less, it reads them once into an index of its own
