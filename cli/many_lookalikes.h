@@ -1,8 +1,8 @@
 #pragma once
 // Look-alike questions for a command that asks about many pictures (a card: check, add, import).
 // The store answers one from its indexes in milliseconds, since each of the thousands of blocks a
-// question looks up is a seek of its own; so once a command has asked about enough pictures that reading every look
-// of the catalogue costs less, it reads them once into an index of its own
+// question looks up is a seek of its own; so once a command has asked about enough pictures that
+// reading every look of the catalogue costs less, it reads them once into an index of its own
 // (pictures/lookalike_index.h), and the store then reads only the rows of the looks it finds.
 // The index holds the catalogue as it was when it was made: a command that changes the
 // catalogue itself says so (Forget). Pictures that another program adds meanwhile are not looked
