@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "names/catalogue_name.h"
+#include "pictures/lookalike_index.h"
 
 FileContent ContentOfReading(const names::FingerprintResult& reading) {
   FileContent content;
@@ -78,7 +79,7 @@ namespace {
 // store's own (a fingerprint to compare, a full name's spelling), in slices of one read.
 std::vector<std::optional<fullcat::CheckAnswer>> LookBefore(
     HWND hwnd, std::span<const fullcat::NewEntry> entries, const std::vector<names::CatalogueName>& splits,
-    std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes) {
+    std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes, const PrepareQuestion& prepare) {
   constexpr std::size_t kSliceNames = 1024;
   std::vector<std::optional<fullcat::CheckAnswer>> before(entries.size());
   // A full name without a fingerprint is asked about only for the spelling it was catalogued in,
@@ -96,10 +97,42 @@ std::vector<std::optional<fullcat::CheckAnswer>> LookBefore(
     }
     ++inSlice;
     const std::optional<fullcat::LookalikeQuery> lookalike = i < lookalikes.size() ? lookalikes[i] : std::nullopt;
-    before[i] = fullcat::Check(hwnd, entries[i].name,
-                               fullcat::CheckedFile{entries[i].fingerprint, entries[i].picture, lookalike});
+    fullcat::CheckedFile file{entries[i].fingerprint, entries[i].picture, lookalike};
+    if (lookalike && prepare) prepare(file);
+    before[i] = fullcat::Check(hwnd, entries[i].name, file);
   }
   return before;
+}
+
+// Look-alikes among the batch's own pictures: each picture that the catalogue knew nothing like is
+// looked for among those before it in the batch under other names, as the catalogue's are.
+void TellBatchLookalikes(std::span<const fullcat::NewEntry> entries, const std::vector<names::CatalogueName>& splits,
+                         std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
+                         std::vector<std::optional<fullcat::CheckAnswer>>& before) {
+  std::vector<std::uint64_t> looks;
+  std::vector<std::uint32_t> ids;
+  for (std::size_t i = 0; i < entries.size() && i < lookalikes.size(); ++i) {
+    if (entries[i].picture.perceptual && lookalikes[i]) {
+      looks.push_back(*entries[i].picture.perceptual);
+      ids.push_back(static_cast<std::uint32_t>(i));
+    }
+  }
+  if (looks.size() < 2) return;
+  const pictures::LookalikeIndex batch(looks, ids);
+  for (std::uint32_t i : ids) {
+    std::optional<fullcat::CheckAnswer>& held = before[i];
+    if (held && held->result != fullcat::CheckResult::Absent && held->result != fullcat::CheckResult::Changed) continue;
+    pictures::PerceptualHashes turns;
+    turns.turns = lookalikes[i]->turns;
+    for (const pictures::LookalikeIndex::Match& match : batch.FindAnyTurn(turns, fullcat::kLookalikeBits)) {
+      if (match.id >= i || splits[match.id].key == splits[i].key) continue;
+      fullcat::CheckAnswer answer = held.value_or(fullcat::CheckAnswer{});
+      answer.result = fullcat::CheckResult::Similar;
+      answer.other = entries[match.id].name;
+      held = std::move(answer);
+      break;
+    }
+  }
 }
 
 // The entry that an add of entry made, as Find would give it.
@@ -215,11 +248,13 @@ class BatchTeller {
 }  // namespace
 
 std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries,
-                                      std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes) {
+                                      std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
+                                      const PrepareQuestion& prepare) {
   std::vector<names::CatalogueName> splits;
   splits.reserve(entries.size());
   for (const fullcat::NewEntry& entry : entries) splits.push_back(names::SplitFileName(entry.name));
-  const std::vector<std::optional<fullcat::CheckAnswer>> before = LookBefore(hwnd, entries, splits, lookalikes);
+  std::vector<std::optional<fullcat::CheckAnswer>> before = LookBefore(hwnd, entries, splits, lookalikes, prepare);
+  TellBatchLookalikes(entries, splits, lookalikes, before);
   const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
 
   BatchTeller teller(entries, splits, before);

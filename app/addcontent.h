@@ -10,6 +10,7 @@
 // name, and told as a copy of the other: the catalogue holds names, and a later look for this one
 // must find it. No Qt.
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -79,10 +80,16 @@ struct AddAnswer {
                            // the earlier file of the batch that brought it
 };
 
+// Gets a look-alike question ready before the catalogue is asked it (a command that asks many
+// points it at the looks its own index found near it).
+using PrepareQuestion = std::function<void(fullcat::CheckedFile&)>;
+
 // Adds entries as one batch (fullcat::Add) and answers for each, in order. What the catalogue held
 // of a file with a fingerprint or a full name is asked before the add (with the look-alike
 // question of each entry that has one: lookalikes, by entry, or none), a slice of names to one
 // read, and never looked up again after it. A picture that an earlier file of the batch brings
-// under another name, by its bytes or its image data, is a copy of that file.
+// under another name is a copy of that file by its bytes or its image data, and a look-alike of it
+// by its looks.
 std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries,
-                                      std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes = {});
+                                      std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes = {},
+                                      const PrepareQuestion& prepare = {});

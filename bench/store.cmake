@@ -22,4 +22,4 @@ tavrolin_add_bench(lookalike_bench
     store/lookalike_bench.cpp
     store/corpus.cpp
     store/sqlite_catalogue.cpp
-  LIBS tavrolin_store SQLite::SQLite3)
+  LIBS tavrolin_cli_commands tavrolin_store SQLite::SQLite3)

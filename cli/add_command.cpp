@@ -11,6 +11,7 @@
 #include "cli/commands.h"
 #include "cli/file_contents.h"
 #include "cli/keep_thumbnails.h"
+#include "cli/many_lookalikes.h"
 #include "cli/names.h"
 #include "store/full_catalogue.h"
 
@@ -69,8 +70,8 @@ void InKeyOrder(std::vector<fullcat::NewEntry>& entries, std::vector<Outcome*>& 
 
 // Fingerprints the files of one batch and hands its names to the store as one batch: it makes
 // them durable at its end, or fails every one of them that is not.
-void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& date, Output& io,
-              std::vector<AddedPicture>& pictures) {
+void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& date, ManyLookalikes& lookalikes,
+              Output& io, std::vector<AddedPicture>& pictures) {
   std::vector<std::string> paths;
   std::vector<std::optional<PathStatus>> statuses;
   std::vector<Outcome*> named;  // the files whose name can be catalogued, in order
@@ -105,10 +106,12 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
   if (entries.empty()) return;
   InKeyOrder(entries, handed);
 
-  std::vector<std::optional<fullcat::LookalikeQuery>> lookalikes;
-  lookalikes.reserve(handed.size());
-  for (const Outcome* file : handed) lookalikes.push_back(file->content.lookalike);
-  const std::vector<AddAnswer> answers = AddToCatalogue(hwnd, entries, lookalikes);
+  std::vector<std::optional<fullcat::LookalikeQuery>> queries;
+  queries.reserve(handed.size());
+  for (const Outcome* file : handed) queries.push_back(file->content.lookalike);
+  const std::vector<AddAnswer> answers =
+      AddToCatalogue(hwnd, entries, queries, [&](fullcat::CheckedFile& file) { lookalikes.Prepare(file); });
+  lookalikes.Forget();  // the catalogue has changed
   for (std::size_t i = 0; i < handed.size() && i < answers.size(); ++i) {
     // A duplicate of the same file may lack its thumbnail (an add stopped before it kept them).
     const AddVerdict verdict = answers[i].verdict;
@@ -154,6 +157,7 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
   if (batchRecords < 1) batchRecords = 1;
   bool failed = false, negative = false;
   const ReportedFailures storeFailures;
+  ManyLookalikes lookalikes;
   for (;;) {
     std::vector<Outcome> batch;
     int records = 0;
@@ -168,7 +172,7 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
     if (batch.empty()) break;
 
     std::vector<AddedPicture> pictures;  // catalogued for their file: their thumbnails are kept
-    AddBatch(batch, date, io, pictures);
+    AddBatch(batch, date, lookalikes, io, pictures);
     for (const Outcome& file : batch) {
       const std::string_view word = file.word;
       std::vector<Field> fields{Field::Text("outcome", word), Field::Text("name", file.name.shown)};

@@ -18,6 +18,7 @@
 #include "cli/file_contents.h"
 #include "cli/import_copy.h"
 #include "cli/keep_thumbnails.h"
+#include "cli/many_lookalikes.h"
 #include "cli/names.h"
 #include "cli/progress.h"
 #include "store/full_catalogue.h"
@@ -131,8 +132,9 @@ class Importer {
       answer = {fullcat::CheckResult::Copy, earlier->second, {}};
       return;
     }
-    answer = fullcat::Check(hwnd, file.name.name,
-                            fullcat::CheckedFile{file.content.fingerprint, file.content.picture, file.content.lookalike});
+    fullcat::CheckedFile checked{file.content.fingerprint, file.content.picture, file.content.lookalike};
+    lookalikes_.Prepare(checked);
+    answer = fullcat::Check(hwnd, file.name.name, checked);
     if (answer.result == fullcat::CheckResult::Failed) file.word = "failed";
   }
 
@@ -274,6 +276,7 @@ class Importer {
     if (entries.empty()) return;
     const ReportedFailures storeFailures;
     std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+    lookalikes_.Forget();
     std::vector<AddedPicture> added;
     for (std::size_t i = 0; i < handed.size() && i < results.size(); ++i) {
       if (results[i] == fullcat::AddResult::Added || results[i] == fullcat::AddResult::AddedPicture) {
@@ -338,6 +341,7 @@ class Importer {
   DestTree tree_;
   std::set<std::string> planned_;              // DEST paths given to a file in this run
   std::map<ContentKey, std::string> copied_;   // contents placed in this run, and their NAME
+  ManyLookalikes lookalikes_;                  // the look-alike questions of a large card
   long leftClock_ = 0;
   bool full_ = false, failed_ = false, negative_ = false, stopped_ = false;
 };

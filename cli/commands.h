@@ -32,9 +32,10 @@ struct Output {
 // Adds one picture for each file, in batches of at most batchRecords names, each file that exists
 // with its fingerprint and picture keys (file_contents.h), and tells what it found as check does:
 // "added NAME PATH" (a picture new to the catalogue), "changed NAME PATH" (a new picture of a
-// catalogued name, added beside its others), "copy NAME OTHER PATH" or "similar NAME OTHER PATH"
-// (added; the same picture, or a look-alike, is catalogued as OTHER, or came earlier in the same
-// command), "duplicate NAME PATH" (this picture is catalogued under this name, or there is no
+// catalogued name, added beside its others), "copy NAME OTHER PATH" (added; the same picture is
+// catalogued as OTHER, or came earlier in the same batch), "similar NAME OTHER PATH" (added; a
+// catalogued picture, or one earlier in the batch under another name, looks the same),
+// "duplicate NAME PATH" (this picture is catalogued under this name, or there is no
 // content to tell; nothing changes), "skipped NAME REASON PATH" or "failed NAME PATH", in the
 // order of files; JSON objects carry "taken" too.
 // The records of a batch are written, and flushed, once the batch has ended, so that every "added"

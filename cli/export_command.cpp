@@ -198,6 +198,12 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
                << "its line: " << *problem << '\n';
         damaged = true;
       }
+      // Every further picture of the name follows it, a line each, as restore adds them back:
+      // beside the first.
+      if (entry.fingerprint) {
+        const std::vector<fullcat::Entry> pictures = fullcat::Pictures(hwnd, entry);
+        for (std::size_t p = 1; p < pictures.size(); ++p) AppendExportEntry(lines, pictures[p]);
+      }
       io.progress.Done();
       ++written;
       ++fresh;

@@ -15,6 +15,7 @@
 #include "cli/escaping.h"
 #include "cli/file_contents.h"
 #include "cli/keep_thumbnails.h"
+#include "cli/many_lookalikes.h"
 #include "cli/names.h"
 #include "platform/kernel/lstr.h"
 #include "store/FCP.h"
@@ -66,7 +67,7 @@ std::string NoFileReason(const Checked& file) {
   return "not a regular file";
 }
 
-void CheckBatch(std::vector<Checked>& batch, bool namesOnly, Output& io) {
+void CheckBatch(std::vector<Checked>& batch, bool namesOnly, ManyLookalikes& lookalikes, Output& io) {
   std::vector<std::string> paths;
   std::vector<std::optional<PathStatus>> statuses;
   std::vector<Checked*> named;
@@ -117,8 +118,9 @@ void CheckBatch(std::vector<Checked>& batch, bool namesOnly, Output& io) {
     }
     file.taken = content.picture.taken;
     const ReportedFailures storeFailures;
-    fullcat::CheckAnswer answer =
-        fullcat::Check(hwnd, file.name.name, fullcat::CheckedFile{content.fingerprint, content.picture, content.lookalike});
+    fullcat::CheckedFile checked{content.fingerprint, content.picture, content.lookalike};
+    lookalikes.Prepare(checked);
+    fullcat::CheckAnswer answer = fullcat::Check(hwnd, file.name.name, checked);
     // A record that could not be read looks like one that is not there; the store's message
     // tells them apart.
     if (storeFailures.any()) answer.result = fullcat::CheckResult::Failed;
@@ -152,6 +154,7 @@ ExitCode CheckFiles(FileList& files, const CheckOptions& options, Output& io, in
   if (batchFiles < 1) batchFiles = 1;
   bool missing = false;
   bool failed = false;
+  ManyLookalikes lookalikes;
   // Output that cannot be written ends the check; the tool says why.
   while (!io.report.failed()) {
     // A batch's files are hashed together, on every core, before any of them is answered.
@@ -165,7 +168,7 @@ ExitCode CheckFiles(FileList& files, const CheckOptions& options, Output& io, in
     }
     if (batch.empty()) break;
 
-    CheckBatch(batch, options.namesOnly, io);
+    CheckBatch(batch, options.namesOnly, lookalikes, io);
     for (const Checked& file : batch) {
       const std::string_view outcome = file.outcome;
       failed = failed || outcome == "failed";

@@ -173,7 +173,7 @@ void SetLargeBatchRows(std::size_t rows) { large_batch_rows = rows ? rows : kLar
 Store::~Store() { Close(); }
 
 void Store::Close() {
-  for (sqlite3_stmt** statement : {&look_[0], &look_[1], &look_[2], &get_, &by_content_, &by_image_, &with_prefix_, &remove_prefix_, &list_, &keys_, &count_, &any_, &insert_, &remove_, &get_state_,
+  for (sqlite3_stmt** statement : {&look_[0], &look_[1], &look_[2], &by_look_, &get_, &by_content_, &by_image_, &with_prefix_, &remove_prefix_, &list_, &keys_, &count_, &any_, &insert_, &remove_, &get_state_,
                                    &set_state_, &full_count_, &set_full_count_}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
@@ -649,6 +649,11 @@ bool Store::Lookalikes(const fullcat::LookalikeQuery& query, int max_distance, s
       }
     }
   }
+  return RowsOfLooks(found, rows, distances);
+}
+
+bool Store::RowsOfLooks(std::vector<std::pair<std::pair<int, std::string>, int>>& found, std::vector<Row>* rows,
+                        std::vector<int>* distances) {
   std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
     return a.second != b.second ? a.second < b.second : a.first < b.first;
   });
@@ -664,6 +669,53 @@ bool Store::Lookalikes(const fullcat::LookalikeQuery& query, int max_distance, s
     rows->push_back(std::move(row));
     distances->push_back(distance);
   }
+  return true;
+}
+
+bool Store::ByLooks(std::span<const std::uint64_t> looks, const fullcat::LookalikeQuery& query, std::vector<Row>* rows,
+                    std::vector<int>* distances) {
+  error_.clear();
+  rows->clear();
+  distances->clear();
+  if (!db_) return false;
+  if (version_ < 2) return true;
+  // Through the index of the first block, which holds the whole fingerprint: one seek a look.
+  if (!Ready(&by_look_, std::string("SELECT kind, key, perceptual FROM entries WHERE perceptual IS NOT NULL AND ") +
+                            kLookExpressions[0] + " = ?1 AND perceptual = ?2"))
+    return false;
+  std::vector<std::pair<std::pair<int, std::string>, int>> found;
+  for (std::uint64_t look : looks) {
+    ResetOnExit reset{by_look_};
+    sqlite3_bind_int64(by_look_, 1, static_cast<sqlite3_int64>(look & kLookBlocks[0].mask));
+    sqlite3_bind_int64(by_look_, 2, Signed(look));
+    for (bool row = true;;) {
+      if (!Step(by_look_, &row)) return false;
+      if (!row) break;
+      int nearest = 65;
+      for (std::uint64_t turn : query.turns) nearest = std::min(nearest, fullcat::DifferingBits(turn, look));
+      found.push_back({{sqlite3_column_int(by_look_, 0), std::string(Blob(by_look_, 1))}, nearest});
+    }
+  }
+  return RowsOfLooks(found, rows, distances);
+}
+
+bool Store::AllLooks(std::vector<std::uint64_t>* looks) {
+  error_.clear();
+  looks->clear();
+  if (!db_) return false;
+  if (version_ < 2) return true;
+  sqlite3_stmt* statement = nullptr;
+  if (!Prepare(&statement, "SELECT perceptual FROM entries INDEXED BY entries_by_look0 WHERE perceptual IS NOT NULL"))
+    return false;
+  for (bool row = true;;) {
+    if (!Step(statement, &row)) {
+      sqlite3_finalize(statement);
+      return false;
+    }
+    if (!row) break;
+    looks->push_back(static_cast<std::uint64_t>(sqlite3_column_int64(statement, 0)));
+  }
+  sqlite3_finalize(statement);
   return true;
 }
 

@@ -139,6 +139,13 @@ class Store {
   // that differ in at most 8 bits differ in at most 2 of one block. False on failure.
   bool Lookalikes(const fullcat::LookalikeQuery& query, int max_distance, std::vector<Row>* rows,
                   std::vector<int>* distances);
+  // The rows whose perceptual fingerprint is one of looks, each once with its distance to the
+  // nearest turn of query, nearest first (then in key order): the look-alikes that a caller's own
+  // index of every look (AllLooks) found, read by their fingerprints alone. False on failure.
+  bool ByLooks(std::span<const std::uint64_t> looks, const fullcat::LookalikeQuery& query, std::vector<Row>* rows,
+               std::vector<int>* distances);
+  // Every perceptual fingerprint kept, once for each row that has one, in no order.
+  bool AllLooks(std::vector<std::uint64_t>* looks);
   // Every row of kind whose key begins with prefix, in key order.
   bool WithPrefix(Kind kind, std::string_view prefix, std::vector<Row>* rows);
   // At most limit rows of kind from the first whose key is at or after start, in key order.
@@ -225,6 +232,10 @@ class Store {
   sqlite3_stmt* with_prefix_ = nullptr;
   sqlite3_stmt* remove_prefix_ = nullptr;
   sqlite3_stmt* look_[3] = {nullptr, nullptr, nullptr};  // the look-up of each block of Lookalikes
+  sqlite3_stmt* by_look_ = nullptr;
+  // The rows of found ((kind, key) and distance), each once, nearest first, into rows.
+  bool RowsOfLooks(std::vector<std::pair<std::pair<int, std::string>, int>>& found, std::vector<Row>* rows,
+                   std::vector<int>* distances);
   sqlite3_stmt* list_ = nullptr;
   sqlite3_stmt* keys_ = nullptr;
   sqlite3_stmt* count_ = nullptr;

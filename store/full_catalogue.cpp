@@ -914,7 +914,8 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file) {
   } else if (told && file.lookalike) {
     std::vector<Row> rows;
     std::vector<int> distances;
-    if (!layer.store.Lookalikes(*file.lookalike, kLookalikeBits, &rows, &distances)) {
+    if (!(file.nearby_looks ? layer.store.ByLooks(*file.nearby_looks, *file.lookalike, &rows, &distances)
+                            : layer.store.Lookalikes(*file.lookalike, kLookalikeBits, &rows, &distances))) {
       ShowProblem(hwnd, layer.store.Error());
       told = false;
     }
@@ -935,6 +936,15 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file) {
 
 CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerprint>& fingerprint) {
   return Check(hwnd, name, CheckedFile{fingerprint, {}, std::nullopt});
+}
+
+bool LooksOfCatalogue(HWND hwnd, std::vector<std::uint64_t>* looks) {
+  looks->clear();
+  if (!Usable()) return true;
+  const ReadTogether reading;
+  if (layer.store.AllLooks(looks)) return true;
+  ShowProblem(hwnd, layer.store.Error());
+  return false;
 }
 
 std::vector<Entry> Pictures(HWND hwnd, const Entry& entry) {

@@ -147,7 +147,16 @@ struct CheckedFile {
   std::optional<names::Fingerprint> fingerprint;
   PictureKeys picture = {};
   std::optional<LookalikeQuery> lookalike;
+  // For a caller that asks about many pictures: the catalogued looks within kLookalikeBits of a
+  // turn of lookalike, as its own index of LooksOfCatalogue found them. The look-alikes are then
+  // read by those looks alone, not looked for in the store's indexes.
+  const std::vector<std::uint64_t>* nearby_looks = nullptr;
 };
+// Every perceptual fingerprint of the catalogue's pictures, for a caller that makes an index of
+// them (pictures/lookalike_index.h) to ask about many pictures at once. Each costs the store about
+// a microsecond to give, where a look-alike query of its indexes costs milliseconds. False after
+// the failure's message.
+bool LooksOfCatalogue(HWND hwnd, std::vector<std::uint64_t>* looks);
 // Same bytes are the same size and hash; the modification time is kept but not compared, since
 // a copy gets a time of its own. A name that no file can have is Absent.
 CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file);

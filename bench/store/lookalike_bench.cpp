@@ -5,7 +5,9 @@
 //  - CheckLookalike: a new name whose picture is 3 bits from a catalogued one's (similar).
 //  - CheckNewPicture: a new name and a picture like none catalogued (absent): every block of the
 //    look-alike query is looked up and nothing is found, which is what most of a card costs.
-//  - CheckCard: a card of 1,000 new pictures, in slices of one read each, as check does it.
+//  - CheckCard: a card of 1,000 new pictures, in slices of one read each, as check does it: with
+//    the store's indexes alone, and with the command's own index of every look (cli/many_lookalikes.h)
+//    made after the first questions, as check and add do.
 //  The decode of the file checked is not counted: the queries carry its fingerprints.
 //  - companion_bytes_per_picture: the companion store's size divided by the pictures it holds.
 // Files live under $TAVROLIN_BENCH_DIR (default /tmp/tavrolin-bench), read warm.
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "bench/store/corpus.h"
+#include "cli/many_lookalikes.h"
 #include "store/FCP.h"
 #include "store/full_catalogue.h"
 
@@ -133,20 +136,23 @@ void BM_CheckNewPicture(benchmark::State& state) {
 }
 
 void BM_CheckCard(benchmark::State& state) {
+  const bool own_index = state.range(0) != 0;
   Opened catalogue;
   constexpr int kCard = 1000, kSlice = 1024;
   std::int64_t first = 2 * Pictures();
   for (auto _ : state) {
+    ManyLookalikes lookalikes;  // one command's
     std::optional<fullcat::OneRead> slice;
     for (int n = 0; n < kCard; ++n) {
       if (n % kSlice == 0) slice.emplace(0);
       const std::int64_t i = first + n;
-      const fullcat::CheckedFile file{PrintOf(i), KeysOf(i), QueryOf(*KeysOf(i).perceptual)};
+      fullcat::CheckedFile file{PrintOf(i), KeysOf(i), QueryOf(*KeysOf(i).perceptual)};
+      if (own_index) lookalikes.Prepare(file);
       benchmark::DoNotOptimize(fullcat::Check(0, NameOfPicture(i), file));
     }
     first += kCard;
   }
-  state.SetLabel("1,000 new pictures");
+  state.SetLabel(own_index ? "1,000 new pictures, with the command's own index" : "1,000 new pictures");
 }
 
 void BM_CompanionSize(benchmark::State& state) {
@@ -164,7 +170,7 @@ void BM_CompanionSize(benchmark::State& state) {
 BENCHMARK(BM_CheckSameName)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CheckLookalike)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CheckNewPicture)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CheckCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckCard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompanionSize)->Iterations(1);
 
 }  // namespace

@@ -28,7 +28,7 @@ names::Fingerprint Print(std::uint64_t content) {
 // Every question the store answers, over whatever it holds.
 void AskEverything(companion::Store& store) {
   using companion::Kind;
-  for (Kind kind : {Kind::EightThreeFingerprint, Kind::FullName}) {
+  for (Kind kind : {Kind::EightThreeFingerprint, Kind::FullName, Kind::FurtherPicture}) {
     std::vector<std::string> keys;
     store.Keys(kind, &keys);
     store.Count(kind);
@@ -36,10 +36,16 @@ void AskEverything(companion::Store& store) {
     store.ListFrom(kind, "", 50, &rows);
     for (std::size_t i = 0; i < keys.size() && i < 20; ++i) {
       companion::Row row;
+      companion::OwnerOfFurtherPicture(keys[i]);
       if (store.Get(kind, keys[i], &row) && row.fingerprint) {
         std::vector<companion::Row> same;
         store.ByContent(row.fingerprint->size, row.fingerprint->hash, &same);
       }
+      std::vector<companion::Row> alike;
+      std::vector<int> distances;
+      if (row.picture.image) store.ByImage(*row.picture.image, &alike);
+      if (row.picture.perceptual) store.Lookalikes({{*row.picture.perceptual, 0, ~0ull, 1}}, 8, &alike, &distances);
+      store.WithPrefix(Kind::FurtherPicture, companion::FurtherPicturesOf(companion::Owner::EightThree, keys[i]), &alike);
     }
     companion::Row row;
     store.Get(kind, "PHOTO", &row);
@@ -81,18 +87,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int opened = fullcat::Open(0, home.c_str());
   FUZZ_CHECK(opened == 0 || QuietMessageBoxes() == shown + 1);
   for (const char* name : {"PHOTO.JPG", "Beach day 15.png", "café.jpg", "a.b.c.jpeg"}) {
-    fullcat::Find(0, name);
+    if (std::optional<fullcat::Entry> entry = fullcat::Find(0, name)) fullcat::Pictures(0, *entry);
     fullcat::Check(0, name, Print(1));
     fullcat::Check(0, name, std::nullopt);
+    const fullcat::CheckedFile picture{Print(4), {names::ContentHash{1, 2}, 0x0123456789abcdefull, ""},
+                                       fullcat::LookalikeQuery{{0x0123456789abcdefull, 0, ~0ull, 7}}};
+    fullcat::Check(0, name, picture);
   }
   fullcat::ListFrom(0, "", 50);
   fullcat::List(0, "", fullcat::Asked::Key, 50, fullcat::ListDetail::Records);
   fullcat::List(0, "beach", fullcat::Asked::Name, 16, fullcat::ListDetail::Names);
   fullcat::Count();
+  // A second picture of each name too, which goes beside the first.
   const std::vector<fullcat::NewEntry> entries = {{"NEW.JPG", "01/02/03", Print(2)},
-                                                  {"a new long name.png", "01/02/03", Print(3)}};
+                                                  {"a new long name.png", "01/02/03", Print(3)},
+                                                  {"NEW.CR2", "01/02/03", Print(5)},
+                                                  {"A NEW LONG NAME.png", "01/02/03", Print(6)}};
   fullcat::Add(0, entries);
   const std::vector<std::string_view> names = {"NEW.JPG", "a new long name.png"};
+  fullcat::DeletePicture(0, "a new long name.png", Print(3).hash);
   const long before_delete = QuietMessageBoxes();
   const std::vector<fullcat::DeleteResult> deleted = fullcat::Delete(0, names);
   // Whatever the companion store did, the 8.3 add was undone, or the delete said it failed: a

@@ -318,3 +318,24 @@ TEST_F(CliExportRestore, PagesAndBatchesOfAnySizeGiveTheSameResult) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CliExportRestore, EveryPictureOfANameIsExportedAndRestoredBesideItsFirst) {
+  const std::vector<std::string> files = {home.write("card/a/IMG_0001.JPG", "the JPEG"), home.write("card/a/IMG_0001.CR2", "the RAW"),
+                                          home.write("card/b/IMG_0001.JPG", "another JPEG"),
+                                          home.write("card/Beach day.png", "sand"), home.write("card/b/Beach day.png", "sea")};
+  std::vector<std::string> add = {"add", "--date", "06/01/24"};
+  add.insert(add.end(), files.begin(), files.end());
+  ASSERT_EQ(Run(add).code, 0);
+  const std::string exported = Run({"export"}).out;
+  EXPECT_EQ(std::count(exported.begin(), exported.end(), '\n'), 2 + 5) << exported;
+  const RunResult restored = RunOther({"restore", "-"}, exported);
+  EXPECT_EQ(restored.code, 0) << restored.err;
+  for (const char* name : {"IMG_0001", "Beach day.png"}) {
+    EXPECT_EQ(RunOther({"info", name}).out, Run({"info", name}).out) << name;
+  }
+  EXPECT_EQ(RunOther({"export"}).out, exported);
+}
+
+}  // namespace

@@ -123,6 +123,39 @@ TEST_F(CliPictureCard, APictureIsKnownAgainInEveryFormItTakesAndADifferentOneIsN
             R"({"outcome":"present","name":"IMG_0042","taken":"2009-07-04T16:21:08","path":")" + original + "\"}\n");
 }
 
+TEST_F(CliPictureCard, OneAddTellsTheCopiesAndLookAlikesOfItsOwnEarlierPictures) {
+  const std::string first = Copied("in/IMG_0001.JPG", "chelsea.jpg");
+  const std::string copy = Copied("in/IMG_0002.JPG", "chelsea.jpg");
+  const std::string small = Made("in/IMG_0003.JPG", "convert '" + first + "' -resize 50%");
+  const std::string other = Copied("in/IMG_0004.JPG", "coffee.jpg");
+  const RunResult add = Run({"add", first, copy, small, other});
+  EXPECT_EQ(add.code, 0) << add.err;
+  EXPECT_EQ(add.out, "added\tIMG_0001\t" + first + "\ncopy\tIMG_0002\tIMG_0001\t" + copy + "\nsimilar\tIMG_0003\tIMG_0001\t" +
+                         small + "\nadded\tIMG_0004\t" + other + "\n");
+}
+
+// A check of many pictures reads the catalogue's looks into an index of its own after the first
+// few questions: the answers are the same either way.
+TEST_F(CliPictureCard, ACheckOfManyPicturesAnswersAlikeFromItsOwnIndexOfLooks) {
+  ASSERT_EQ(Run({"add", Copied("archive/CAT.JPG", "chelsea.jpg"), Copied("archive/COFFEE.JPG", "coffee.jpg")}).code, 0);
+  std::vector<std::string> files;
+  std::string expected;
+  for (int i = 0; i < 24; ++i) {
+    const std::string name = "card/S" + std::to_string(100 + i) + ".JPG";
+    const bool cat = i % 3 == 0;
+    files.push_back(Made(name, "convert '" + FixturePath(cat ? "chelsea.jpg" : "coffee.jpg") + "' -resize " +
+                                   std::to_string(40 + i) + "%"));
+    expected += "similar\tS" + std::to_string(100 + i) + "\t" + (cat ? "CAT" : "COFFEE") + "\t" + files.back() + "\n";
+  }
+  files.push_back(Made("card/MIRROR.JPG", "convert '" + FixturePath("chelsea.jpg") + "' -flop"));
+  expected += "absent\tMIRROR\t" + files.back() + "\n";
+  files.push_back(Copied("card/SAME.JPG", "coffee.jpg"));
+  expected += "copy\tSAME\tCOFFEE\t" + files.back() + "\n";
+  std::vector<std::string> check = {"check"};
+  check.insert(check.end(), files.begin(), files.end());
+  EXPECT_EQ(Run(check).out, expected);
+}
+
 TEST_F(CliPictureCard, ImportCataloguesBothPicturesOfAShotAndLeavesALookAlikeOnTheCard) {
   const std::string archived = Copied("archive/IMG_0042.JPG", "chelsea.jpg");
   ASSERT_EQ(Run({"add", archived}).code, 0);

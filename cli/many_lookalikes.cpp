@@ -1,0 +1,50 @@
+#include "cli/many_lookalikes.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "app/TAVROLIN.h"
+
+namespace {
+
+// A question of the store's indexes costs about as much as reading 20,000 looks into an index
+// (measured at a million pictures: 5 to 8 ms against 0.3 us a look, bench/store/lookalike_bench),
+// and no fewer than this many are asked of them first.
+constexpr std::size_t kLooksPerQuestion = 20000;
+constexpr std::size_t kFewestQuestions = 16;
+
+}  // namespace
+
+void ManyLookalikes::Prepare(fullcat::CheckedFile& file) {
+  if (!file.lookalike || failed_) return;
+  ++asked_;
+  if (!index_) {
+    if (!worth_) {
+      const std::int64_t entries = fullcat::Count();
+      worth_ = std::max(kFewestQuestions, entries > 0 ? static_cast<std::size_t>(entries) / kLooksPerQuestion : 0);
+    }
+    if (asked_ <= *worth_) return;
+    if (!fullcat::LooksOfCatalogue(hwnd, &looks_)) {
+      failed_ = true;
+      return;
+    }
+    std::vector<std::uint32_t> ids(looks_.size());
+    std::iota(ids.begin(), ids.end(), std::uint32_t{0});
+    index_.emplace(looks_, ids);
+  }
+  pictures::PerceptualHashes turns;
+  turns.turns = file.lookalike->turns;
+  nearby_.clear();
+  for (const pictures::LookalikeIndex::Match& match : index_->FindAnyTurn(turns, fullcat::kLookalikeBits))
+    nearby_.push_back(looks_[match.id]);
+  std::sort(nearby_.begin(), nearby_.end());
+  nearby_.erase(std::unique(nearby_.begin(), nearby_.end()), nearby_.end());
+  file.nearby_looks = &nearby_;
+}
+
+void ManyLookalikes::Forget() {
+  index_.reset();
+  looks_.clear();
+  asked_ = 0;
+  worth_.reset();
+}

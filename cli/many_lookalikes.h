@@ -1,0 +1,34 @@
+#pragma once
+// Look-alike questions for a command that asks about many pictures (a card: check, add, import).
+// The store answers one from its indexes in milliseconds, since each of the thousands of blocks a
+// question looks up is a seek of its own; so once a command has asked about enough pictures that
+// reading every look of the catalogue costs less, it reads them once into an index of its own
+// (pictures/lookalike_index.h), and the store then reads only the rows of the looks it finds.
+// The index holds the catalogue as it was when it was made: a command that changes the
+// catalogue itself says so (Forget). Pictures that another program adds meanwhile are not looked
+// alike until the next command, as a check in slices reads each slice apart anyway.
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "pictures/lookalike_index.h"
+#include "store/full_catalogue.h"
+
+class ManyLookalikes {
+ public:
+  // Points file.nearby_looks at the catalogued looks near file's, once the index is made (and
+  // makes it when this question is the one that pays for it); leaves file as it is before. The
+  // pointer holds until the next call.
+  void Prepare(fullcat::CheckedFile& file);
+  // The command changed the catalogue: the index is made again when it is next worth it.
+  void Forget();
+
+ private:
+  std::size_t asked_ = 0;
+  std::optional<std::size_t> worth_;  // how many questions pay for reading every look
+  bool failed_ = false;               // the looks could not be read: the store's indexes answer
+  std::optional<pictures::LookalikeIndex> index_;
+  std::vector<std::uint64_t> looks_, nearby_;
+};
