@@ -32,6 +32,23 @@ extern "C" void RemoveTemporaryAndStop(int signal) {
   raise(signal);
 }
 
+// Holds the stopping signals back while it lives; one that came meanwhile is taken at its end.
+class StopsHeld {
+ public:
+  StopsHeld() {
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int signal : kStoppingSignals) sigaddset(&stops, signal);
+    sigprocmask(SIG_BLOCK, &stops, &before_);
+  }
+  ~StopsHeld() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  StopsHeld(const StopsHeld&) = delete;
+  StopsHeld& operator=(const StopsHeld&) = delete;
+
+ private:
+  sigset_t before_{};
+};
+
 class TemporaryRemovedOnSignals {
  public:
   TemporaryRemovedOnSignals() = default;
@@ -83,6 +100,9 @@ class Sink {
     folder_ = folder;
     std::string pattern = (slash == std::string::npos ? "" : path.substr(0, slash + 1)) + "." + base +
                           ".tavrolin-export-XXXXXX";
+    // A stop between the making of the temporary file and the arming of its removal would leave
+    // it behind: the stopping signals wait until both are done.
+    const StopsHeld held;
     fd_ = mkostemp(pattern.data(), O_CLOEXEC);
     if (fd_ < 0) return Fail(path, errno);
     temporary_ = pattern;
@@ -120,9 +140,13 @@ class Sink {
     const int closed = close(fd_);
     fd_ = -1;
     if (closed != 0) return Fail(path_, errno);
-    if (rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(path_, errno);
-    temporary_.clear();
-    removal_.Disarm();  // the name is FILE's now, and no stop may remove it
+    {
+      // Renamed and disarmed together, so that a stop never removes what is FILE's by then.
+      const StopsHeld held;
+      if (rename(temporary_.c_str(), path_.c_str()) != 0) return Fail(path_, errno);
+      temporary_.clear();
+      removal_.Disarm();
+    }
     // The rename itself is durable once the folder is flushed.
     const int folder = open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {

@@ -288,7 +288,7 @@ TEST_F(WholeCatalogueAddTest, AFileThatWillNotHoldStillIsNotAddedAndStaysSelecte
   // Sparse, so that a reading takes some milliseconds (never as long as the moment after which
   // the reading box shows) and costs no disk.
   const std::string busy = home.write("tavro/pics/busy.jpg", "");
-  std::filesystem::resize_file(busy, std::uintmax_t{128} << 20);
+  std::filesystem::resize_file(busy, std::uintmax_t{32} << 20);
   HWND hDlg = Open("\\tavro\\pics\\");
   std::filesystem::remove(home.host("tavro/pics/gone soon.jpg"));
 

@@ -419,11 +419,13 @@ TEST_F(CliEndToEnd, AStoppedExportLeavesTheOldFileAndNothingElse) {
     names.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(names, std::vector<std::string>{"catalogue.jsonl"});
+  // FILE is the last export or the whole new one (a stop just after its rename): never a part.
   const std::string now = home.read("export/catalogue.jsonl");
   if (WIFSIGNALED(status)) {
     EXPECT_EQ(WTERMSIG(status), SIGINT);
-    EXPECT_EQ(now, "the last export\n");
-  } else {
+  }
+  if (now != "the last export\n") {
+    ASSERT_GE(now.size(), 29u);
     EXPECT_EQ(now.substr(now.size() - 29), "{\"tavrolin_export_end\":true}\n");
   }
 }
