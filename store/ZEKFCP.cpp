@@ -33,6 +33,7 @@
 #include "store/deleteplan.h"
 #include "store/derivedtable.h"
 #include "store/readertable.h"
+#include "store/recordview.h"
 #include "store/livetable.h"
 #include "store/journal.h"
 #include "store/filehandle.h"
@@ -412,6 +413,7 @@ TableStamp TableStampOf(const Stamp& stamp, std::int32_t count) {
 
 // Frees the table and closes the catalogue's files, keeping the folder and its lock.
 void CloseFiles() {
+  ForgetRecordView();
   table.Clear();
   pending.Free();
   batchfault = 0;
@@ -1043,7 +1045,7 @@ int Fcpget(HWND hwnd, recform* filerec) {
       recform workrec;
       if (pending.Holds(slot)) {
         pending.Read(slot, &workrec);
-      } else if (!ReadSlots(hkey, slot, &workrec, 1)) {
+      } else if (!ReadSlotViewed(hkey, slot, &workrec)) {
         ShowStoreMessage(hwnd, kMsgReadData);
         return 1;
       }
