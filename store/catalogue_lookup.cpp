@@ -5,6 +5,7 @@
 #include "store/catalogue_core.h"
 #include "store/catalogue_operation.h"
 #include "store/namekey.h"
+#include "store/recordview.h"
 #include "store/slotio.h"
 
 // Where key stands in the table: the first entry of its name (Found, with *entry), else Absent
@@ -39,7 +40,7 @@ StoreAnswer<Lookup> CatalogueCore::Get(recform* rec) {
       recform workrec;
       if (pending_.Holds(slot)) {
         pending_.Read(slot, &workrec);
-      } else if (!ReadSlots(hkey_, slot, &workrec, 1)) {
+      } else if (!ReadSlotViewed(hkey_, slot, &workrec)) {
         return {Lookup::Failed, StoreStatus::Numbered(kMsgReadData)};
       }
       if (RecordKey(workrec.picid) == found.key || !table_.mapped()) {

@@ -8,6 +8,7 @@
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/memory.h"
 #include "store/catalogue_core.h"
+#include "store/recordview.h"
 #include "store/catalogue_files.h"
 #include "store/derivedtable.h"
 #include "store/journal.h"
@@ -72,6 +73,8 @@ void CatalogueCore::Close() {
 
 // Frees the table and closes the catalogue's files, keeping the folder and its lock.
 void CatalogueCore::CloseFiles() {
+  // Before the data file closes: a later file of the same descriptor must not be read through it.
+  ForgetRecordView();
   table_.Clear();
   pending_.Free();
   batchfault_ = 0;

@@ -4,6 +4,8 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <bit>
+#include <new>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -150,6 +152,35 @@ bool MappedTable::PageWhole(std::size_t entry) const {
   return true;
 }
 
+namespace {
+
+// Searches before the steps are kept, and how many levels of the bisection's tree are: 2^16 keys,
+// half a megabyte, leave four steps of a search among ten million entries to the pages, all
+// within one page.
+constexpr std::size_t kSearchesBeforeSteps = 1024;
+constexpr std::size_t kKeptSteps = std::size_t{1} << 16;
+
+}  // namespace
+
+void MappedTable::CountSearch() const {
+  if (++searches_ != kSearchesBeforeSteps || count_ == 0) return;
+  try {
+    steps_.assign(std::min(kKeptSteps, std::bit_ceil(count_ + 1)), 0);
+  } catch (const std::bad_alloc&) {
+    steps_.clear();  // the searches go on reading every step from the pages
+  }
+}
+
+bool MappedTable::KnownStep(std::size_t node, NameKey* key) const {
+  if (node >= steps_.size() || steps_[node] == 0) return false;
+  *key = steps_[node];
+  return true;
+}
+
+void MappedTable::KeepStep(std::size_t node, NameKey key) const {
+  if (node < steps_.size()) steps_[node] = key;
+}
+
 std::string TableFilePath(const std::string& homedir) { return homedir + "\\compfile.tbl"; }
 std::string NewTableFilePath(const std::string& homedir) { return homedir + "\\compfile.tbn"; }
 
@@ -163,6 +194,8 @@ MappedTable& MappedTable::operator=(MappedTable&& other) noexcept {
     count_ = std::exchange(other.count_, 0);
     pagehashes_ = std::exchange(other.pagehashes_, nullptr);
     checked_ = std::move(other.checked_);
+    steps_ = std::move(other.steps_);
+    searches_ = std::exchange(other.searches_, 0);
     headerhash_ = other.headerhash_;
   }
   return *this;
@@ -237,6 +270,8 @@ void MappedTable::Close() {
   count_ = 0;
   pagehashes_ = nullptr;
   checked_.clear();
+  steps_.clear();
+  searches_ = 0;
 }
 
 namespace {
@@ -396,15 +431,30 @@ bool EntryLooksSound(std::span<const TableEntry> entries, std::size_t at, std::i
 
 bool CheckedFindStart(std::span<const TableEntry> entries, SearchKey key, std::int64_t count, const MappedTable* pages,
                       std::size_t* at) {
+  // The steps kept are those of a search over the mapped table as a whole.
+  const MappedTable* steps = pages && entries.data() == pages->entries().data() && entries.size() == pages->entries().size()
+                                 ? pages
+                                 : nullptr;
+  if (steps) steps->CountSearch();
   // A lower (or, for a longer key, upper) bound by bisection, as FindStart finds it.
-  std::size_t low = 0, high = entries.size();
+  std::size_t low = 0, high = entries.size(), node = 1;
   while (low < high) {
     const std::size_t middle = low + (high - low) / 2;
-    if (!EntryLooksSound(entries, middle, count, pages)) return false;
-    const NameKey probe = entries[middle].key;
+    NameKey probe = 0;
+    if (!steps || !steps->KnownStep(node, &probe)) {
+      if (!EntryLooksSound(entries, middle, count, pages)) return false;
+      probe = entries[middle].key;
+      // Kept only when sound for any count the table can have: its slot is one of the table's own.
+      if (steps && entries[middle].recnum < static_cast<std::int64_t>(entries.size())) steps->KeepStep(node, probe);
+    }
     const bool before = key.longer ? probe <= key.prefix : probe < key.prefix;
-    if (before) low = middle + 1;
-    else high = middle;
+    if (before) {
+      low = middle + 1;
+      node = 2 * node + 1;
+    } else {
+      high = middle;
+      node = 2 * node;
+    }
   }
   if (low < entries.size() && !EntryLooksSound(entries, low, count, pages)) return false;
   *at = low;

@@ -61,6 +61,16 @@ class MappedTable {
   // checked the first time it is asked for.
   bool PageWhole(std::size_t entry) const;
 
+  // The steps at the top of the bisection that CheckedFindStart makes over entries(): each is a
+  // node of the bisection's tree (the first step is node 1; from node n the step to the lower
+  // half is node 2n, to the upper half 2n + 1), and every search passes the same few of them. A
+  // batch of lookups keeps the key that each of them met, once that entry was found sound, and
+  // reads only the last steps of each search from the mapped pages, where memory is slow.
+  // Nothing is kept for the first searches: a command of one lookup pays nothing for it.
+  bool KnownStep(std::size_t node, NameKey* key) const;
+  void KeepStep(std::size_t node, NameKey key) const;
+  void CountSearch() const;
+
  private:
   bool open_ = false;
   void* base_ = nullptr;  // the mapping, when there are entries
@@ -69,6 +79,8 @@ class MappedTable {
   std::size_t count_ = 0;
   const std::uint64_t* pagehashes_ = nullptr;
   mutable std::vector<std::uint64_t> checked_;  // a bit for each page whose checksum held
+  mutable std::vector<NameKey> steps_;          // by node; 0 (never a sound key) when not met yet
+  mutable std::size_t searches_ = 0;
   std::uint64_t headerhash_ = 0;
 };
 

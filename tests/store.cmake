@@ -14,6 +14,8 @@ tavrolin_add_test(store_tests
     store/planted_files_test.cpp
     store/lock_holder_test.cpp
     store/table_file_test.cpp
+    store/mapped_search_test.cpp
+    store/batch_lookup_test.cpp
     store/companion_test.cpp
     store/page_checksum_test.cpp
     store/companion_vfs_test.cpp
