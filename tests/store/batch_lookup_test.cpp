@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,9 +24,8 @@ constexpr int kMany = 300;
 std::vector<std::string> Numbered(char letter, int count) {
   std::vector<std::string> names;
   for (int i = 0; i < count; ++i) {
-    char name[9];
-    std::snprintf(name, sizeof name, "%c%04d", letter, i);
-    names.push_back(name);
+    std::string number = std::to_string(i);
+    names.push_back(letter + std::string(4 - std::min<std::size_t>(4, number.size()), '0') + number);
   }
   return names;
 }
