@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/TAVROLIN.h"
-#include "app/addcontent.h"
-#include "app/fcprec.h"
 #include "cli/commands.h"
 #include "cli/file_contents.h"
 #include "cli/keep_thumbnails.h"
 #include "cli/many_lookalikes.h"
 #include "cli/names.h"
+#include "shell/TAVROLIN.h"
+#include "shell/addcontent.h"
+#include "shell/fcprec.h"
 #include "store/full_catalogue.h"
 
 namespace {
@@ -93,7 +93,7 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
   std::vector<Outcome*> handed;  // the files of entries, in their order
   for (std::size_t i = 0; i < named.size(); ++i) {
     const FileContent& content = contents[i];
-    // A file whose bytes cannot be read is not catalogued without them (app/addcontent.h).
+    // A file whose bytes cannot be read is not catalogued without them (shell/addcontent.h).
     if (!AddTakes(content)) {
       named[i]->word = "skipped";
       named[i]->reason = UnreadableReason(content);
@@ -123,7 +123,7 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
     Outcome& file = *handed[i];
     const AddAnswer answer = i < answers.size() ? answers[i] : AddAnswer{};
     switch (answer.verdict) {
-      // A copy or a look-alike is catalogued under its own name, as any new name (app/addcontent.h).
+      // A copy or a look-alike is catalogued under its own name, as any new name (shell/addcontent.h).
       case AddVerdict::Added: file.word = "added"; break;
       // Another picture of a catalogued name, now beside its others.
       case AddVerdict::AddedPicture: file.word = "changed"; break;

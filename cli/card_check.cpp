@@ -5,11 +5,11 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/TAVROLIN.h"
-#include "app/addcontent.h"
 #include "cli/import_plan.h"
 #include "cli/names.h"
 #include "pictures/picture_identity.h"
+#include "shell/TAVROLIN.h"
+#include "shell/addcontent.h"
 
 CardVerdictOf VerdictOf(const fullcat::CheckAnswer& answer) {
   switch (answer.result) {

@@ -12,8 +12,6 @@
 #include <tuple>
 #include <vector>
 
-#include "app/TAVROLIN.h"
-#include "app/fcprec.h"
 #include "cli/exclusion.h"
 #include "cli/file_contents.h"
 #include "cli/import_copy.h"
@@ -21,6 +19,8 @@
 #include "cli/many_lookalikes.h"
 #include "cli/names.h"
 #include "cli/progress.h"
+#include "shell/TAVROLIN.h"
+#include "shell/fcprec.h"
 #include "store/full_catalogue.h"
 #include "store/store_status.h"
 

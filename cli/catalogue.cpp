@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <iostream>
 
-#include "app/TAVROLIN.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/profile.h"
+#include "shell/TAVROLIN.h"
 #include "store/FCP.h"
 #include "store/full_catalogue.h"
 

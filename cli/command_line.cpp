@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/TAVROLIN.h"
 #include "cli/catalogue.h"
 #include "cli/catalogue_problem.h"
 #include "cli/command_help.h"
@@ -20,12 +19,13 @@
 #include "cli/exit_codes.h"
 #include "cli/file_list.h"
 #include "cli/import_arguments.h"
-#include "store/thumbnails.h"
 #include "cli/message_log.h"
 #include "cli/progress.h"
 #include "cli/report.h"
 #include "platform/kernel/dospath.h"
+#include "shell/TAVROLIN.h"
 #include "store/FCP.h"
+#include "store/thumbnails.h"
 
 namespace {
 

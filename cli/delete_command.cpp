@@ -5,11 +5,11 @@
 #include <string_view>
 #include <vector>
 
-#include "app/TAVROLIN.h"
 #include "cli/commands.h"
 #include "cli/escaping.h"
 #include "cli/names.h"
 #include "names/fingerprint.h"
+#include "shell/TAVROLIN.h"
 #include "store/full_catalogue.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "app/TAVROLIN.h"
 #include "cli/names.h"
 #include "platform/kernel/lstr.h"
+#include "shell/TAVROLIN.h"
 #include "store/catalogue.h"
 
 bool WriteEntryRecord(const fullcat::Entry& entry, Output& io) {

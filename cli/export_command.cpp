@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "app/TAVROLIN.h"
 #include "cli/catalogue_json.h"
 #include "cli/commands.h"
 #include "cli/escaping.h"
 #include "cli/names.h"
 #include "names/catalogue_name.h"
+#include "shell/TAVROLIN.h"
 #include "store/full_catalogue.h"
 
 namespace {

@@ -5,17 +5,17 @@
 // exist, since the catalogue holds names and the picture may be gone from the card already; such
 // a name, and one that is not a regular file (a device, a FIFO), is taken by its name alone, as it
 // always was. A symbolic link to a regular file stands for that file. What an add does with each
-// file is app/addcontent.h's policy.
+// file is shell/addcontent.h's policy.
 
 #include <optional>
 #include <span>
 #include <string>
 #include <vector>
 
-#include "app/addcontent.h"
 #include "cli/file_list.h"
 #include "cli/progress.h"
 #include "names/fingerprint.h"
+#include "shell/addcontent.h"
 
 // The content of each of paths, in their order. Each path counts as done on progress once its
 // content is known; the hashing of a batch shows there as its files finish. statuses, when given,

@@ -2,11 +2,11 @@
 #include <climits>
 #include <vector>
 
-#include "app/TAVROLIN.h"
-#include "app/typedname.h"
 #include "cli/commands.h"
 #include "cli/entry_record.h"
 #include "cli/names.h"
+#include "shell/TAVROLIN.h"
+#include "shell/typedname.h"
 #include "store/full_catalogue.h"
 
 namespace {

@@ -8,8 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/TAVROLIN.h"
-#include "app/typedname.h"
 #include "cli/commands.h"
 #include "cli/entry_record.h"
 #include "cli/escaping.h"
@@ -18,6 +16,8 @@
 #include "cli/many_lookalikes.h"
 #include "cli/names.h"
 #include "platform/kernel/lstr.h"
+#include "shell/TAVROLIN.h"
+#include "shell/typedname.h"
 #include "store/FCP.h"
 #include "store/full_catalogue.h"
 

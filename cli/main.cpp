@@ -2,10 +2,10 @@
 #include <iostream>
 #include <new>
 
-#include "app/TAVROLIN.h"
 #include "cli/command_line.h"
 #include "cli/exit_codes.h"
 #include "platform/kernel/loadstring.h"
+#include "shell/TAVROLIN.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "app/TAVROLIN.h"
 #include "cli/commands.h"
+#include "shell/TAVROLIN.h"
 #include "store/catalogue.h"
 #include "store/full_catalogue.h"
 

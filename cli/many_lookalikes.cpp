@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <numeric>
 
-#include "app/TAVROLIN.h"
+#include "shell/TAVROLIN.h"
 
 namespace {
 

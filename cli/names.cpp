@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "app/keyrule.h"
-#include "app/typedname.h"
+#include "shell/keyrule.h"
+#include "shell/typedname.h"
 
 namespace {
 

@@ -30,12 +30,12 @@ FileName NameOfFile(std::string_view path);
 // a full one (in the spelling it was catalogued with).
 std::string ShownName(const fullcat::Entry& entry);
 
-// The key rule of the Search dialog (app/keyrule.h): the first 8 characters (a single blank when
+// The key rule of the Search dialog (shell/keyrule.h): the first 8 characters (a single blank when
 // there are none), upper case, cut at the first ".".
 std::string SearchKey(std::string_view text);
 
 // The name that a typed text asks about (info NAME, list FROM): the lookup of the Search dialog
-// (app/typedname.h), so that the window and the tool find the same entry for the same text. An
+// (shell/typedname.h), so that the window and the tool find the same entry for the same text. An
 // 8.3 name, and an empty text, go by its key rule ("sunset.jpg" asks about SUNSET); a full name is
 // taken whole, never cut to 8 characters: "ABCDEFGHIJ" is not ABCDEFGH, and "a.b.c" is not A.
 std::string TypedName(std::string_view text);

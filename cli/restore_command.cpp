@@ -1,10 +1,10 @@
 #include <string>
 #include <vector>
 
-#include "app/TAVROLIN.h"
 #include "cli/commands.h"
 #include "cli/export_file.h"
 #include "cli/names.h"
+#include "shell/TAVROLIN.h"
 #include "store/full_catalogue.h"
 
 namespace {

@@ -25,7 +25,7 @@
 
 #include "platform/kernel/wintypes.h"
 
-#include "store/recform.h"
+#include "store/detail/recform.h"
 
 // Opens the catalogue in homedir (a DOS or host path), creating missing files, and maps the name
 // table from its file, or loads and sorts it from the records. A record whose picid is empty or unterminated is entered as "BADREC".

@@ -3,7 +3,7 @@
 #include "store/catalogue.h"
 
 #include "platform/kernel/hostfiles.h"
-#include "store/catalogue_core.h"
+#include "store/detail/catalogue_core.h"
 
 UsingHostFiles::UsingHostFiles(HostFiles* files) : files_(files) {
   if (!files_) return;

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "store/recform.h"
+#include "store/detail/recform.h"
 #include "store/store_status.h"
 
 // What a lookup of a name found. Absent and past the end are answers; Failed is none (the

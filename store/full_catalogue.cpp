@@ -16,10 +16,10 @@
 #include "names/catalogue_name.h"
 #include "platform/kernel/dospath.h"
 #include "store/catalogue.h"
-#include "store/companion.h"
-#include "store/companion_records.h"
-#include "store/composed_keys.h"
-#include "store/pending_fingerprints.h"
+#include "store/detail/companion.h"
+#include "store/detail/companion_records.h"
+#include "store/detail/composed_keys.h"
+#include "store/detail/pending_fingerprints.h"
 #include "store/storemsg.h"
 
 namespace fullcat {

@@ -8,8 +8,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "store/companion_vfs.h"
-#include "store/page_checksum.h"
+#include "store/detail/companion_vfs.h"
+#include "store/detail/page_checksum.h"
 
 namespace thumbs {
 namespace {

@@ -14,7 +14,7 @@ tavrolin_add_test(cli_tests
     cli/import_copy_test.cpp
     cli/import_plan_test.cpp
     cli/import_test.cpp
-    pictures/exif_blocks.cpp
+    support/exif_blocks.cpp
     cli/file_contents_test.cpp
     cli/file_list_test.cpp
     cli/full_names_test.cpp

@@ -5,7 +5,7 @@ find_package(ZLIB REQUIRED)
 tavrolin_add_test(pictures_tests
   SOURCES
     pictures/decode_bounds_test.cpp
-    pictures/exif_blocks.cpp
+    support/exif_blocks.cpp
     pictures/image_identity_test.cpp
     pictures/lookalike_index_test.cpp
     pictures/metadata_test.cpp

@@ -15,7 +15,7 @@ tavrolin_add_test(reliability_tests
     reliability/damaged_files_test.cpp
     reliability/kill_cli_test.cpp
     reliability/kill_import_test.cpp
-    pictures/exif_blocks.cpp
+    support/exif_blocks.cpp
     reliability/child_process.cpp
     reliability/two_tools_test.cpp
     reliability/cli_batches_test.cpp
@@ -34,7 +34,7 @@ if(TAVROLIN_GUI)
       reliability/child_process.cpp
       reliability/window_writer_test.cpp
       reliability/adddlg_faults_test.cpp
-      window/window_fixture.cpp
+      support/window_fixture.cpp
     LIBS tavrolin_window tavrolin_uitest)
   add_dependencies(reliability_window_tests tavrolin-cli tavrolin)
   target_compile_definitions(reliability_window_tests PRIVATE TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>"

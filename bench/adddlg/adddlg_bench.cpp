@@ -14,14 +14,14 @@
 #include <fstream>
 #include <string>
 
-#include "app/TAVROLIN.h"
-#include "app/window/dialogs.h"
+#include "app/dialogs.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/lstr.h"
 #include "platform/user/dialog.h"
 #include "platform/user/resources.h"
 #include "platform/user/uitest.h"
 #include "resources/ui/selectbox.h"
+#include "shell/TAVROLIN.h"
 #include "store/FCP.h"
 
 namespace fs = std::filesystem;

@@ -21,14 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "app/TAVROLIN.h"
-#include "app/window/dialogs.h"
-#include "app/window/matchlist.h"
+#include "app/dialogs.h"
+#include "app/matchlist.h"
 #include "platform/user/dialog.h"
 #include "platform/user/resources.h"
 #include "platform/user/uitest.h"
 #include "platform/user/window.h"
 #include "resources/ui/findbox.h"
+#include "shell/TAVROLIN.h"
 #include "store/FCP.h"
 #include "store/full_catalogue.h"
 

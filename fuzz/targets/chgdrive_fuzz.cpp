@@ -11,10 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/TAVROLIN.h"
-#include "app/cutup.h"
-#include "app/window/dialogs.h"
-#include "app/window/navigate.h"
+#include "app/dialogs.h"
+#include "app/navigate.h"
 #include "fuzz/targets/fuzz_check.h"
 #include "platform/kernel/dospath.h"
 #include "platform/kernel/lstr.h"
@@ -24,6 +22,8 @@
 #include "platform/user/resources.h"
 #include "platform/user/uitest.h"
 #include "resources/ui/selectbox.h"
+#include "shell/TAVROLIN.h"
+#include "shell/cutup.h"
 
 // Qt keeps some memory to the end of the process on purpose.
 extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }

@@ -12,7 +12,7 @@
 
 #include "fuzz/targets/fuzz_check.h"
 #include "store/FCP.h"
-#include "store/companion.h"
+#include "store/detail/companion.h"
 #include "store/full_catalogue.h"
 
 namespace {

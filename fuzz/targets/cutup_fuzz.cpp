@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/cutup.h"
 #include "fuzz/targets/fuzz_check.h"
+#include "shell/cutup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

@@ -7,10 +7,10 @@
 #include <string>
 #include <string_view>
 
-#include "app/fcprec.h"
-#include "app/fnsplit.h"
-#include "app/upcase.h"
 #include "fuzz/targets/fuzz_check.h"
+#include "shell/fcprec.h"
+#include "shell/fnsplit.h"
+#include "shell/upcase.h"
 
 namespace {
 

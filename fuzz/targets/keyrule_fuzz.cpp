@@ -5,8 +5,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "app/keyrule.h"
 #include "fuzz/targets/fuzz_check.h"
+#include "shell/keyrule.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

@@ -9,11 +9,11 @@
 #include <string>
 #include <string_view>
 
-#include "app/fcprec.h"
-#include "app/upcase.h"
 #include "fuzz/targets/fuzz_check.h"
 #include "names/case_fold.h"
 #include "names/catalogue_name.h"
+#include "shell/fcprec.h"
+#include "shell/upcase.h"
 
 namespace {
 

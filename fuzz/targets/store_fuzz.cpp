@@ -18,9 +18,9 @@
 
 #include "fuzz/targets/fuzz_check.h"
 #include "platform/kernel/hostfiles.h"
-#include "tests/support/unflushed_files.h"
 #include "store/FCP.h"
-#include "store/blocksize.h"
+#include "store/detail/blocksize.h"
+#include "tests/support/unflushed_files.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 
 #include "fuzz/targets/fuzz_check.h"
 #include "store/FCP.h"
-#include "store/derivedtable.h"
-#include "store/namekey.h"
+#include "store/detail/derivedtable.h"
+#include "store/detail/namekey.h"
 
 namespace {
 

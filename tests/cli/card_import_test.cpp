@@ -17,7 +17,7 @@
 #include "cli/catalogue.h"
 #include "cli/message_log.h"
 #include "tests/cli/cli_fixture.h"
-#include "tests/cli/import_card.h"
+#include "tests/support/import_card.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fcprec.h"
+#include "shell/fcprec.h"
 #include "store/FCP.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/typed_names.h"

@@ -16,7 +16,7 @@
 #include "cli/commands.h"
 #include "cli/message_log.h"
 #include "tests/cli/cli_fixture.h"
-#include "tests/cli/import_card.h"
+#include "tests/support/import_card.h"
 
 extern char** environ;
 

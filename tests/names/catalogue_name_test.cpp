@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "app/fcprec.h"
-#include "app/upcase.h"
 #include "names/case_fold.h"
 #include "names/catalogue_name.h"
+#include "shell/fcprec.h"
+#include "shell/upcase.h"
 
 namespace {
 

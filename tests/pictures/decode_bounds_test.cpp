@@ -11,8 +11,8 @@
 #include "names/fingerprint.h"
 #include "pictures/file_bytes.h"
 #include "pictures/picture_identity.h"
-#include "tests/pictures/exif_blocks.h"
 #include "tests/pictures/picture_files.h"
+#include "tests/support/exif_blocks.h"
 #include "tests/support/temp_home.h"
 
 namespace {

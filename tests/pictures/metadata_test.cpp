@@ -11,7 +11,7 @@
 #include <string>
 
 #include "pictures/metadata.h"
-#include "tests/pictures/exif_blocks.h"
+#include "tests/support/exif_blocks.h"
 #include "tests/support/temp_home.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "pictures/jpeg_picture.h"
 #include "pictures/picture_identity.h"
-#include "tests/pictures/exif_blocks.h"
 #include "tests/pictures/picture_files.h"
+#include "tests/support/exif_blocks.h"
 #include "tests/support/temp_home.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <ctime>
 #include <iostream>
 
+#include "app/navigate.h"
 #include "platform/kernel/faults.h"
-#include "app/window/navigate.h"
-#include "tests/adddlg/adddlg_fixture.h"
 #include "tests/reliability/catalogue_check.h"
+#include "tests/support/adddlg_fixture.h"
 
 namespace {
 

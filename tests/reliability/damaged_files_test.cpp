@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <optional>
 
-#include "app/TAVROLIN.h"
 #include "platform/kernel/lstr.h"
 #include "platform/kernel/profile.h"
+#include "shell/TAVROLIN.h"
 #include "tests/reliability/reliability_fixture.h"
 
 namespace {

@@ -19,9 +19,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/cli/import_card.h"
 #include "tests/reliability/child_process.h"
 #include "tests/reliability/reliability_fixture.h"
+#include "tests/support/import_card.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "names/catalogue_name.h"
-#include "store/companion.h"
+#include "store/detail/companion.h"
 #include "tests/reliability/child_process.h"
 #include "tests/reliability/reliability_fixture.h"
 #include "tests/support/crash_files.h"

@@ -10,7 +10,7 @@
 #include "platform/kernel/faults.h"
 #include "platform/kernel/memory.h"
 #include "store/FCP.h"
-#include "store/blocksize.h"
+#include "store/detail/blocksize.h"
 #include "tests/reliability/catalogue_check.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/temp_home.h"

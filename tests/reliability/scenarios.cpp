@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "store/FCP.h"
-#include "store/blocksize.h"
+#include "store/detail/blocksize.h"
 #include "tests/support/message_recorder.h"
 
 namespace {

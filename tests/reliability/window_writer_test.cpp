@@ -11,14 +11,14 @@
 
 #include <cstring>
 
-#include "app/TAVROLIN.h"
 #include "platform/user/uitest.h"
 #include "platform/user/window.h"
 #include "resources/ui/zekmenu.h"
+#include "shell/TAVROLIN.h"
 #include "store/FCP.h"
 #include "tests/reliability/catalogue_check.h"
 #include "tests/reliability/child_process.h"
-#include "tests/window/window_fixture.h"
+#include "tests/support/window_fixture.h"
 
 namespace {
 

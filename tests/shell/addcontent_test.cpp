@@ -1,6 +1,6 @@
 // What an add takes of a file by what reading it found, for the window and the tool alike.
 
-#include "app/addcontent.h"
+#include "shell/addcontent.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "app/TAVROLIN.h"
 #include "resources/stringtable.h"
+#include "shell/TAVROLIN.h"
 #include "tests/support/message_recorder.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "app/TAVROLIN.h"
+#include "shell/TAVROLIN.h"
 #include "store/FCP.h"
 #include "tests/support/message_recorder.h"
 #include "tests/support/temp_home.h"

@@ -1,6 +1,6 @@
 // Adding entries, alone and in batches, and what a failed add leaves behind.
 
-#include "store/blocksize.h"
+#include "store/detail/blocksize.h"
 #include "tests/store/file_log.h"
 #include "tests/store/store_fixture.h"
 

@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "store/companion.h"
-#include "store/companion_vfs.h"
+#include "store/detail/companion.h"
+#include "store/detail/companion_vfs.h"
 #include "tests/support/crash_files.h"
 #include "tests/support/temp_home.h"
 

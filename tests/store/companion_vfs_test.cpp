@@ -1,7 +1,7 @@
 // The companion store's VFS past 4 GB: SQLite writes and reads pages there, and each page's sum
 // covers its place, so a page read back from the wrong place is damage.
 
-#include "store/companion_vfs.h"
+#include "store/detail/companion_vfs.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/kernel/faults.h"
-#include "store/page_checksum.h"
+#include "store/detail/page_checksum.h"
 #include "tests/support/temp_home.h"
 
 namespace {

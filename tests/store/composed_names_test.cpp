@@ -2,7 +2,7 @@
 // file names) is one entry; rows keyed by a decomposed spelling before keys were composed are
 // re-keyed by the first writer, once.
 
-#include "store/companion.h"
+#include "store/detail/companion.h"
 #include "tests/store/full_catalogue_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "platform/kernel/hostfiles.h"
-#include "store/blocksize.h"
+#include "store/detail/blocksize.h"
 #include "tests/store/store_fixture.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <string_view>
 
-#include "store/blocksize.h"
+#include "store/detail/blocksize.h"
 #include "tests/store/file_log.h"
 #include "tests/store/store_fixture.h"
 

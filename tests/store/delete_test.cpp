@@ -1,6 +1,6 @@
 // Deleting entries: closing up the data file and the table, and what a failed delete leaves.
 
-#include "store/blocksize.h"
+#include "store/detail/blocksize.h"
 #include "tests/store/file_log.h"
 #include "tests/store/store_fixture.h"
 

@@ -10,10 +10,10 @@
 #include <map>
 #include <set>
 
-#include "store/companion.h"
-#include "tests/support/unflushed_files.h"
+#include "store/detail/companion.h"
 #include "tests/store/full_catalogue_fixture.h"
 #include "tests/support/crash_files.h"
+#include "tests/support/unflushed_files.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <filesystem>
 
 #include "names/catalogue_name.h"
-#include "store/cataloguelock.h"
-#include "store/companion.h"
-#include "store/companion_vfs.h"
-#include "store/pending_fingerprints.h"
+#include "store/detail/cataloguelock.h"
+#include "store/detail/companion.h"
+#include "store/detail/companion_vfs.h"
+#include "store/detail/pending_fingerprints.h"
 #include "tests/store/file_log.h"
 #include "tests/store/full_catalogue_fixture.h"
 

@@ -15,8 +15,8 @@
 #include <thread>
 
 #include "platform/kernel/clock.h"
-#include "store/cataloguelock.h"
-#include "store/companion.h"
+#include "store/detail/cataloguelock.h"
+#include "store/detail/companion.h"
 #include "tests/support/temp_home.h"
 
 namespace {

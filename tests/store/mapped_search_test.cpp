@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "store/derivedtable.h"
-#include "store/nametable.h"
+#include "store/detail/derivedtable.h"
+#include "store/detail/nametable.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The table's own form of names and its ordering work, checked against the definitions they
 // replace: lstrcmp's order of names, and a plain sort.
 
-#include "store/nametable.h"
+#include "store/detail/nametable.h"
 
 #include <gtest/gtest.h>
 

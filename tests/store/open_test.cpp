@@ -19,8 +19,8 @@
 
 #include "platform/kernel/fileio.h"
 #include "platform/kernel/hostfiles.h"
-#include "store/filehandle.h"
-#include "store/journal.h"
+#include "store/detail/filehandle.h"
+#include "store/detail/journal.h"
 #include "tests/store/store_fixture.h"
 
 namespace {

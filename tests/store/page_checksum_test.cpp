@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/kernel/faults.h"
-#include "store/companion.h"
+#include "store/detail/companion.h"
 #include "tests/support/crash_files.h"
 #include "tests/support/temp_home.h"
 

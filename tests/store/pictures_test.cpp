@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "store/companion.h"
+#include "store/detail/companion.h"
 #include "tests/store/full_catalogue_fixture.h"
 
 namespace {

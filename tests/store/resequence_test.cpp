@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <random>
 
-#include "store/blocksize.h"
+#include "store/detail/blocksize.h"
 #include "tests/store/file_log.h"
 #include "tests/store/store_fixture.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "store/blocksize.h"
+#include "store/detail/blocksize.h"
 
 namespace {
 
