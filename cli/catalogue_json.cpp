@@ -1,7 +1,9 @@
 #include "cli/catalogue_json.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -95,6 +97,31 @@ std::optional<std::string> ReadFingerprint(const JsonObject& object, std::option
   return std::nullopt;
 }
 
+// The picture's own keys, when the export has them: its image data's hash (32 hex digits), its
+// look (16 hex digits) and when it was taken ("YYYY-MM-DDTHH:MM:SS").
+std::optional<std::string> ReadPictureKeys(const JsonObject& object, fullcat::PictureKeys& keys) {
+  if (const JsonValue* image = object.Find("image")) {
+    if (image->kind != JsonValue::Kind::String || image->text.size() != 32) return "image is not 32 hex digits";
+    const std::optional<std::uint64_t> high = HexHalf(std::string_view(image->text).substr(0, 16));
+    const std::optional<std::uint64_t> low = HexHalf(std::string_view(image->text).substr(16));
+    if (!high || !low) return "image is not 32 hex digits";
+    keys.image = names::ContentHash{*high, *low};
+  }
+  if (const JsonValue* look = object.Find("look")) {
+    if (look->kind != JsonValue::Kind::String || look->text.size() != 16) return "look is not 16 hex digits";
+    keys.perceptual = HexHalf(look->text);
+    if (!keys.perceptual) return "look is not 16 hex digits";
+  }
+  if (object.Find("taken")) {
+    if (auto problem = StringOf(object, "taken", keys.taken)) return problem;
+    const std::string& t = keys.taken;
+    const bool form = t.size() == 19 && t[4] == '-' && t[7] == '-' && t[10] == 'T' && t[13] == ':' && t[16] == ':' &&
+                      std::all_of(t.begin(), t.end(), [](char c) { return (c >= '0' && c <= '9') || c == '-' || c == 'T' || c == ':'; });
+    if (!form) return "taken is not a time written YYYY-MM-DDTHH:MM:SS: " + Quoted(t);
+  }
+  return std::nullopt;
+}
+
 std::optional<std::string> ReadEntry(const JsonObject& object, ExportLine& read) {
   std::string kind, name, ext, stored, iso;
   if (auto problem = StringOf(object, "kind", kind)) return problem;
@@ -109,6 +136,7 @@ std::optional<std::string> ReadEntry(const JsonObject& object, ExportLine& read)
   }
   read.entry = {};
   if (auto problem = ReadFingerprint(object, read.entry.fingerprint)) return problem;
+  if (auto problem = ReadPictureKeys(object, read.entry.picture)) return problem;
   read.entry.date = stored;
 
   // The file name that the catalogue makes this very entry of.
@@ -158,6 +186,13 @@ void AppendExportEntry(std::string& out, const fullcat::Entry& entry) {
     AppendNumber(out, "mtime_ns", std::to_string(entry.fingerprint->mtime_ns));
     AppendMember(out, "hash", entry.fingerprint->hash.Hex());
   }
+  if (entry.picture.image) AppendMember(out, "image", entry.picture.image->Hex());
+  if (entry.picture.perceptual) {
+    char look[17];
+    std::snprintf(look, sizeof look, "%016llx", static_cast<unsigned long long>(*entry.picture.perceptual));
+    AppendMember(out, "look", look);
+  }
+  if (!entry.picture.taken.empty()) AppendMember(out, "taken", entry.picture.taken);
   out += "}\n";
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <iostream>
 
@@ -336,6 +337,31 @@ TEST_F(CliExportRestore, EveryPictureOfANameIsExportedAndRestoredBesideItsFirst)
     EXPECT_EQ(RunOther({"info", name}).out, Run({"info", name}).out) << name;
   }
   EXPECT_EQ(RunOther({"export"}).out, exported);
+}
+
+TEST_F(CliExportRestore, APicturesImageDataLookAndDateTakenAreRestoredWithIt) {
+  // A real photograph, with a date taken, under an 8.3 name and a full one.
+  const std::string photo = std::string(TAVROLIN_PICTURE_FIXTURES) + "/chelsea.jpg";
+  std::filesystem::copy_file(photo, home.host("CAT.JPG"));
+  std::filesystem::copy_file(photo, home.host("Chelsea on the sofa.jpg"));
+  ASSERT_EQ(Run({"add", "--date", "06/01/24", home.host("CAT.JPG"), home.host("Chelsea on the sofa.jpg")}).code, 0);
+  const std::string exported = Run({"export"}).out;
+  EXPECT_NE(exported.find("\"taken\":\"2009-07-04T16:21:08\""), std::string::npos) << exported;
+  ASSERT_EQ(RunOther({"restore", "-"}, exported).code, 0);
+  EXPECT_EQ(RunOther({"export"}).out, exported);
+  // Known again in the restored catalogue by its image data (a retag) and by its look (a smaller
+  // copy), though the files are not there to read.
+  const std::string retagged = home.host("retagged.jpg"), smaller = home.host("smaller.jpg");
+  std::string bytes = home.read("CAT.JPG");
+  bytes.insert(2, std::string("\xFF\xFE\x00\x08tagged", 10));  // a comment segment after SOI
+  home.write("retagged.jpg", bytes);
+  const RunResult retag = RunOther({"check", retagged});
+  EXPECT_EQ(retag.out.substr(0, 5), "copy\t") << retag.out << retag.err;
+  if (std::system("command -v convert >/dev/null 2>&1") == 0) {
+    ASSERT_EQ(std::system(("convert " + photo + " -resize 60% -quality 70 " + smaller).c_str()), 0);
+    const RunResult look = RunOther({"check", smaller});
+    EXPECT_EQ(look.out.substr(0, 8), "similar\t") << look.out << look.err;
+  }
 }
 
 }  // namespace
