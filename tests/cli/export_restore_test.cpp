@@ -362,6 +362,16 @@ TEST_F(CliExportRestore, APicturesImageDataLookAndDateTakenAreRestoredWithIt) {
     const RunResult look = RunOther({"check", smaller});
     EXPECT_EQ(look.out.substr(0, 8), "similar\t") << look.out << look.err;
   }
+
+  // A picture's keys that cannot be read are a bad line, as any other member.
+  const std::string line = "{\"kind\":\"8.3\",\"name\":\"A\",\"ext\":\"\",\"stored_date\":\"01/02/03\",";
+  for (const auto& [member, problem] : {std::pair{"\"look\":\"xyz\"", "look is not 16 hex digits"},
+                                        std::pair{"\"image\":\"0123\"", "image is not 32 hex digits"},
+                                        std::pair{"\"taken\":\"yesterday\"", "taken is not a time written"}}) {
+    const RunResult bad = RunOther({"restore", "-"}, "{\"tavrolin_export\":1}\n" + line + member + "}\n{\"tavrolin_export_end\":true}\n");
+    EXPECT_EQ(bad.code, 2) << member;
+    EXPECT_NE(bad.err.find(std::string("standard input:2: ") + problem), std::string::npos) << bad.err;
+  }
 }
 
 }  // namespace
