@@ -44,18 +44,6 @@ std::string TooLongText(const std::vector<std::string>& names) {
   return text;
 }
 
-// A conflict is counted with the duplicates and stays selected like them; this tells them apart.
-std::string ConflictText(const std::vector<std::string>& names) {
-  std::string text = names.size() == 1
-                         ? "Of the duplicates, this file is a conflict: the catalogue holds a different file under "
-                           "its name. Nothing was changed for it; it stays selected."
-                         : "Of the duplicates, these " + std::to_string(names.size()) +
-                               " files are conflicts: the catalogue holds a different file under each name. "
-                               "Nothing was changed for them; they stay selected.";
-  ListNames(text, names);
-  return text;
-}
-
 }  // namespace
 
 void ReportBatch(const BatchNotes& notes) {
@@ -67,7 +55,6 @@ void ReportBatch(const BatchNotes& notes) {
     ListNames(text, notes.invalid);
     parts.push_back(text);
   }
-  if (!notes.conflicts.empty()) parts.push_back(ConflictText(notes.conflicts));
   if (!notes.copies.empty()) {
     std::string text = notes.copies.size() == 1
                            ? "This file was added, but the catalogue held the same content already, under "

@@ -12,7 +12,6 @@
 struct BatchNotes {
   std::vector<std::string> tooLong;    // 8.3 catalogue alone: names longer than 8 before the dot
   std::vector<std::string> invalid;    // names that no catalogue can hold
-  std::vector<std::string> conflicts;  // a different file is catalogued under the name
   std::vector<std::string> copies;     // added, though the same content is catalogued: "NEW, as OLD"
   std::vector<std::string> lookalikes; // not added: a catalogued picture looks the same: "NEW, like OLD"
   std::size_t notRead = 0;             // left unread by Cancel, and so not added
@@ -34,8 +33,9 @@ void AddToEightThreeCatalogue(HWND hFiles, LocalTable<int>& Idxtab, int selected
 // names alike. What is added of each file is shell/addcontent.h's policy: a name with no file behind
 // it by its name alone, as a typed name is; a file that is there but cannot be read (or will not
 // hold still) is not added and stays selected, with its reason in the notes; one left unread by
-// Cancel is not added. Duplicates and conflicts go into Dxtab, Dupes of them; a file
-// added whose content is catalogued under another name is noted as a copy.
+// Cancel is not added. Duplicates and look-alikes go into Dxtab, Dupes of them; a file
+// added whose content is catalogued under another name is noted as a copy, and a further picture
+// of a catalogued name is added beside its others.
 void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& Idxtab, int selected,
                          LocalTable<int>& Dxtab, int& Adds, int& Dupes, BatchNotes& notes);
 

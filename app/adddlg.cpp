@@ -1,7 +1,7 @@
 // SELECTDLGPROC, the Add Files dialog: walks drives and folders, narrows the file list with a typed
 // file specification, and adds the selected files (or one typed plain name) to the catalogue,
 // dated today. Files already catalogued are counted as duplicates and stay selected; so do
-// conflicts, files whose name is catalogued for a different file, which a box names afterwards.
+// look-alikes of catalogued pictures, which a box names afterwards.
 
 #include "app/adddlg.h"
 
