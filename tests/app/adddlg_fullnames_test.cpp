@@ -25,6 +25,7 @@
 #include "platform/kernel/wintypes.h"
 #include "store/full_catalogue.h"
 #include "tests/support/adddlg_fixture.h"
+#include "tests/support/look_alike.h"
 
 namespace {
 
@@ -399,18 +400,6 @@ TEST_F(WholeCatalogueAddTest, AddKeepsAThumbnailOfEachPictureAdded) {
 }  // namespace
 
 namespace {
-
-// A look-alike of a photograph: the picture made smaller and compressed anew, as a messaging app
-// sends it.
-std::string LookAlike(const std::string& photograph) {
-  pictures::IdentifyOptions options;
-  options.thumbnail = true;
-  options.thumbnail_side = 300;
-  const std::vector<std::uint8_t> smaller =
-      pictures::IdentifyPicture({reinterpret_cast<const std::uint8_t*>(photograph.data()), photograph.size()}, options)
-          .thumbnail_jpeg;
-  return {smaller.begin(), smaller.end()};
-}
 
 // A look-alike of a catalogued picture is not added: it stays selected as a duplicate does, and
 // the box after the add names it with the picture it looks like.

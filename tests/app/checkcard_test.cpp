@@ -19,6 +19,7 @@
 #include "shell/TAVROLIN.h"
 #include "shell/addcontent.h"
 #include "store/full_catalogue.h"
+#include "tests/support/look_alike.h"
 #include "tests/support/window_fixture.h"
 
 namespace {
@@ -26,17 +27,6 @@ namespace {
 std::string Photograph(const std::string& name) {
   std::ifstream in(std::string(TAVROLIN_PICTURE_FIXTURES) + "/" + name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// A look-alike of a photograph: the picture made smaller and compressed anew.
-std::string LookAlike(const std::string& photograph) {
-  pictures::IdentifyOptions options;
-  options.thumbnail = true;
-  options.thumbnail_side = 300;
-  const std::vector<std::uint8_t> smaller =
-      pictures::IdentifyPicture({reinterpret_cast<const std::uint8_t*>(photograph.data()), photograph.size()}, options)
-          .thumbnail_jpeg;
-  return {smaller.begin(), smaller.end()};
 }
 
 // The Check Card dialog that is open, or null.
