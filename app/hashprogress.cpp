@@ -15,6 +15,7 @@
 
 #include "pictures/picture_format.h"
 #include "pictures/picture_identity.h"
+#include "pictures/picture_module.h"
 #include "platform/kernel/hostfiles.h"
 #include "platform/user/dialog.h"
 #include "platform/user/messages.h"
@@ -194,7 +195,7 @@ HashOutcome FingerprintWithProgress(HWND owner, std::span<const std::string> pat
       identify.thumbnail_side = thumbs::kThumbnailSide;
       names::HashOptions pool = options;
       pool.progress = [&work](const names::HashProgress& progress) { work.files_done = progress.files_done; };
-      std::vector<pictures::PictureFileResult> decoded = pictures::IdentifyPictureFiles(pictures, identify, pool);
+      std::vector<pictures::PictureFileResult> decoded = pictures::module::IdentifyPictureFiles(pictures, identify, pool);
       for (std::size_t p = 0; p < decoded.size(); ++p) {
         const names::FingerprintResult& hashed = results[pictureOf[p]];
         // A file that changed between the two reads is known by its first reading alone.

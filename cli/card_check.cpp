@@ -8,6 +8,7 @@
 #include "cli/import_plan.h"
 #include "cli/names.h"
 #include "pictures/picture_identity.h"
+#include "pictures/picture_module.h"
 #include "shell/TAVROLIN.h"
 #include "shell/addcontent.h"
 
@@ -73,7 +74,7 @@ std::string ProblemOf(const pictures::PictureFileResult& read) {
 std::vector<CheckedPicture> ReadCardPictures(std::span<const std::string> paths, const names::HashOptions& pool) {
   pictures::IdentifyOptions options;
   options.thumbnail = true;
-  std::vector<pictures::PictureFileResult> reads = pictures::IdentifyPictureFiles(paths, options, pool);
+  std::vector<pictures::PictureFileResult> reads = pictures::module::IdentifyPictureFiles(paths, options, pool);
   std::vector<CheckedPicture> read(paths.size());
   for (std::size_t i = 0; i < paths.size(); ++i) {
     CheckedPicture& picture = read[i];

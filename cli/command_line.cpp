@@ -22,6 +22,7 @@
 #include "cli/message_log.h"
 #include "cli/progress.h"
 #include "cli/report.h"
+#include "pictures/picture_module.h"
 #include "platform/kernel/dospath.h"
 #include "shell/TAVROLIN.h"
 #include "store/FCP.h"
@@ -269,6 +270,11 @@ int RunCommandLine(int argc, const char* const argv[], std::istream& in, std::os
     }
     report.Flush();
     progress.Hide();
+    if (std::optional<std::string> problem = pictures::module::LoadProblem()) {
+      // Said once, after each picture's own failure: what is missing is the same for all of them.
+      err << "tavrolin-cli: " << *problem << '\n';
+      result = ExitCode::Failure;
+    }
     if (report.failed()) {
       err << "tavrolin-cli: cannot write the output: " << std::strerror(report.error()) << '\n';
       // A command that changes the catalogue goes on to its end once its output fails, so that

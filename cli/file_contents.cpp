@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "pictures/picture_module.h"
 #include "platform/kernel/hostfiles.h"
 
 namespace {
@@ -73,7 +74,7 @@ std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progre
       bytesCounted = hashed.bytes_done;
     }
   };
-  std::vector<pictures::PictureFileResult> results = pictures::IdentifyPictureFiles(files, {}, options);
+  std::vector<pictures::PictureFileResult> results = pictures::module::IdentifyPictureFiles(files, {}, options);
   for (std::size_t i = 0; i < files.size(); ++i) {
     contents[fileAt[i]] = SettledPicture(results[i], files[i]);
   }

@@ -11,6 +11,7 @@
 
 #include "names/case_fold.h"
 #include "pictures/metadata.h"
+#include "pictures/picture_module.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ bool IsCardPicture(std::string_view fileName) {
 }
 
 std::optional<PictureFacts> ReadPictureFacts(const std::string& path) {
-  std::optional<pictures::PictureMetadata> metadata = pictures::ReadPictureMetadata(path);
+  std::optional<pictures::PictureMetadata> metadata = pictures::module::ReadPictureMetadata(path);
   if (!metadata) return std::nullopt;
   return PictureFacts{metadata->taken.value_or(std::string()), metadata->camera_make, metadata->camera_model};
 }

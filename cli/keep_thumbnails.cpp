@@ -9,6 +9,7 @@
 
 #include "pictures/picture_format.h"
 #include "pictures/picture_identity.h"
+#include "pictures/picture_module.h"
 #include "platform/kernel/dospath.h"
 #include "store/thumbnails.h"
 
@@ -52,7 +53,7 @@ int KeepThumbnails(const char* homedir, std::span<const AddedPicture> pictures, 
   options.thumbnail = true;
   options.thumbnail_side = thumbs::kThumbnailSide;
   kept.Close();
-  std::vector<pictures::PictureFileResult> reads = pictures::IdentifyPictureFiles(paths, options);
+  std::vector<pictures::PictureFileResult> reads = pictures::module::IdentifyPictureFiles(paths, options);
 
   std::vector<thumbs::Thumbnail> made;
   for (std::size_t i = 0; i < decoded.size(); ++i) {

@@ -10,6 +10,7 @@
 
 #include "names/catalogue_name.h"
 #include "pictures/lookalike_index.h"
+#include "pictures/picture_module.h"
 
 FileContent ContentOfReading(const names::FingerprintResult& reading) {
   FileContent content;
@@ -50,7 +51,7 @@ names::FingerprintResult BytesOf(const pictures::PictureFileResult& reading) {
 
 FileContent SettledPicture(const pictures::PictureFileResult& first, const std::string& path) {
   const pictures::PictureFileResult again =
-      ContentOfReading(BytesOf(first)).state == ContentState::Changing ? pictures::IdentifyPictureFile(path) : first;
+      ContentOfReading(BytesOf(first)).state == ContentState::Changing ? pictures::module::IdentifyPictureFile(path) : first;
   FileContent content = ContentOfReading(BytesOf(again));
   // An empty file is no picture, and has no content identity to keep.
   if (content.state != ContentState::Known || again.fingerprint.size == 0) return content;
