@@ -30,6 +30,7 @@ tavrolin_add_test(cli_tests
 add_dependencies(cli_tests tavrolin-cli)
 target_compile_definitions(cli_tests PRIVATE TAVROLIN_PICTURE_FIXTURES="${CMAKE_CURRENT_SOURCE_DIR}/pictures/fixtures"
                                            TAVROLIN_CLI_PATH="$<TARGET_FILE:tavrolin-cli>"
+                                           TAVROLIN_DECODER_MODULE_PATH="$<TARGET_FILE:tavrolin_picture_decoders>"
                                            TAVROLIN_VERSION="${PROJECT_VERSION}"
                                            TAVROLIN_CLI_COMPLETION="${PROJECT_SOURCE_DIR}/cli/completion/tavrolin-cli.bash"
                                            TAVROLIN_CLI_MAN_PAGE="${PROJECT_SOURCE_DIR}/docs/man/tavrolin-cli.1"

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <iostream>
@@ -56,11 +58,33 @@ class CliEndToEnd : public CliTest {
   }
 
   RunResult Tool(const std::vector<std::string>& args, const std::string& input = "") {
+    return ToolAt(TAVROLIN_CLI_PATH, args, input);
+  }
+
+  // The program at path (a copy of the tool) with args, as Tool runs the tool.
+  RunResult ToolAt(const std::string& program, const std::vector<std::string>& args, const std::string& input = "") {
+    std::vector<std::string> all{program};
+    all.insert(all.end(), args.begin(), args.end());
     int out = open(home.host("out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = Start(args, out, home.host("err.txt"), -1, home.write("in.txt", input));
+    pid_t pid = Spawn(std::move(all), out, home.host("err.txt"), -1, home.write("in.txt", input));
     close(out);
     int code = Wait(pid);
     return {code, home.read("out.txt"), home.read("err.txt")};
+  }
+
+  // A copy of the tool in a folder of its own, with `module` (empty: nothing) where it looks for
+  // its picture decoders: the same step from its folder as the built tool's to the built module.
+  std::string ToolBeside(const std::string& module) {
+    namespace fs = std::filesystem;
+    const fs::path built = TAVROLIN_CLI_PATH;
+    const fs::path step = fs::relative(fs::path(TAVROLIN_DECODER_MODULE_PATH).parent_path(), built.parent_path());
+    const fs::path folder = home.mkdir("tool/bin");
+    fs::copy_file(built, folder / built.filename());
+    if (!module.empty()) {
+      fs::create_directories(folder / step);
+      fs::copy_file(module, folder / step / fs::path(TAVROLIN_DECODER_MODULE_PATH).filename());
+    }
+    return folder / built.filename();
   }
 };
 
@@ -431,3 +455,54 @@ TEST_F(CliEndToEnd, AStoppedExportLeavesTheOldFileAndNothingElse) {
 }
 
 }  // namespace
+
+TEST_F(CliEndToEnd, ACommandThatReadsNoPictureRunsWithoutThePictureDecoders) {
+  const std::string tool = ToolBeside("");
+  const std::string note = home.write("note.txt", "not a picture\n");
+
+  RunResult add = ToolAt(tool, {"--home", cat, "add", "--date", "03/06/96", "a.gif", note});
+  EXPECT_EQ(add.code, 0);
+  EXPECT_EQ(add.out, "added\tA\ta.gif\nadded\tNOTE\t" + note + "\n");
+  EXPECT_EQ(add.err, "");
+
+  RunResult check = ToolAt(tool, {"--home", cat, "check", "--name", "a.gif", "z.gif"});
+  EXPECT_EQ(check.code, 1);
+  EXPECT_EQ(check.out, "present\tA\ta.gif\nabsent\tZ\tz.gif\n");
+  EXPECT_EQ(check.err, "");
+
+  RunResult content = ToolAt(tool, {"--home", cat, "check", note});
+  EXPECT_EQ(content.code, 0);
+  EXPECT_EQ(content.out, "present\tNOTE\t" + note + "\n");
+  EXPECT_EQ(content.err, "");
+}
+
+TEST_F(CliEndToEnd, APictureWithoutItsDecodersFailsAndSaysWhyOnce) {
+  const std::string photo = std::string(TAVROLIN_PICTURE_FIXTURES) + "/chelsea.jpg";
+  const struct {
+    const char* what;
+    std::string module;  // put where the tool looks for its decoders
+    std::string why;     // in the tool's last line
+  } cases[] = {
+      {"no module", "", "cannot open shared object file"},
+      {"a library that is no module of ours", TAVROLIN_FAILING_NEW_PATH, "is not of this build of the program"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(home.host("tool"));
+    const std::string tool = ToolBeside(c.module);
+
+    RunResult check = ToolAt(tool, {"--home", cat, "check", photo, photo});
+    EXPECT_EQ(check.code, 2);
+    EXPECT_EQ(check.out, "failed\tCHELSEA\t" + photo + "\nfailed\tCHELSEA\t" + photo + "\n");
+    const std::string each = "tavrolin-cli: " + photo + ": cannot read: " + std::strerror(ELIBACC) + "\n";
+    ASSERT_EQ(check.err.substr(0, 2 * each.size()), each + each);
+    const std::string last = check.err.substr(2 * each.size());
+    EXPECT_EQ(last.rfind("tavrolin-cli: cannot load the picture decoders: ", 0), 0u) << last;
+    EXPECT_NE(last.find(c.why), std::string::npos) << last;
+    EXPECT_EQ(std::count(last.begin(), last.end(), '\n'), 1) << last;
+
+    // Not catalogued by its name alone: its copies could not be found again.
+    EXPECT_EQ(ToolAt(tool, {"--home", cat, "add", "--date", "03/06/96", photo}).code, 2);
+    EXPECT_EQ(ToolAt(tool, {"--home", cat, "count"}).out, "0\n");
+  }
+}
