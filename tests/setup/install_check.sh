@@ -2,8 +2,9 @@
 # `cmake --install` of a build into an empty prefix puts the programs, the help file, the desktop
 # entry, the metainfo, the icons (scalable, and 16 to 256 pixels of the size their folder names),
 # every man page of docs/man (compressed, as Debian has them), the copyright file and the changelog
-# in place, and the desktop's own checkers accept what it put there. Then `cpack -G DEB` makes the
-# package of the same, and lintian finds no error in it.
+# in place, and the desktop's own checkers accept what it put there; the installed tool finds its
+# picture decoders' module where it was installed. Then `cpack -G DEB` makes the package of the
+# same, and lintian finds no error in it.
 # Usage: install_check.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1 source=$2
@@ -46,6 +47,13 @@ for size in 16 22 24 32 48 64 128 256; do
     awk '{print $1*16777216+$2*65536+$3*256+$4, $5*16777216+$6*65536+$7*256+$8}')
   [ "$width" = "$size" ] && [ "$height" = "$size" ] || fail "the ${size}x${size} icon is ${width}x${height}"
 done
+
+# A check of a picture needs the decoders' module; the first failure says why.
+mkdir "$prefix/cat"
+"$prefix/bin/tavrolin-cli" --home "$prefix/cat" check "$source/tests/pictures/fixtures/chelsea.jpg" \
+  >"$prefix/check.out" 2>"$prefix/check.err" || [ $? -eq 1 ] || fail "the installed tool cannot check a picture: $(cat "$prefix/check.err")"
+grep -qx "absent	CHELSEA	.*" "$prefix/check.out" || fail "the installed tool's check of a picture said: $(cat "$prefix/check.out")"
+rm -r "$prefix/cat" "$prefix/check.out" "$prefix/check.err"
 
 desktop-file-validate "$prefix/share/applications/tavrolin.desktop" || fail "desktop-file-validate refuses the entry"
 appstreamcli validate --no-net --pedantic "$prefix/share/metainfo/org.example.tavrolin.metainfo.xml" >/dev/null ||
