@@ -9,6 +9,7 @@
 #include "cli/card_check.h"
 #include "cli/keep_thumbnails.h"
 #include "names/fingerprint.h"
+#include "pictures/picture_module.h"
 #include "platform/kernel/msgbox.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
@@ -79,6 +80,10 @@ void ReportBatch(const BatchNotes& notes) {
                            : "These files were not added: they could not be read. They stay selected.";
     ListNames(text, notes.unreadable);
     parts.push_back(text);
+  }
+  const std::optional<std::string> problem = pictures::module::LoadProblem();
+  if (problem && !notes.unreadable.empty()) {  // the pictures among them, and why
+    parts.push_back("Pictures could not be read (" + *problem + "). Installing the program again mends it.");
   }
   if (notes.notRead > 0) {
     parts.push_back("Reading was cancelled: " + std::to_string(notes.notRead) +

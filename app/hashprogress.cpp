@@ -198,9 +198,13 @@ HashOutcome FingerprintWithProgress(HWND owner, std::span<const std::string> pat
       std::vector<pictures::PictureFileResult> decoded = pictures::module::IdentifyPictureFiles(pictures, identify, pool);
       for (std::size_t p = 0; p < decoded.size(); ++p) {
         const names::FingerprintResult& hashed = results[pictureOf[p]];
-        // A file that changed between the two reads is known by its first reading alone.
-        if (decoded[p].status == names::FingerprintStatus::Done && decoded[p].fingerprint.size == hashed.fingerprint.size &&
-            decoded[p].fingerprint.hash == hashed.fingerprint.hash) {
+        // A file that changed between the two reads is known by its first reading alone; a
+        // picture whose decoders are missing is not known at all, as a file that cannot be read.
+        const bool noDecoders = decoded[p].status == names::FingerprintStatus::Failed &&
+                                decoded[p].error == pictures::kNoDecodersError;
+        if (noDecoders || (decoded[p].status == names::FingerprintStatus::Done &&
+                           decoded[p].fingerprint.size == hashed.fingerprint.size &&
+                           decoded[p].fingerprint.hash == hashed.fingerprint.hash)) {
           identified[pictureOf[p]] = std::move(decoded[p]);
         }
       }

@@ -23,7 +23,8 @@ extern const DialogTemplate HASHBOX;
 struct HashOutcome {
   std::vector<names::FingerprintResult> results;  // one per path, in order
   // One per path: the picture's identity (and its thumbnail while thumbnails are kept), for a
-  // picture that was read and decoded; nothing for any other file, or after a Cancel.
+  // picture that was read and decoded, or its failure when its decoders could not be loaded;
+  // nothing for any other file, or after a Cancel.
   std::vector<std::optional<pictures::PictureFileResult>> pictures;
   bool cancelled = false;                         // the user pressed Cancel before the end
 };

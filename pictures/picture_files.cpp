@@ -3,7 +3,6 @@
 #include <xxhash.h>
 
 #include <atomic>
-#include <cerrno>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -42,7 +41,7 @@ PictureFileResult IdentifyPictureFileBy(IdentifyBytes identify, const std::strin
   std::optional<PictureIdentity> picture = identify(file.bytes, options);
   if (!picture) {
     // A picture known by its bytes alone would be catalogued without what finds its copies.
-    result.error = ELIBACC;
+    result.error = kNoDecodersError;
     return result;
   }
   const XXH128_hash_t digest = XXH3_128bits(file.bytes.data(), file.bytes.size());

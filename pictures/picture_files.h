@@ -4,6 +4,7 @@
 // Needs no decoder itself, so that a program reaches the decoders only for a file that begins as
 // a picture. picture_identity.h and picture_module.h give it the decoders.
 
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -15,8 +16,11 @@
 
 namespace pictures {
 
+// The error of a picture file whose decoders cannot be had.
+inline constexpr int kNoDecodersError = ELIBACC;
+
 // The picture identity of a picture file's bytes, or nothing when the decoders cannot be had: the
-// file is then Failed with ELIBACC. Called from several threads at once.
+// file is then Failed with kNoDecodersError. Called from several threads at once.
 using IdentifyBytes = std::optional<PictureIdentity> (*)(std::span<const std::uint8_t>, const IdentifyOptions&);
 
 // IdentifyPictureFile and IdentifyPictureFiles of picture_identity.h, with identify for decoders.

@@ -9,9 +9,9 @@
 // same in the build tree and where it is installed: TAVROLIN_DECODER_MODULE_DIR below the
 // program's folder. A program that links the decoders in (the tests) uses those and loads nothing.
 //
-// When the module cannot be loaded, or is of another build, each picture file fails with ELIBACC
-// (and ReadPictureMetadata says nothing), and LoadProblem tells why; files that are not pictures
-// are read as ever.
+// When the module cannot be loaded, or is of another build, each picture file fails with
+// kNoDecodersError (picture_files.h) and ReadPictureMetadata says nothing, and LoadProblem tells
+// why; files that are not pictures are read as ever.
 
 #include <optional>
 #include <span>
@@ -20,6 +20,7 @@
 
 #include "names/fingerprint.h"
 #include "pictures/metadata.h"
+#include "pictures/picture_files.h"
 #include "pictures/picture_identity.h"
 
 namespace pictures::module {
