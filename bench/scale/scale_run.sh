@@ -3,7 +3,7 @@
 # yardsticks of the same jobs: `look` on a sorted text file of the names, `sort -m -u` merging new
 # names into it, one copy of the data file, and SQLite (build/bench/sqlite_job) on a database of the
 # names. Each tool is timed as a process, median of runs.
-# Needs about 1.3 GB in the scratch folder at 10M names (default /tmp/tavrolin-scale).
+# Needs about 1.8 GB in the scratch folder at 10M names (default /tmp/tavrolin-scale).
 # With FULL_NAMES=M the catalogue gets M full names beside its 8.3 names as well (bench/scale/
 # make_full_names.py, added by tavrolin-cli), and a second table sets list, check and count of
 # both kinds beside `look` on all the names, and add of M more full names beside SQLite inserting
@@ -71,15 +71,23 @@ echo
 echo "| job | tavrolin-cli | yardstick | | ratio |"
 echo "|---|---|---|---|---|"
 key=${probe:0:6}
-read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$cat" check "$probe"' 'look "$probe" "$names"')
+read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$cat" check --name "$probe"' 'look "$probe" "$names"')
 row "check NAME" "$ours" "look NAME" "$theirs"
-read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$cat" check "$probe"' '"$job" "$db" check "$probe"')
+read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$cat" check --name "$probe"' '"$job" "$db" check "$probe"')
 row "check NAME" "$ours" "SQLite" "$theirs"
+# A catalogue that only readers open (a copy no writer has opened): its first reader builds the
+# table and keeps it in the cache folder, here one of the scratch folder's, which the next map.
+rm -rf "$scratch/readers" "$scratch/cache" && cp -a "$scratch/pristine" "$scratch/readers"
+XDG_CACHE_HOME=$scratch/cache "$cli" --home "$scratch/readers" check --name "$probe" >/dev/null
+read -r ours theirs < <(by_turns_ms 41 'XDG_CACHE_HOME="$scratch/cache" "$cli" --home "$scratch/readers" check --name "$probe"' \
+                                       'look "$probe" "$names"')
+row "check NAME, only readers open it" "$ours" "look NAME" "$theirs"
+rm -rf "$scratch/readers" "$scratch/cache"
 read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$cat" list "$key" -n 16' 'look "$key" "$names"')
 row "list KEY -n 16" "$ours" "look KEY" "$theirs"
 read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$cat" list "$key" -n 16' '"$job" "$db" list "$key" 16')
 row "list KEY -n 16" "$ours" "SQLite" "$theirs"
-peak=$(/usr/bin/time -f %M "$cli" --home "$cat" check "$probe" 2>&1 >/dev/null | tail -1)
+peak=$(/usr/bin/time -f %M "$cli" --home "$cat" check --name "$probe" 2>&1 >/dev/null | tail -1)
 add50=$(median_ms 1 "$cli" --home "$cat" add --date 01/01/01 - <"$scratch/new50k.txt")
 row "add 50,000 new names" "$add50" "sort -m -u" "$(median_ms 3 sort -m -u -o "$scratch/merged.txt" "$names" "$scratch/new50k.txt")"
 # The median of five, each a new name.
@@ -131,7 +139,7 @@ read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" list "$fkey" -n 16
 row "list FULL-KEY -n 16" "$ours" "look KEY | head -16" "$theirs"
 read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" list "$ekey" -n 16' '(look "$ekey" "$all" | head -16) || :')
 row "list 8.3-KEY -n 16" "$ours" "look KEY | head -16" "$theirs"
-read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" check "$fprobe"' 'look "$fprobe" "$all"')
+read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" check --name "$fprobe"' 'look "$fprobe" "$all"')
 row "check FULL-NAME" "$ours" "look NAME" "$theirs"
 read -r ours theirs < <(by_turns_ms 41 '"$cli" --home "$mcat" count' 'wc -l <"$all"')
 row "count" "$ours" "wc -l" "$theirs"
