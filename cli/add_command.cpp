@@ -130,6 +130,10 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
       case AddVerdict::Copy: file.word = "copy"; break;
       case AddVerdict::Similar: file.word = "similar"; break;
       case AddVerdict::Duplicate: file.word = "duplicate"; break;
+      case AddVerdict::LeftOut:  // not asked for: the tool catalogues a look-alike, as "similar"
+        file.word = "skipped";
+        file.reason = "looks like " + answer.other;
+        break;
       case AddVerdict::Invalid:
         file.word = "skipped";
         file.reason = "not a file name";
