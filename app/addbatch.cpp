@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "app/hashprogress.h"
-#include "cli/card_check.h"
 #include "cli/keep_thumbnails.h"
 #include "names/fingerprint.h"
 #include "pictures/picture_module.h"
@@ -187,32 +186,11 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
   }
   if (entries.empty()) return;
 
-  // A picture that looks like a catalogued one is not added: it stays selected as a duplicate
-  // does, and the box after the add names it with the picture it looks like.
-  std::vector<fullcat::NewEntry> handed;
-  std::vector<std::optional<fullcat::LookalikeQuery>> handedLookalikes;
-  std::vector<std::size_t> handedFile;
-  for (std::size_t e = 0; e < entries.size(); ++e) {
-    if (entries[e].fingerprint && lookalikes[e]) {
-      const CardVerdictOf verdict = VerdictOf(fullcat::Check(
-          hwnd, entries[e].name, fullcat::CheckedFile{entries[e].fingerprint, entries[e].picture, lookalikes[e]}));
-      if (verdict.verdict == CardVerdict::LooksLike) {
-        notes.lookalikes.push_back(fileNames[entryFile[e]] + ", like " + verdict.other);
-        Dxtab[static_cast<std::size_t>(Dupes++)] = rows[entryFile[e]];
-        continue;
-      }
-    }
-    handed.push_back(std::move(entries[e]));
-    handedLookalikes.push_back(lookalikes[e]);
-    handedFile.push_back(entryFile[e]);
-  }
-  entries = std::move(handed);
-  entryFile = std::move(handedFile);
-  if (entries.empty()) return;
-
-  // A renamed copy, which the user may not want twice, is added and named in the notes
-  // (shell/addcontent.h).
-  const std::vector<AddAnswer> answers = AddToCatalogue(hwnd, entries, handedLookalikes);
+  // A renamed copy, which the user may not want twice, is added and named in the notes; a picture
+  // that looks like a catalogued one is not added: it stays selected as a duplicate does, and the
+  // box after the add names it with the picture it looks like (shell/addcontent.h).
+  const std::vector<AddAnswer> answers =
+      AddToCatalogue(hwnd, entries, lookalikes, {}, AddOptions{LookalikeRule::LeaveOut});
   std::vector<thumbs::Thumbnail> thumbnails;
   for (std::size_t e = 0; e < answers.size() && e < entryFile.size(); ++e) {
     const std::size_t f = entryFile[e];
@@ -231,6 +209,9 @@ void AddToWholeCatalogue(HWND hDlg, const std::string& folder, LocalTable<int>& 
       case AddVerdict::Similar:       // one that came with the batch: it looked like nothing before
         ++Adds;
         break;
+      case AddVerdict::LeftOut:
+        notes.lookalikes.push_back(fileNames[f] + ", like " + answers[e].other);
+        [[fallthrough]];
       case AddVerdict::Duplicate:
         Dxtab[static_cast<std::size_t>(Dupes++)] = rows[f];
         break;

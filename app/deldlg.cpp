@@ -10,6 +10,7 @@
 
 #include "app/dialogs.h"
 #include "app/matchlist.h"
+#include "cli/keep_thumbnails.h"
 #include "platform/user/controls.h"
 #include "platform/user/cursor.h"
 #include "platform/user/dialog.h"
@@ -57,7 +58,7 @@ void PickFromList(HWND hDlg) {
 }
 
 // Takes the name away: 0 when it was deleted, nonzero otherwise (the store has shown any failure).
-int DeleteEntry(const TypedLookup& lookup) {
+int TakeOut(const TypedLookup& lookup) {
   if (!lookup.whole) {
     const int result = Fcpdel(hwnd, lookup.name.c_str());
     // The file's fingerprint goes after its record: the whole catalogue drops one whose record is
@@ -69,6 +70,15 @@ int DeleteEntry(const TypedLookup& lookup) {
   const std::vector<fullcat::DeleteResult> results = fullcat::Delete(hwnd, std::span<const std::string_view>(&name, 1));
   if (results.empty() || results.front() == fullcat::DeleteResult::NotCatalogued) return 1;
   return results.front() == fullcat::DeleteResult::Deleted ? 0 : 2;
+}
+
+// TakeOut, and once the name is gone, the thumbnails of its pictures that no other name shows. A
+// thumbnail that cannot be removed costs its few KB and is never shown, so it is not told.
+int DeleteEntry(const TypedLookup& lookup) {
+  const std::vector<DeletedPicture> pictures = fullcat::IsOpen() ? PicturesOfName(lookup.name) : std::vector<DeletedPicture>{};
+  const int result = TakeOut(lookup);
+  if (result == 0) DropThumbnails(Homedir, pictures);
+  return result;
 }
 
 // Delete: the typed name goes, if it is there; an empty edit does nothing at all.

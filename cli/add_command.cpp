@@ -28,12 +28,6 @@ struct Outcome {
   FileContent content;         // what reading the file found
 };
 
-// NAME of the entry catalogued under name, or fallback when it cannot be had.
-std::string CataloguedName(std::string_view name, std::string fallback) {
-  std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name);
-  return entry ? ShownName(*entry) : std::move(fallback);
-}
-
 // Today's date as the Add Files dialog stamps a record.
 std::string Today() {
   recform stamped{};
@@ -130,6 +124,10 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
       case AddVerdict::Copy: file.word = "copy"; break;
       case AddVerdict::Similar: file.word = "similar"; break;
       case AddVerdict::Duplicate: file.word = "duplicate"; break;
+      case AddVerdict::LeftOut:  // not asked for: the tool catalogues a look-alike, as "similar"
+        file.word = "skipped";
+        file.reason = "looks like " + answer.other;
+        break;
       case AddVerdict::Invalid:
         file.word = "skipped";
         file.reason = "not a file name";
@@ -137,7 +135,7 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
       case AddVerdict::Failed: file.word = "failed"; break;  // the store has shown why
     }
     if (answer.verdict == AddVerdict::Copy || answer.verdict == AddVerdict::Similar) {
-      file.other = CataloguedName(answer.other, answer.other);
+      file.other = CataloguedName(answer.other);
     }
     // A full name already catalogued is written as it was catalogued ("CAFÉ.JPG" for café.jpg);
     // an 8.3 name's picid is the same either way.

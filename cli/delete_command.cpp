@@ -1,12 +1,14 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cli/commands.h"
 #include "cli/escaping.h"
+#include "cli/keep_thumbnails.h"
 #include "cli/names.h"
 #include "names/fingerprint.h"
 #include "shell/TAVROLIN.h"
@@ -32,6 +34,15 @@ std::optional<names::ContentHash> PictureHash(const std::string& picture, Output
   return std::nullopt;
 }
 
+// Once a delete is durable, the thumbnails of the pictures it took out go too; one that cannot be
+// removed is only a note, never a failure of the delete.
+void DropThumbnailsOf(std::span<const DeletedPicture> pictures, Output& io) {
+  std::string problem;
+  if (DropThumbnails(Homedir, pictures, &problem) < 0) {
+    io.err << "tavrolin-cli: the thumbnails of the deleted pictures were left in compthmb.db: " << problem << "\n";
+  }
+}
+
 ExitCode DeletePictures(const std::vector<std::string>& names, const std::string& picture, Output& io) {
   const std::optional<names::ContentHash> hash = PictureHash(picture, io);
   if (!hash) return ExitCode::Failure;
@@ -41,8 +52,13 @@ ExitCode DeletePictures(const std::vector<std::string>& names, const std::string
     const FileName name = NameOf(typed);
     const char* outcome = "not found";
     if (!name.problem) {
+      std::vector<DeletedPicture> going = PicturesOfName(name.name);
+      std::erase_if(going, [&](const DeletedPicture& picture) { return picture.content.hash != *hash; });
       switch (fullcat::DeletePicture(hwnd, name.name, *hash)) {
-        case fullcat::DeleteResult::Deleted: outcome = "deleted"; break;
+        case fullcat::DeleteResult::Deleted:
+          outcome = "deleted";
+          DropThumbnailsOf(going, io);
+          break;
         case fullcat::DeleteResult::NotCatalogued: break;
         case fullcat::DeleteResult::KeptAsRecord:
           outcome = "kept";
@@ -74,19 +90,23 @@ ExitCode DeleteNames(const std::vector<std::string>& names, Output& io, const st
     std::vector<FileName> pass;
     std::vector<std::string> catalogued;             // NAME of a deleted full name, as it was catalogued
     std::vector<std::vector<std::string>> further;   // the file names of each name's further pictures
+    std::vector<std::vector<DeletedPicture>> going;  // each name's pictures with a content
     std::vector<std::string_view> asked;
     for (std::size_t i = first; i < end; ++i) {
       io.progress.Seen();
       FileName& name = pass.emplace_back(NameOf(names[i]));
       std::string& shown = catalogued.emplace_back(name.shown);
       std::vector<std::string>& others = further.emplace_back();
+      std::vector<DeletedPicture>& pictures = going.emplace_back();
       // A full name, and the pictures of a name, are known only before they go.
       if (name.problem) continue;
       if (std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name.name)) {
         if (name.split.kind == names::NameKind::Full) shown = ShownName(*entry);
         if (entry->fingerprint) {
-          for (const fullcat::Entry& picture : fullcat::Pictures(hwnd, *entry))
+          for (const fullcat::Entry& picture : fullcat::Pictures(hwnd, *entry)) {
             if (picture.further) others.push_back(picture.name);
+            if (picture.fingerprint) pictures.push_back({picture.name, *picture.fingerprint});
+          }
         }
       }
     }
@@ -99,6 +119,7 @@ ExitCode DeleteNames(const std::vector<std::string>& names, Output& io, const st
     // The pass is on disk, or undone, when the store returns: its lines are true now, and are
     // flushed at once so that a tool killed in the next pass has said what this one did.
     std::size_t at = 0;
+    std::vector<DeletedPicture> deleted;
     for (std::size_t i = 0; i < pass.size(); ++i) {
       const FileName& name = pass[i];
       const char* outcome = "not found";
@@ -115,10 +136,12 @@ ExitCode DeleteNames(const std::vector<std::string>& names, Output& io, const st
       io.report.Write({Field::Text("outcome", outcome), Field::Text("name", outcome[0] == 'd' ? catalogued[i] : name.shown)});
       if (outcome[0] == 'd') {
         for (const std::string& other : further[i]) io.report.Write({Field::Text("outcome", outcome), Field::Text("name", other)});
+        deleted.insert(deleted.end(), going[i].begin(), going[i].end());
       }
       io.progress.Done();
     }
     io.report.Flush();
+    DropThumbnailsOf(deleted, io);
   }
   return failed ? ExitCode::Failure : missing ? ExitCode::Negative : ExitCode::Ok;
 }

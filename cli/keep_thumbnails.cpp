@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -11,6 +13,8 @@
 #include "pictures/picture_identity.h"
 #include "pictures/picture_module.h"
 #include "platform/kernel/dospath.h"
+#include "shell/TAVROLIN.h"
+#include "store/full_catalogue.h"
 #include "store/thumbnails.h"
 
 namespace {
@@ -85,4 +89,41 @@ std::vector<std::uint8_t> KeptThumbnail(const char* homedir, const names::Finger
   thumbs::ThumbnailFile file;
   if (!folder || !file.Open(*folder, /*write=*/false)) return {};
   return file.Get(content).value_or(std::vector<std::uint8_t>{});
+}
+
+std::vector<DeletedPicture> PicturesOfName(std::string_view name) {
+  std::vector<DeletedPicture> pictures;
+  const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name);
+  if (!entry || !entry->fingerprint) return pictures;
+  for (const fullcat::Entry& picture : fullcat::Pictures(hwnd, *entry)) {
+    if (picture.fingerprint) pictures.push_back({picture.name, *picture.fingerprint});
+  }
+  return pictures;
+}
+
+int DropThumbnails(const char* homedir, std::span<const DeletedPicture> pictures, std::string* problem) {
+  if (pictures.empty()) return 0;
+  const std::optional<std::string> folder = FolderOf(homedir);
+  if (!folder) return 0;
+  struct stat info {};
+  if (::lstat(thumbs::ThumbnailPath(*folder).c_str(), &info) != 0 && errno == ENOENT) return 0;
+  thumbs::ThumbnailFile file;
+  if (!file.Open(*folder, /*write=*/true)) {
+    if (problem) *problem = file.error();
+    return -1;
+  }
+  std::vector<names::Fingerprint> contents;
+  contents.reserve(pictures.size());
+  for (const DeletedPicture& picture : pictures) contents.push_back(picture.content);
+  // A content is held still when a look for it under the name it went with finds it: that name's
+  // remaining pictures, or a copy under another name. A failed look keeps the thumbnail.
+  const fullcat::OneRead reading(hwnd);
+  const int removed = file.Drop(contents, [&](std::size_t i) {
+    fullcat::CheckedFile asked;
+    asked.fingerprint = pictures[i].content;
+    const fullcat::CheckResult held = fullcat::Check(hwnd, pictures[i].name, asked).result;
+    return held == fullcat::CheckResult::Absent || held == fullcat::CheckResult::Changed;
+  });
+  if (removed < 0 && problem) *problem = file.error();
+  return removed;
 }

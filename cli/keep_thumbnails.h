@@ -2,10 +2,12 @@
 // What an add does for the thumbnails of what it catalogued (store/thumbnails.h): each new
 // entry's file is decoded at a reduced scale, and its thumbnail kept beside the catalogue by the
 // content it shows, once the entries are durable. The add of the window, of tavrolin-cli and of
-// an import all come here, so that each keeps the same thumbnails.
+// an import all come here, so that each keeps the same thumbnails; and so do the deletes of the
+// window and of tavrolin-cli, which take away the thumbnails of what they took out.
 
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "names/fingerprint.h"
@@ -29,3 +31,20 @@ int KeepDecodedThumbnails(const char* homedir, std::span<const thumbs::Thumbnail
 
 // The thumbnail kept for content in the catalogue homedir: a JPEG's bytes, or empty when none is.
 std::vector<std::uint8_t> KeptThumbnail(const char* homedir, const names::Fingerprint& content);
+
+// A picture that a delete takes out: the name it is catalogued under, and its content.
+struct DeletedPicture {
+  std::string name;
+  names::Fingerprint content;
+};
+
+// The pictures of the catalogued name that Find gives for name, those with a content: what a
+// delete must learn of them before they go. The whole catalogue must be open.
+std::vector<DeletedPicture> PicturesOfName(std::string_view name);
+
+// Once a delete has committed: removes from the catalogue homedir's thumbnails those of the
+// pictures whose content no catalogued picture holds any more (the same bytes under another name
+// keep theirs). A catalogue without a file of thumbnails gets none. The number removed, or -1 when
+// the file could not be written, why in *problem: the delete is done all the same, and a thumbnail
+// left is never shown (one is only looked up by the content of a catalogued picture).
+int DropThumbnails(const char* homedir, std::span<const DeletedPicture> pictures, std::string* problem = nullptr);

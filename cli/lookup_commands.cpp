@@ -52,12 +52,6 @@ struct Checked {
   std::string taken;               // when the file's picture was taken, when it says
 };
 
-// NAME of the entry catalogued under name, or fallback when it cannot be had.
-std::string CataloguedName(std::string_view name, std::string fallback) {
-  std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name);
-  return entry ? ShownName(*entry) : std::move(fallback);
-}
-
 // Why a path given to check has no file to read: a path that names nothing is a mistake, never
 // a question about a name (that is --name's).
 std::string NoFileReason(const Checked& file) {
@@ -126,7 +120,7 @@ void CheckBatch(std::vector<Checked>& batch, bool namesOnly, ManyLookalikes& loo
     if (storeFailures.any()) answer.result = fullcat::CheckResult::Failed;
     file.outcome = VerdictWord(answer.result);
     if (answer.result == fullcat::CheckResult::Copy || answer.result == fullcat::CheckResult::Similar) {
-      file.other = CataloguedName(answer.other, answer.other);
+      file.other = CataloguedName(answer.other);
     }
     // A catalogued full name is written as it was catalogued; an 8.3 name's picid is the same.
     const bool catalogued = answer.result == fullcat::CheckResult::Present || answer.result == fullcat::CheckResult::Changed;

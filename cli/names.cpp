@@ -1,7 +1,9 @@
 #include "cli/names.h"
 
 #include <cstring>
+#include <optional>
 
+#include "shell/TAVROLIN.h"
 #include "shell/keyrule.h"
 #include "shell/typedname.h"
 
@@ -44,6 +46,11 @@ std::string ShownName(const fullcat::Entry& entry) {
   // and deleted by that name.
   if (entry.base.empty() || entry.base.size() >= sizeof(recform::picid)) return "BADREC";
   return entry.base;
+}
+
+std::string CataloguedName(std::string_view name) {
+  const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name);
+  return entry ? ShownName(*entry) : std::string(name);
 }
 
 std::string SearchKey(std::string_view text) {

@@ -30,6 +30,11 @@ FileName NameOfFile(std::string_view path);
 // a full one (in the spelling it was catalogued with).
 std::string ShownName(const fullcat::Entry& entry);
 
+// NAME of the entry that name is catalogued as: how every verdict prints the other picture of a
+// copy or a look-alike, so that check, add and import print "IMG_0042" alike for the picture
+// catalogued as IMG_0042.JPG. name itself when the catalogue cannot give that entry.
+std::string CataloguedName(std::string_view name);
+
 // The key rule of the Search dialog (shell/keyrule.h): the first 8 characters (a single blank when
 // there are none), upper case, cut at the first ".".
 std::string SearchKey(std::string_view text);

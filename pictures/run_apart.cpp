@@ -24,7 +24,20 @@ void WriteAll(int fd, const char* data, std::size_t size) {
   }
 }
 
+// A decoder's own log lines and a failed assertion's message would land in the middle of the
+// program's output and its messages: the child's standard output and error go nowhere, and its
+// answer goes through its pipe alone. Where /dev/null cannot be had they stay as they are, which
+// costs noise, not the picture.
+void Silence() {
+  const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null < 0) return;
+  ::dup2(null, STDOUT_FILENO);
+  ::dup2(null, STDERR_FILENO);
+  if (null > STDERR_FILENO) ::close(null);
+}
+
 [[noreturn]] void BeTheChild(int out, const std::function<std::string()>& work) {
+  Silence();
   const rlimit no_core{0, 0};
   ::setrlimit(RLIMIT_CORE, &no_core);
   for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::signal(signal, SIG_DFL);

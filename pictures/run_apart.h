@@ -14,7 +14,8 @@ namespace pictures {
 
 // What work returned in the child, or nothing when the child crashed, ended without a word, took
 // longer than `limit` or answered more than `max_bytes`. The child does nothing but work, a write
-// and _exit: no crash handler of the program's runs there, and it leaves no core.
+// and _exit: no crash handler of the program's runs there, it leaves no core, and what it writes
+// to standard output or error is thrown away.
 std::optional<std::string> RunApart(const std::function<std::string()>& work, std::chrono::milliseconds limit,
                                     std::size_t max_bytes);
 

@@ -1,5 +1,6 @@
 #include "shell/addcontent.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -246,15 +247,18 @@ class BatchTeller {
   std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> firstOfImage_;
 };
 
-}  // namespace
+// Whether the catalogue held, before the batch, a picture under another name that looks like the
+// entry's.
+bool LooksLikeCatalogued(const std::optional<fullcat::CheckAnswer>& held) {
+  return held && held->result == fullcat::CheckResult::Similar;
+}
 
-std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries,
-                                      std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
-                                      const PrepareQuestion& prepare) {
-  std::vector<names::CatalogueName> splits;
-  splits.reserve(entries.size());
-  for (const fullcat::NewEntry& entry : entries) splits.push_back(names::SplitFileName(entry.name));
-  std::vector<std::optional<fullcat::CheckAnswer>> before = LookBefore(hwnd, entries, splits, lookalikes, prepare);
+// Adds entries as one batch and tells each, from what the catalogue held of them before (before,
+// by entry) and what the batch's earlier entries brought.
+std::vector<AddAnswer> AddAndTell(HWND hwnd, std::span<const fullcat::NewEntry> entries,
+                                  const std::vector<names::CatalogueName>& splits,
+                                  std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
+                                  std::vector<std::optional<fullcat::CheckAnswer>> before) {
   TellBatchLookalikes(entries, splits, lookalikes, before);
   const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
 
@@ -264,5 +268,42 @@ std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEnt
   for (std::size_t i = 0; i < entries.size(); ++i) {
     answers.push_back(teller.Tell(i, i < results.size() ? results[i] : fullcat::AddResult::Failed));
   }
+  return answers;
+}
+
+}  // namespace
+
+std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries,
+                                      std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
+                                      const PrepareQuestion& prepare, AddOptions options) {
+  std::vector<names::CatalogueName> splits;
+  splits.reserve(entries.size());
+  for (const fullcat::NewEntry& entry : entries) splits.push_back(names::SplitFileName(entry.name));
+  std::vector<std::optional<fullcat::CheckAnswer>> before = LookBefore(hwnd, entries, splits, lookalikes, prepare);
+  if (options.lookalikes == LookalikeRule::Add || std::none_of(before.begin(), before.end(), LooksLikeCatalogued)) {
+    return AddAndTell(hwnd, entries, splits, lookalikes, std::move(before));
+  }
+
+  // The look-alikes are left out of the batch, which is made of the others, in their order.
+  std::vector<AddAnswer> answers(entries.size());
+  std::vector<fullcat::NewEntry> kept;
+  std::vector<names::CatalogueName> keptSplits;
+  std::vector<std::optional<fullcat::LookalikeQuery>> keptLookalikes;
+  std::vector<std::optional<fullcat::CheckAnswer>> keptBefore;
+  std::vector<std::size_t> keptAt;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (LooksLikeCatalogued(before[i])) {
+      answers[i] = {AddVerdict::LeftOut, {}, before[i]->other};
+      continue;
+    }
+    kept.push_back(entries[i]);
+    keptSplits.push_back(splits[i]);
+    keptLookalikes.push_back(i < lookalikes.size() ? lookalikes[i] : std::nullopt);
+    keptBefore.push_back(std::move(before[i]));
+    keptAt.push_back(i);
+  }
+  if (kept.empty()) return answers;
+  std::vector<AddAnswer> told = AddAndTell(hwnd, kept, keptSplits, keptLookalikes, std::move(keptBefore));
+  for (std::size_t k = 0; k < told.size(); ++k) answers[keptAt[k]] = std::move(told[k]);
   return answers;
 }

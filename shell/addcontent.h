@@ -66,6 +66,8 @@ enum class AddVerdict {
   Copy,          // catalogued now under its own name; the same picture was there already, as other
   Similar,       // catalogued now under its own name; a catalogued picture, other, looks the same
   Duplicate,     // catalogued already: this picture under this name, or nothing tells them apart
+  LeftOut,       // not catalogued (AddOptions::lookalikes is LeaveOut): a catalogued picture, other,
+                 // looks the same
   Invalid,       // not a name a file can have
   Failed,        // the store failed; its message was shown
 };
@@ -76,8 +78,20 @@ struct AddAnswer {
   // entry the name is catalogued as, when known (a full name in the spelling it was first added
   // with, whoever added it).
   std::optional<fullcat::Entry> catalogued;
-  std::string other;       // Copy, Similar: the catalogued name of that picture, or the name of
-                           // the earlier file of the batch that brought it
+  std::string other;       // Copy, Similar, LeftOut: the catalogued name of that picture, or the
+                           // name of the earlier file of the batch that brought it
+};
+
+// What an add does with a picture that looks like one catalogued before the batch under another
+// name (a look-alike of an earlier file of the same batch is always added: nothing before it
+// looked like it).
+enum class LookalikeRule {
+  Add,       // catalogued under its own name, and told Similar
+  LeaveOut,  // not catalogued, and told LeftOut, so that the user can look at the two first
+};
+
+struct AddOptions {
+  LookalikeRule lookalikes = LookalikeRule::Add;
 };
 
 // Gets a look-alike question ready before the catalogue is asked it (a command that asks many
@@ -89,7 +103,8 @@ using PrepareQuestion = std::function<void(fullcat::CheckedFile&)>;
 // question of each entry that has one: lookalikes, by entry, or none), a slice of names to one
 // read, and never looked up again after it. A picture that an earlier file of the batch brings
 // under another name is a copy of that file by its bytes or its image data, and a look-alike of it
-// by its looks.
+// by its looks. An entry left out by options is no part of the batch: an entry after it is told as
+// if it had not been there.
 std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries,
                                       std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes = {},
-                                      const PrepareQuestion& prepare = {});
+                                      const PrepareQuestion& prepare = {}, AddOptions options = {});

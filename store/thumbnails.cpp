@@ -154,6 +154,42 @@ bool ThumbnailFile::Put(std::span<const Thumbnail> thumbnails) {
   return false;
 }
 
+int ThumbnailFile::Drop(std::span<const names::Fingerprint> contents, const std::function<bool(std::size_t i)>& gone) {
+  if (!db_) {
+    if (error_.empty()) error_ = "it is not open";
+    return -1;
+  }
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    Fail("cannot write it");
+    return -1;
+  }
+  sqlite3_stmt* remove = nullptr;
+  if (sqlite3_prepare_v2(db_, "DELETE FROM thumbnail WHERE size = ? AND high = ? AND low = ?", -1, &remove,
+                         nullptr) != SQLITE_OK) {
+    Fail("cannot write it");
+    sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return -1;
+  }
+  int removed = 0;
+  bool written = true;
+  for (std::size_t i = 0; i < contents.size(); ++i) {
+    if (!gone(i)) continue;
+    const names::Fingerprint& content = contents[i];
+    sqlite3_bind_int64(remove, 1, Signed(content.size));
+    sqlite3_bind_int64(remove, 2, Signed(content.hash.high));
+    sqlite3_bind_int64(remove, 3, Signed(content.hash.low));
+    written = sqlite3_step(remove) == SQLITE_DONE;
+    removed += sqlite3_changes(db_);
+    sqlite3_reset(remove);
+    if (!written) break;
+  }
+  sqlite3_finalize(remove);
+  if (written && sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK) return removed;
+  Fail("cannot write it");
+  sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+  return -1;
+}
+
 std::optional<std::vector<std::uint8_t>> ThumbnailFile::Get(const names::Fingerprint& content) {
   if (!db_) return std::nullopt;
   std::optional<std::vector<std::uint8_t>> found;

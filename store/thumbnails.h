@@ -3,8 +3,10 @@
 // side), in the SQLite database "compthmb.db" beside the catalogue, so that the catalogue's own
 // files stay small and a picture can be shown when its card is gone. A thumbnail is kept by the
 // content it shows (the fingerprint's size and hash), not by a name: every name catalogued for the
-// same bytes shows it, and a name's several pictures each show their own. A delete leaves the
-// thumbnail (another entry may show the same content); it costs its few KB, nothing else.
+// same bytes shows it, and a name's several pictures each show their own. Once a delete has
+// committed, the thumbnails of the content that no catalogued picture holds any more are removed
+// (Drop); one left behind (a delete whose drop failed, or an older program's) is never shown, since
+// a thumbnail is only ever looked up by the content of a catalogued picture.
 //
 // The file keeps the promises of the catalogue's other files: it is reached through the companion
 // store's VFS (the kernel's file calls with their fault hooks, a checksum on every page), a
@@ -18,6 +20,7 @@
 // catalogued all the same, and only its thumbnail is missing.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -57,6 +60,12 @@ class ThumbnailFile {
   // Keeps the thumbnails in one transaction: all of them, or none when false (error() says why).
   // A thumbnail of content that has one already replaces it.
   bool Put(std::span<const Thumbnail> thumbnails);
+
+  // Removes, in one transaction, the thumbnail of each of contents that gone(i) says no catalogued
+  // picture holds any more (contents[i]). gone is asked while the file is held against other
+  // writers, so that an add of the same content meanwhile either is seen by it or keeps its
+  // thumbnail after this. The number removed, or -1 when nothing was removed (error() says why).
+  int Drop(std::span<const names::Fingerprint> contents, const std::function<bool(std::size_t i)>& gone);
 
   // The thumbnail of content, or nothing when none is kept (or it cannot be read: error() says so).
   std::optional<std::vector<std::uint8_t>> Get(const names::Fingerprint& content);

@@ -250,6 +250,7 @@ bool CatalogueCore::MapTableFile(std::int32_t count, bool writing, const TableSt
   MappedTable file;
   if (*readertable && derived && file.OpenAt(**readertable, want)) {
     table_.SetMappedBase(std::move(file), TableDelta{});
+    NoteReaderTableUsed(**readertable);
     return true;
   }
   return false;
@@ -282,8 +283,11 @@ StoreStatus CatalogueCore::LoadTable(HFILE data, std::int32_t count, bool writin
       DiscardTableDelta(home_);
     } else if (readertable) {
       LiveTable::BlockLock entries(block);
-      WriteTableFileAt(*readertable, ReaderTableMadePath(*readertable), {entries.get(), static_cast<std::size_t>(count)},
-                       want);
+      // The cache folder grows only here, so here it is kept from growing without end.
+      if (WriteTableFileAt(*readertable, ReaderTableMadePath(*readertable),
+                           {entries.get(), static_cast<std::size_t>(count)}, want) != 0) {
+        SweepReaderTables(*readertable);
+      }
     }
   }
   // A writer's adds go into a block of their own, taken now; a reader answers from the delta

@@ -179,3 +179,48 @@ TEST_F(CheckCard, CancelStopsTheImportBetweenPicturesAndTheRestStaysNew) {
 }
 
 }  // namespace
+
+namespace {
+
+// Cancel, pressed while the card is read, stops the reading: the pictures not read yet are
+// unreadable, nothing is imported, and the dialog is as usable as before: the next check reads the
+// whole card, and Import new takes what it found.
+TEST_F(CheckCard, CancelWhileTheCardIsReadImportsNothingAndTheNextCheckReadsItAll) {
+  MakeHome();
+  constexpr int kPictures = 100;
+  for (int i = 0; i < kPictures; ++i) {
+    home.write("card/DCIM/100CANON/IMG_" + std::to_string(1000 + i) + ".JPG", Photograph("chelsea.jpg"));
+  }
+  RunProgram({[this] {
+    CheckCardDialog dialog;
+    dialog.show();
+    dialog.SetArchive(home.host("archive"));
+    // Heard at the dialog's first look at its events, before the reading has begun.
+    QTimer::singleShot(0, &dialog, [&dialog] { dialog.Cancel(); });
+    dialog.CheckFolder(card());
+    ASSERT_EQ(dialog.pictures().size(), static_cast<std::size_t>(kPictures));
+    long notRead = 0;
+    for (const CheckedPicture& picture : dialog.pictures()) {
+      notRead += picture.verdict == CardVerdict::Unreadable && picture.problem == "not read";
+    }
+    EXPECT_GT(notRead, 0);
+    EXPECT_NE(dialog.SummaryText().find(std::to_string(notRead) + " unreadable"), std::string::npos)
+        << dialog.SummaryText();
+    EXPECT_FALSE(dialog.busy());
+    EXPECT_EQ(fullcat::Count(), 0);
+    EXPECT_FALSE(std::filesystem::exists(home.host("archive")));
+
+    dialog.CheckFolder(card());
+    EXPECT_EQ(dialog.SummaryText(), std::to_string(kPictures) + " pictures: " + std::to_string(kPictures) + " new.");
+    const ImportSummary imported = dialog.ImportNew();
+    EXPECT_FALSE(imported.cancelled || imported.failed);
+    // One picture a hundred times: the first is imported, and the others are copies of it.
+    EXPECT_EQ(dialog.SummaryText(), std::to_string(kPictures) + " pictures: 0 new, " + std::to_string(kPictures - 1) +
+                                        " copies, 1 archived.");
+    EXPECT_EQ(fullcat::Count(), 1);
+    SendMessage(hwnd, WM_CLOSE, 0, 0);
+  }});
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
+}  // namespace

@@ -365,6 +365,47 @@ TEST_F(FullNameDialogTest, InfoShowsTheKeptThumbnailOfTheEntrysPicture) {
 
 namespace {
 
+// Delete takes away the thumbnail of a picture that no catalogued name shows any more, by the key
+// rule or whole; one that another name still shows stays.
+TEST_F(FullNameDialogTest, DeleteTakesAwayTheThumbnailsThatNoNameShowsAnyMore) {
+  names::Fingerprint shared{1234, 0, {0x1111, 0x2222}}, own{99, 0, {0x3333, 0x4444}};
+  MakeWholeCatalogue({}, {{"SUNSET.JPG", "12/22/26", shared}, {"Beach day 15.png", "12/22/26", shared},
+                          {"ZEBRA.JPG", "12/22/26", own}});
+  std::snprintf(Homedir, sizeof Homedir, "%s", home.host("tavro").c_str());
+  const std::vector<std::uint8_t> jpeg = {0xFF, 0xD8, 0xFF, 0xE0, 1, 2, 3, 0xFF, 0xD9};
+  {
+    thumbs::ThumbnailFile file;
+    ASSERT_TRUE(file.Open(*HostPath(Homedir), true)) << file.error();
+    ASSERT_TRUE(file.Put(std::vector<thumbs::Thumbnail>{{shared, jpeg}, {own, jpeg}}));
+  }
+  const auto kept = [](const names::Fingerprint& content) {
+    thumbs::ThumbnailFile file;
+    return file.Open(*HostPath(Homedir), false) && file.Get(content).has_value();
+  };
+  OpenDelete();
+  struct Case {
+    const char* typed;
+    bool sharedKept, ownKept;
+  } cases[] = {
+      {"sunset", true, true},  // Beach day 15.png shows the same picture
+      {"Beach day 15.png", false, true},
+      {"zebra", false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    Type(c.typed);
+    uitest::Click(hDlg, kActionButtonId);
+    ASSERT_EQ(ResultBox(), kDeleted);
+    EXPECT_EQ(kept(shared), c.sharedKept);
+    EXPECT_EQ(kept(own), c.ownKept);
+  }
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
+}  // namespace
+
+namespace {
+
 // Info shows each picture of a name, its first first, with when it was taken.
 TEST_F(FullNameDialogTest, InfoShowsEveryPictureOfTheNameAndWhenItWasTaken) {
   fullcat::PictureKeys jpeg;

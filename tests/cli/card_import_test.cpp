@@ -16,6 +16,8 @@
 #include "cli/card_import.h"
 #include "cli/catalogue.h"
 #include "cli/message_log.h"
+#include "names/fingerprint.h"
+#include "store/thumbnails.h"
 #include "tests/cli/cli_fixture.h"
 #include "tests/support/import_card.h"
 
@@ -198,6 +200,48 @@ TEST_F(KeptThumbnails, AnImportKeepsAThumbnailOfEachCopy) {
   int code = -1;
   EXPECT_GT(Thumbnail("IMG_0001", &code).size(), 1000u);
   EXPECT_EQ(code, 0);
+}
+
+// A delete takes away the thumbnails of the pictures it took out, but never one that a picture
+// still catalogued shows: the same bytes under another name, or beside the name's other pictures.
+TEST_F(KeptThumbnails, ADeleteTakesAwayTheThumbnailsThatNoCataloguedPictureShows) {
+  // A catalogue that keeps no thumbnails gets no file of them from a delete.
+  ASSERT_EQ(Run({"add", "--no-thumbnails", home.write("card/BARE.JPG", Photograph("coffee.jpg"))}).code, 0);
+  ASSERT_EQ(Run({"delete", "BARE"}).code, 0);
+  EXPECT_FALSE(home.exists("cat/compthmb.db"));
+
+  const std::string cat1 = home.write("card/CHELSEA.JPG", Photograph("chelsea.jpg"));
+  const std::string cat2 = home.write("elsewhere/Same cat.jpg", Photograph("chelsea.jpg"));
+  const std::string cat3 = home.write("more/COFFEE.PNG", Photograph("chelsea.jpg"));
+  const std::string coffee = home.write("card/COFFEE.JPG", Photograph("coffee.jpg"));
+  ASSERT_EQ(Run({"add", cat1, cat2, coffee}).code, 0);
+  ASSERT_EQ(Run({"add", cat3}).out.substr(0, 12), "copy\tCOFFEE\t");  // beside COFFEE.JPG
+  const names::Fingerprint ofCat = names::FingerprintFile(cat1).fingerprint;
+  const names::Fingerprint ofCoffee = names::FingerprintFile(coffee).fingerprint;
+  const auto kept = [&](const names::Fingerprint& content) {
+    thumbs::ThumbnailFile file;
+    return file.Open(home.host("cat"), /*write=*/false) && file.Get(content).has_value();
+  };
+  ASSERT_TRUE(kept(ofCat));
+  ASSERT_TRUE(kept(ofCoffee));
+
+  struct Step {
+    std::vector<std::string> args;
+    bool catKept, coffeeKept;
+  } steps[] = {
+      {{"delete", "CHELSEA"}, true, true},                  // Same cat.jpg and COFFEE.PNG show it
+      {{"delete", "Same cat.jpg"}, true, true},             // COFFEE.PNG does
+      {{"delete", "--picture", cat1, "COFFEE"}, false, true},  // the last of it
+      {{"delete", "COFFEE"}, false, false},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.args.back());
+    const RunResult deleted = Run(step.args);
+    EXPECT_EQ(deleted.code, 0) << deleted.err;
+    EXPECT_EQ(deleted.err, "");
+    EXPECT_EQ(kept(ofCat), step.catKept);
+    EXPECT_EQ(kept(ofCoffee), step.coffeeKept);
+  }
 }
 
 }  // namespace

@@ -211,4 +211,20 @@ TEST_F(CardImport, CataloguesACopyAlreadyInPlaceAndRemovesWhatAStoppedRunLeft) {
   EXPECT_EQ(Run({"check", card + "/DCIM/100CANON/IMG_0002.JPG"}).code, 0);
 }
 
+// A picture on the card that is archived under another name is told by import as check tells
+// it: OTHER is the catalogued name, an 8.3 name's picid also when the picture is one of several
+// of that name (IMG_0001.JPG beside IMG_0001.CR2).
+TEST_F(CardImport, TellsACopyOnTheCardAsCheckTellsIt) {
+  ASSERT_LE(Run({"import", card, dest}).code, 1);
+  home.write("card/DCIM/102CANON/IMG_0077.JPG", home.read("card/DCIM/100CANON/IMG_0001.JPG"));
+  home.write("card/DCIM/102CANON/IMG_0078.JPG", home.read("card/DCIM/100CANON/IMG_0002.JPG"));
+  const std::string again = card + "/DCIM/102CANON";
+  const std::vector<std::string> expected = {"copy\tIMG_0077\tIMG_0001\t" + again + "/IMG_0077.JPG\n",
+                                             "copy\tIMG_0078\tIMG_0002\t" + again + "/IMG_0078.JPG\n"};
+  RunResult checked = Run({"check", again + "/IMG_0077.JPG", again + "/IMG_0078.JPG"});
+  EXPECT_EQ(Lines(checked.out), expected) << checked.err;
+  RunResult imported = Run({"import", "--exclude", "100CANON", "--exclude", "101CANON", card, dest});
+  EXPECT_EQ(Lines(imported.out), expected) << imported.err;
+}
+
 }  // namespace

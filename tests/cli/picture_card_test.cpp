@@ -164,7 +164,7 @@ TEST_F(CliPictureCard, ImportCataloguesBothPicturesOfAShotAndLeavesALookAlikeOnT
   home.write("card/DCIM/100CANON/IMG_0101.CR2", "the raw data of the coffee");
   const RunResult import = Run({"import", "--template", "{name}", home.host("card"), home.host("dest")});
   EXPECT_EQ(import.code, 0) << import.err;
-  EXPECT_NE(import.out.find("similar\tIMG_0100\tIMG_0042.JPG\t" + lookalike + "\n"), std::string::npos) << import.out;
+  EXPECT_NE(import.out.find("similar\tIMG_0100\tIMG_0042\t" + lookalike + "\n"), std::string::npos) << import.out;
   EXPECT_EQ(import.out.find("conflict"), std::string::npos) << import.out;
   EXPECT_FALSE(std::filesystem::exists(home.host("dest/IMG_0100.JPG")));
   const std::string shot = Run({"info", "IMG_0101"}).out;

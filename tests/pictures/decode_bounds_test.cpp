@@ -96,9 +96,12 @@ TEST(DecodeBounds, DamagedPicturesSayNothingOnStandardError) {
   for (std::size_t i = jpeg.size() / 2; i < jpeg.size() / 2 + 64; ++i) bad_scan[i] = '\x17';
   std::string bad_preview = MakeDng(jpeg, 448, 288, 0, "");
   bad_preview.replace(bad_preview.find("\xFF\xD8\xFF"), 3, "\x01\xD8\xFF");  // no longer a JPEG
-  std::vector<std::string> files = {bad_scan, jpeg.substr(0, jpeg.size() / 3), bad_preview};
+  // The decoders that run apart (HEIF, AVIF, raw) say theirs in a child process, failed assertions
+  // included.
+  std::vector<std::string> files = {bad_scan, jpeg.substr(0, jpeg.size() / 3), bad_preview,
+                                    Fixture("aborts-the-heif-decoder.heic")};
+  TempHome home;
   if (HaveImageTools()) {
-    TempHome home;
     ASSERT_TRUE(RunTool("convert " + FixturePath("coffee.jpg") + " " + home.host("c.png")));
     ASSERT_TRUE(RunTool("convert " + FixturePath("coffee.jpg") + " -compress jpeg " + home.host("c.tif")));
     for (const char* name : {"c.png", "c.tif"}) {
@@ -106,6 +109,18 @@ TEST(DecodeBounds, DamagedPicturesSayNothingOnStandardError) {
       for (std::size_t i = damaged.size() / 2; i < damaged.size() / 2 + 32; ++i) damaged[i] = '\x55';
       files.push_back(damaged);
       files.push_back(damaged.substr(0, damaged.size() * 3 / 4));
+    }
+  }
+  if (RunTool("command -v heif-enc") && RunTool("heif-enc -q 50 -o " + home.host("c.avif") + " " + FixturePath("coffee.jpg"))) {
+    // An AV1 stream with a damaged sequence header, and one with a damaged frame header: the AV1
+    // decoder logs both.
+    const std::string avif = ReadAll(home.host("c.avif"));
+    const std::size_t data = avif.find("mdat") + 4;
+    ASSERT_LT(data + 16, avif.size());
+    for (const std::size_t at : {data + 3, data + 14}) {
+      std::string damaged = avif;
+      damaged[at] = '\xFF';
+      files.push_back(damaged);
     }
   }
   for (const std::string& file : files) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <optional>
@@ -120,6 +121,77 @@ TEST_F(AddToCatalogueTest, EachFileIsToldAgainstTheCatalogueAndTheBatchBeforeIt)
       EXPECT_EQ(answers[i].catalogued->name, cases[i].catalogued);
     }
     EXPECT_EQ(answers[i].other, cases[i].other);
+  }
+  EXPECT_TRUE(boxes.calls().empty());
+}
+
+}  // namespace
+
+namespace {
+
+fullcat::NewEntry Picture(const char* name, std::optional<names::Fingerprint> print, std::optional<std::uint64_t> look) {
+  fullcat::NewEntry entry = Entry(name, print);
+  entry.picture.perceptual = look;
+  return entry;
+}
+
+std::optional<fullcat::LookalikeQuery> QueryOf(const fullcat::NewEntry& entry) {
+  if (!entry.picture.perceptual) return std::nullopt;
+  const std::uint64_t look = *entry.picture.perceptual;
+  // Stand-ins for the turns, far from the upright look and from each other.
+  return fullcat::LookalikeQuery{{look, std::rotl(look, 16), std::rotl(look, 32), std::rotl(look, 48)}};
+}
+
+// A look-alike of a catalogued picture is added under its own name, or left out: then it is no
+// part of the batch, and what comes after it is told as if it had not been there.
+TEST_F(AddToCatalogueTest, ALookAlikeOfACataloguedPictureIsAddedOrLeftOutByTheRule) {
+  constexpr std::uint64_t kSunset = 0x0123456789ABCDEFu;
+  ASSERT_EQ(AddToCatalogue(0, std::vector{Picture("SUNSET.GIF", Print(10, 1), kSunset)}).size(), 1u);
+
+  struct Case {
+    fullcat::NewEntry entry;
+    AddVerdict added;  // by LookalikeRule::Add
+    const char* addedOther;
+    AddVerdict leftOut;  // by LookalikeRule::LeaveOut
+    const char* leftOutOther;
+  } cases[] = {
+      {Picture("dusk.jpg", Print(50, 5), kSunset ^ 0x3), AddVerdict::Similar, "SUNSET.GIF", AddVerdict::LeftOut,
+       "SUNSET.GIF"},
+      // Like dusk.jpg (8 bits off), but not like the catalogued picture (10 bits off).
+      {Picture("dawn.jpg", Print(60, 6), kSunset ^ 0x3 ^ 0xFF00), AddVerdict::Similar, "dusk.jpg", AddVerdict::Added,
+       ""},
+      // The same bytes as dusk.jpg, with no look of their own.
+      {Picture("evening.jpg", Print(50, 5), std::nullopt), AddVerdict::Copy, "dusk.jpg", AddVerdict::Added, ""},
+      // Another picture under dusk.jpg's name, which looks like nothing.
+      {Picture("DUSK.PNG", Print(70, 7), ~kSunset), AddVerdict::AddedPicture, "", AddVerdict::Added, ""},
+  };
+  std::vector<fullcat::NewEntry> batch;
+  std::vector<std::optional<fullcat::LookalikeQuery>> queries;
+  for (const Case& c : cases) {
+    batch.push_back(c.entry);
+    queries.push_back(QueryOf(c.entry));
+  }
+  for (const LookalikeRule rule : {LookalikeRule::LeaveOut, LookalikeRule::Add}) {
+    SCOPED_TRACE(rule == LookalikeRule::Add ? "add" : "leave out");
+    // Each rule meets the catalogue as it was: the first rule's batch is taken out again.
+    const std::vector<AddAnswer> answers = AddToCatalogue(0, batch, queries, {}, AddOptions{rule});
+    ASSERT_EQ(answers.size(), batch.size());
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+      SCOPED_TRACE(batch[i].name);
+      EXPECT_EQ(answers[i].verdict, rule == LookalikeRule::Add ? cases[i].added : cases[i].leftOut);
+      EXPECT_EQ(answers[i].other, rule == LookalikeRule::Add ? cases[i].addedOther : cases[i].leftOutOther);
+    }
+    // dusk.jpg's picture is catalogued under its name only when it was added; left out, its bytes
+    // are evening.jpg's, and its name DUSK.PNG's.
+    EXPECT_EQ(fullcat::Check(0, "dusk.jpg", {Print(50, 5)}).result,
+              rule == LookalikeRule::Add ? fullcat::CheckResult::Present : fullcat::CheckResult::Copy);
+    for (const char* name : {"dawn.jpg", "evening.jpg", "DUSK.PNG"}) {
+      ASSERT_TRUE(fullcat::Find(0, name)) << name;
+    }
+    if (rule == LookalikeRule::LeaveOut) {
+      const std::vector<std::string_view> added{"dawn.jpg", "evening.jpg", "DUSK.PNG"};
+      ASSERT_EQ(fullcat::Delete(0, added), std::vector(3, fullcat::DeleteResult::Deleted));
+    }
   }
   EXPECT_TRUE(boxes.calls().empty());
 }

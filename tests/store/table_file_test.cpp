@@ -370,4 +370,74 @@ TEST_F(TableFileTest, AReaderKeepsNoTableInACacheFolderThatIsNotSafe) {
   EXPECT_TRUE(messages.calls().empty());
 }
 
+// The cache folder does not grow without end: a kept table that no reader used for a month (its
+// catalogue deleted, or rewritten into a data file of another inode) and a half-made one left by
+// a killed reader go, when a reader keeps a table there or marks one it used. Nothing that is not
+// a file of ours is touched, whatever its age.
+TEST_F(TableFileTest, AReaderRemovesOnlyItsOwnStaleFilesFromTheCacheFolder) {
+  const auto age = [this](const std::string& name, int days) {
+    const timespec times[2] = {{time(nullptr) - days * 24 * 60 * 60, 0}, {time(nullptr) - days * 24 * 60 * 60, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, home.host(".cache/tavrolin/" + name).c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << name;
+  };
+  const auto plant = [&] {
+    home.mkdir(".cache/tavrolin");
+    home.write("elsewhere/table-1-6.tbl", "a file the link points to");
+    struct Planted {
+      const char* name;
+      int days;
+    } planted[] = {
+        {"table-1-2.tbl", 31}, {"table-1-3.tbl", 10}, {"table-1-4.tbl.999.new", 2}, {"table-1-5.tbl.998.new", 0},
+        {"notes.txt", 400},    {"table-1-8.tbl.bak", 400}, {"TABLE-1-9.TBL", 400}, {"table-x-1.tbl", 400},
+    };
+    for (const Planted& file : planted) {
+      home.write(std::string(".cache/tavrolin/") + file.name, "old");
+      age(file.name, file.days);
+    }
+    fs::remove(home.host(".cache/tavrolin/table-1-6.tbl"));
+    fs::create_symlink(home.host("elsewhere/table-1-6.tbl"), home.host(".cache/tavrolin/table-1-6.tbl"));
+    age("table-1-6.tbl", 400);
+    fs::create_directory(home.host(".cache/tavrolin/table-1-7.tbl"));
+    age("table-1-7.tbl", 400);
+  };
+  const std::vector<std::string> kept = {"TABLE-1-9.TBL", "notes.txt", "table-1-3.tbl", "table-1-5.tbl.998.new",
+                                         "table-1-6.tbl", "table-1-7.tbl", "table-1-8.tbl.bak", "table-x-1.tbl"};
+  WriteCatalogue({"D", "B", "A", "C"});
+  ASSERT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0);
+  Fcpquit();
+  const std::vector<std::string> made = FilesIn(home.host(".cache/tavrolin"));
+  ASSERT_EQ(made.size(), 1u);
+  const std::string own = made[0];
+  const auto left = [&] {
+    std::vector<std::string> names = FilesIn(home.host(".cache/tavrolin"));
+    std::erase(names, own);
+    return names;
+  };
+
+  // A reader keeps the table it built.
+  fs::remove_all(home.host(".cache/tavrolin"));
+  plant();
+  ASSERT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0);
+  Fcpquit();
+  EXPECT_EQ(left(), kept);
+  EXPECT_TRUE(home.exists(".cache/tavrolin/" + own));
+  EXPECT_EQ(home.read("elsewhere/table-1-6.tbl"), "a file the link points to");
+
+  // A reader maps the table kept for its catalogue, itself unused for longer than the others: it
+  // is marked as used, not removed, and the stale ones go.
+  plant();
+  age(own, 90);
+  {
+    FileLog log;
+    ASSERT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"A", "B", "C", "D"}));
+    EXPECT_EQ(RecordReads(log), 1u) << "the kept table was not mapped";
+    Fcpquit();
+  }
+  EXPECT_EQ(left(), kept);
+  struct stat info {};
+  ASSERT_EQ(stat(home.host(".cache/tavrolin/" + own).c_str(), &info), 0);
+  EXPECT_GT(info.st_mtime, time(nullptr) - 60 * 60);
+  EXPECT_TRUE(messages.calls().empty());
+}
+
 }  // namespace

@@ -63,6 +63,30 @@ TEST(ThumbnailFile, KeepsEachThumbnailByItsContentAcrossOpenings) {
   EXPECT_EQ(reader.Get(sameSizeOtherHash), std::nullopt);
 }
 
+// Drop removes the thumbnails that its question says no picture shows any more, and only those.
+TEST(ThumbnailFile, DropRemovesOnlyTheThumbnailsOfContentNoLongerShown) {
+  TempHome home;
+  const std::string folder = home.host("");
+  thumbs::ThumbnailFile file;
+  EXPECT_EQ(file.Drop(std::vector{Content(1)}, [](std::size_t) { return true; }), -1);  // not open
+  ASSERT_TRUE(file.Open(folder, true)) << file.error();
+  ASSERT_TRUE(file.Put(std::vector<thumbs::Thumbnail>{{Content(1), Jpeg(100, 1)}, {Content(2), Jpeg(100, 2)},
+                                                      {Content(3), Jpeg(100, 3)}}));
+  // Content(2) is still shown; Content(5) never had a thumbnail.
+  const std::vector<names::Fingerprint> deleted = {Content(1), Content(2), Content(3), Content(5)};
+  std::vector<std::size_t> asked;
+  EXPECT_EQ(file.Drop(deleted, [&](std::size_t i) {
+    asked.push_back(i);
+    return i != 1;
+  }), 2) << file.error();
+  EXPECT_EQ(asked, (std::vector<std::size_t>{0, 1, 2, 3}));
+  file.Close();
+  ASSERT_TRUE(file.Open(folder, false));
+  EXPECT_EQ(file.Get(Content(1)), std::nullopt);
+  EXPECT_EQ(file.Get(Content(2)), Jpeg(100, 2));
+  EXPECT_EQ(file.Get(Content(3)), std::nullopt);
+}
+
 TEST(ThumbnailFile, RefusesWhatIsNotAFileOfItsOwnAndLeavesItAsItIs) {
   struct Case {
     const char* what;
