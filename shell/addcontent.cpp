@@ -78,7 +78,7 @@ namespace {
 // What the catalogue holds of each entry before the add: only where an answer can differ from the
 // store's own (a fingerprint to compare, a full name's spelling), in slices of one read.
 std::vector<std::optional<fullcat::CheckAnswer>> LookBefore(
-    HWND hwnd, std::span<const fullcat::NewEntry> entries, const std::vector<names::CatalogueName>& splits,
+    StoreStatuses& told, std::span<const fullcat::NewEntry> entries, const std::vector<names::CatalogueName>& splits,
     std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes, const PrepareQuestion& prepare) {
   constexpr std::size_t kSliceNames = 1024;
   std::vector<std::optional<fullcat::CheckAnswer>> before(entries.size());
@@ -92,14 +92,15 @@ std::vector<std::optional<fullcat::CheckAnswer>> LookBefore(
     if (!entries[i].fingerprint && (splits[i].kind != names::NameKind::Full || !spellings)) continue;
     if (!slice || inSlice == kSliceNames) {
       slice.reset();
-      slice.emplace(hwnd);
+      slice.emplace();
       inSlice = 0;
     }
     ++inSlice;
     const std::optional<fullcat::LookalikeQuery> lookalike = i < lookalikes.size() ? lookalikes[i] : std::nullopt;
     fullcat::CheckedFile file{entries[i].fingerprint, entries[i].picture, lookalike};
     if (lookalike && prepare) prepare(file);
-    before[i] = fullcat::Check(hwnd, entries[i].name, file);
+    before[i] = fullcat::Check(entries[i].name, file);
+    told.Add(before[i]->status);
   }
   return before;
 }
@@ -247,21 +248,32 @@ class BatchTeller {
 
 }  // namespace
 
-std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries,
-                                      std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
-                                      const PrepareQuestion& prepare) {
+fullcat::Answer<std::vector<AddAnswer>> AddToCatalogue(std::span<const fullcat::NewEntry> entries,
+                                                       std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
+                                                       const PrepareQuestion& prepare) {
+  fullcat::Answer<std::vector<AddAnswer>> answer;
   std::vector<names::CatalogueName> splits;
   splits.reserve(entries.size());
   for (const fullcat::NewEntry& entry : entries) splits.push_back(names::SplitFileName(entry.name));
-  std::vector<std::optional<fullcat::CheckAnswer>> before = LookBefore(hwnd, entries, splits, lookalikes, prepare);
+  std::vector<std::optional<fullcat::CheckAnswer>> before = LookBefore(answer.status, entries, splits, lookalikes, prepare);
   TellBatchLookalikes(entries, splits, lookalikes, before);
-  const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+  const fullcat::Answer<std::vector<fullcat::AddResult>> added = fullcat::Add(entries);
+  answer.status.Add(added.status);
+  const std::vector<fullcat::AddResult>& results = added.result;
 
   BatchTeller teller(entries, splits, before);
-  std::vector<AddAnswer> answers;
+  std::vector<AddAnswer>& answers = answer.result;
   answers.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
     answers.push_back(teller.Tell(i, i < results.size() ? results[i] : fullcat::AddResult::Failed));
   }
-  return answers;
+  return answer;
+}
+
+std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries,
+                                      std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
+                                      const PrepareQuestion& prepare) {
+  fullcat::Answer<std::vector<AddAnswer>> answer = AddToCatalogue(entries, lookalikes, prepare);
+  ShowStatus(hwnd, answer.status);
+  return std::move(answer.result);
 }

@@ -67,7 +67,7 @@ enum class AddVerdict {
   Similar,       // catalogued now under its own name; a catalogued picture, other, looks the same
   Duplicate,     // catalogued already: this picture under this name, or nothing tells them apart
   Invalid,       // not a name a file can have
-  Failed,        // the store failed; its message was shown
+  Failed,        // the store failed: the batch's status says why
 };
 
 struct AddAnswer {
@@ -89,7 +89,11 @@ using PrepareQuestion = std::function<void(fullcat::CheckedFile&)>;
 // question of each entry that has one: lookalikes, by entry, or none), a slice of names to one
 // read, and never looked up again after it. A picture that an earlier file of the batch brings
 // under another name is a copy of that file by its bytes or its image data, and a look-alike of it
-// by its looks.
+// by its looks. The status holds every failure met, the lookups' first and then the add's.
+fullcat::Answer<std::vector<AddAnswer>> AddToCatalogue(std::span<const fullcat::NewEntry> entries,
+                                                       std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes = {},
+                                                       const PrepareQuestion& prepare = {});
+// The same for the window: shows those failures (ShowStatus), owned by hwnd.
 std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries,
                                       std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes = {},
                                       const PrepareQuestion& prepare = {});
