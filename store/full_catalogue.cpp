@@ -20,7 +20,6 @@
 #include "store/detail/companion_records.h"
 #include "store/detail/composed_keys.h"
 #include "store/detail/pending_fingerprints.h"
-#include "store/storemsg.h"
 
 namespace fullcat {
 
