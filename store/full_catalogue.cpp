@@ -73,6 +73,12 @@ void StoreFailed(StoreStatuses& told) {
 // A refused store's reason, as it was found at the opening.
 void Refused(StoreStatuses& told) { told.Add(ProblemStatus(layer.problem, layer.problem_error)); }
 
+// Why the companion store takes no change: it was refused, or opened for reading only.
+void ReadOnly(StoreStatuses& told) {
+  if (layer.refused) return Refused(told);
+  Problem(told, "it may only be read");
+}
+
 bool SameContent(const Fingerprint& a, const Fingerprint& b) { return a.size == b.size && a.hash == b.hash; }
 
 Entry EntryOfRecord(const recform& rec, std::optional<Fingerprint> fingerprint) {
@@ -137,7 +143,7 @@ void DropQuietly(const std::vector<std::string>& picids) {
 
 // The fingerprint of the 8.3 record rec, when one is stored for it. One that belongs to another
 // record of the same picid (its ext or date differ: an old program deleted it and added another)
-// is dropped into *stale. failed is set after a failure's message.
+// is dropped into *stale. failed is set after a failure, which goes into told.
 std::optional<Fingerprint> RecordFingerprint(StoreStatuses& told, const recform& rec, std::vector<std::string>* stale,
                                              bool* failed, PictureKeys* picture = nullptr) {
   if (!Usable()) return std::nullopt;
@@ -360,7 +366,7 @@ std::optional<bool> WitnessThere(StoreStatuses& told, const Row& mark) {
 
 // Settles a batch of both kinds that a writer left staged when it was stopped: its full names
 // become entries when its 8.3 records are counted (an add) or gone (a delete), and go otherwise.
-// Needs the lock to write held. False after a message when it could not be told or done.
+// Needs the lock to write held. False, with the failure in told, when it could not be told or done.
 bool SettleStagedBatch(StoreStatuses& told) {
   if (!Usable() || !layer.store.Writable()) return true;
   std::vector<Row> marks;
@@ -370,7 +376,7 @@ bool SettleStagedBatch(StoreStatuses& told) {
   }
   if (marks.empty()) return true;
   const std::optional<bool> there = WitnessThere(told, marks.front());
-  if (!there) return false;  // the 8.3 store has shown why
+  if (!there) return false;  // the 8.3 store has told why
   const bool ended = marks.front().key == "add" ? *there : !*there;
   companion::Store::Change change;
   change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
@@ -386,7 +392,7 @@ bool SettleStagedBatch(StoreStatuses& told) {
 // Keeps readers out while a change of full names becomes what they see: from before the 8.3
 // batch or pass of a batch of both kinds to the companion store's commit that follows it, or
 // around the commit of full names alone. A reader then sees all of it or none, and a reader's
-// view (OneState) never changes under it. False after the message when readers would not leave
+// view (OneState) never changes under it. False, with the status in told, when readers would not leave
 // in time: the change is then not made.
 class ReadersOut {
  public:
@@ -534,7 +540,7 @@ static std::vector<AddResult> Add(StoreStatuses& told, std::span<const NewEntry>
     });
   };
   std::vector<std::string> stale;
-  bool showed_problem = false;
+  bool told_problem = false;
 
   // Everything from the first look to the last change under the lock to write; a batch that a
   // stopped writer left staged is settled first.
@@ -569,8 +575,8 @@ static std::vector<AddResult> Add(StoreStatuses& told, std::span<const NewEntry>
         if (same_as_any(earlier->second, entry)) {
           results[i] = AddResult::Duplicate;
         } else if (!Usable() || !layer.store.Writable()) {
-          if (!showed_problem) Problem(told, layer.refused ? layer.problem : "it may only be read");
-          showed_problem = true;
+          if (!told_problem) ReadOnly(told);
+          told_problem = true;
           results[i] = AddResult::Failed;
         } else {
           further.push_back(i);
@@ -580,8 +586,8 @@ static std::vector<AddResult> Add(StoreStatuses& told, std::span<const NewEntry>
       }
       Seen& known_here = seen[identity];
       if (!eight_three && !Usable()) {
-        if (!showed_problem) Problem(told, layer.refused ? layer.problem : "it may only be read");
-        showed_problem = true;
+        if (!told_problem) ReadOnly(told);
+        told_problem = true;
         results[i] = AddResult::Failed;
         continue;
       }
@@ -617,7 +623,7 @@ static std::vector<AddResult> Add(StoreStatuses& told, std::span<const NewEntry>
       }
       if (failed) {
         results[i] = AddResult::Failed;
-        showed_problem = true;
+        told_problem = true;
         continue;
       }
       if (!found) {
@@ -635,7 +641,7 @@ static std::vector<AddResult> Add(StoreStatuses& told, std::span<const NewEntry>
             !FurtherRows(eight_three ? Owner::EightThree : Owner::Full, eight_three ? split.base : split.key, &rows)) {
           StoreFailed(told);
           results[i] = AddResult::Failed;
-          showed_problem = true;
+          told_problem = true;
           continue;
         }
         for (const Row& row : rows) known_here.pictures.push_back({row.fingerprint, row.picture});
@@ -643,8 +649,8 @@ static std::vector<AddResult> Add(StoreStatuses& told, std::span<const NewEntry>
       if (same_as_any(known_here, entry)) {
         results[i] = AddResult::Duplicate;
       } else if (!layer.store.Writable()) {
-        if (!showed_problem) Problem(told, "it may only be read");
-        showed_problem = true;
+        if (!told_problem) Problem(told, "it may only be read");
+        told_problem = true;
         results[i] = AddResult::Failed;
       } else {
         further.push_back(i);
@@ -729,7 +735,7 @@ static std::vector<AddResult> Add(StoreStatuses& told, std::span<const NewEntry>
     change.insert = rows;
     if (fingerprints_pending) change.unconfirmed = true;
     if (!layer.store.Apply(change, &inserted)) {
-      if (!showed_problem) StoreFailed(told);
+      if (!told_problem) StoreFailed(told);
       return fail_new();
     }
   } else {
@@ -778,7 +784,7 @@ static std::vector<AddResult> Add(StoreStatuses& told, std::span<const NewEntry>
     if (result == Added::Added && witness && RecordPicid(rec) == witness->picid) witness_added = true;
     if (result != Added::Added && fingerprint_inserted[i]) undo.push_back(splits[i].base);
   }
-  // One message at the batch's end at most: a last add that failed has told its own.
+  // One failure at the batch's end at most: a last add that failed has told its own.
   const StoreAnswer<std::int32_t> batch_end = batch.End();
   if (!last_failed) told.Add(batch_end.status);
   if (!new_eight_three.empty() && batch_end.result != zeros) {
@@ -805,7 +811,7 @@ static std::vector<AddResult> Add(StoreStatuses& told, std::span<const NewEntry>
     if (fingerprints_pending && !mark_was_set) change.unconfirmed = false;
     if (witness) change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
     // Failing, it leaves the marks, and the next writer settles them as this one would have.
-    if (!layer.store.Apply(change) && witness && !showed_problem) StoreFailed(told);
+    if (!layer.store.Apply(change) && witness && !told_problem) StoreFailed(told);
   }
   return results;
 }
@@ -857,7 +863,7 @@ static std::optional<Entry> LiveEntry(StoreStatuses& told, const Row& row, std::
 // The first of the rows that a query of the store gives which stands for a catalogued entry, read
 // in two goes: many files may share one content (empty files above all), and one catalogued copy
 // is all the answer needs, so the first few rows are read, and all of them only when those were
-// all orphans. False after the failure's message.
+// all orphans. False after a failure, which goes into told.
 template <typename Query>
 static bool FirstLive(StoreStatuses& told, Query query, std::optional<Entry>* found, std::vector<std::string>* stale) {
   constexpr int kFirstRows = 16;
@@ -1417,7 +1423,7 @@ static DeleteResult DeletePicture(StoreStatuses& told, std::string_view name, co
       return DeleteResult::KeptAsRecord;
     } else {
       if (!layer.store.Writable()) {
-        Problem(told, layer.refused ? layer.problem : "it may only be read");
+        ReadOnly(told);
         return DeleteResult::Failed;
       }
       const auto owner = OwnerOfEntry(*entry);

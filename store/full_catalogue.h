@@ -126,8 +126,9 @@ enum class AddResult {
 // and an AddedPicture for another. A failure fails every
 // entry of the batch not yet durable: when the 8.3 batch is undone, its full names are too.
 // Another program holding the catalogue beyond the lock wait fails every new entry (a busy
-// status), and changes nothing. The status holds every failure met: one of the companion store
-// at most once for a batch's lookups, then the 8.3 store's.
+// status), and changes nothing. The status holds every failure met, in order: the companion
+// store's as the batch's lookups met them (one that it may not be written, once), then the 8.3
+// batch's.
 Answer<std::vector<AddResult>> Add(std::span<const NewEntry> entries);
 
 // What the catalogue knows of a file: the verdict that add and check tell, the window and the
