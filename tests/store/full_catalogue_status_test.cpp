@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/faults.h"
 #include "platform/kernel/hostfiles.h"
 #include "store/detail/cataloguelock.h"
 #include "tests/store/full_catalogue_fixture.h"
@@ -136,6 +137,35 @@ TEST_F(FullCatalogueStatusTest, ANameThatIsNotThereIsAnAnswerAndACompanionStoreT
   // What was there before the failures still is.
   EXPECT_TRUE(fullcat::Find("Beach day.png").entry);
   EXPECT_TRUE(fullcat::Find("New long name.jpeg").entry);
+}
+
+// A call that meets failures of both stores gives each, in the order met, and the window's call
+// shows exactly those, one message each.
+TEST_F(FullCatalogueStatusTest, FailuresOfBothStoresAreEachToldInTurnAndShownSo) {
+  faults::Scope scope;
+  faults::FailFileCall(FileCall::Read, 1, /*persist=*/true);  // every read, of either store
+  const fullcat::Answer<std::vector<fullcat::Entry>> listed = fullcat::ListFrom("", 10);
+  faults::Reset();
+  bool numbered = false, companion = false;
+  for (const StoreStatus& status : listed.status.failures) {
+    numbered = numbered || status.message != 0;
+    companion = companion || status.text.find("compfile.db") != std::string::npos;
+  }
+  EXPECT_TRUE(numbered && companion) << listed.status.failures.size();
+  EXPECT_TRUE(messages.calls().empty());
+
+  faults::FailFileCall(FileCall::Read, 1, /*persist=*/true);
+  fullcat::ListFrom(kOwner, "", 10);
+  faults::Reset();
+  ASSERT_EQ(messages.texts().size(), listed.status.failures.size());
+  for (std::size_t i = 0; i < listed.status.failures.size(); ++i) {
+    const StoreStatus& status = listed.status.failures[i];
+    if (status.message != 0) {
+      EXPECT_EQ(messages.texts()[i].rfind("FCP0", 0), 0u) << messages.texts()[i];
+    } else {
+      EXPECT_EQ(messages.texts()[i], status.text);
+    }
+  }
 }
 
 TEST_F(FullCatalogueStatusTest, TheWindowsCallShowsTheFailureItsCallMetOnceAndAnswersAsBefore) {
