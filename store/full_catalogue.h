@@ -84,7 +84,7 @@ struct Answer {
 // ok. An opening for writing drops the fingerprints that a crash left without their records.
 StoreStatus Open(std::string_view homedir, FcpAccess access);
 void Close();
-bool IsOpen();  // Open returned 0, and Close has not been called since
+bool IsOpen();  // Open succeeded, and Close has not been called since
 
 // One catalogued entry as the dialogs and the CLI show it.
 struct Entry {
