@@ -10,6 +10,7 @@
 #include "cli/keep_thumbnails.h"
 #include "cli/many_lookalikes.h"
 #include "cli/names.h"
+#include "cli/store_failures.h"
 #include "shell/TAVROLIN.h"
 #include "shell/addcontent.h"
 #include "shell/fcprec.h"
@@ -65,7 +66,7 @@ void InKeyOrder(std::vector<fullcat::NewEntry>& entries, std::vector<Outcome*>& 
 // Fingerprints the files of one batch and hands its names to the store as one batch: it makes
 // them durable at its end, or fails every one of them that is not.
 void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& date, ManyLookalikes& lookalikes,
-              Output& io, std::vector<AddedPicture>& pictures) {
+              Output& io, std::vector<AddedPicture>& pictures, StoreFailures& store) {
   std::vector<std::string> paths;
   std::vector<std::optional<PathStatus>> statuses;
   std::vector<Outcome*> named;  // the files whose name can be catalogued, in order
@@ -103,8 +104,10 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
   std::vector<std::optional<fullcat::LookalikeQuery>> queries;
   queries.reserve(handed.size());
   for (const Outcome* file : handed) queries.push_back(file->content.lookalike);
-  const std::vector<AddAnswer> answers =
-      AddToCatalogue(hwnd, entries, queries, [&](fullcat::CheckedFile& file) { lookalikes.Prepare(file); });
+  const fullcat::Answer<std::vector<AddAnswer>> added =
+      AddToCatalogue(entries, queries, [&](fullcat::CheckedFile& file) { store.Tell(lookalikes.Prepare(file)); });
+  store.Tell(added.status);
+  const std::vector<AddAnswer>& answers = added.result;
   lookalikes.Forget();  // the catalogue has changed
   for (std::size_t i = 0; i < handed.size() && i < answers.size(); ++i) {
     // A duplicate of the same file may lack its thumbnail (an add stopped before it kept them).
@@ -135,7 +138,7 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
       case AddVerdict::Failed: file.word = "failed"; break;  // the store has shown why
     }
     if (answer.verdict == AddVerdict::Copy || answer.verdict == AddVerdict::Similar) {
-      file.other = CataloguedName(answer.other);
+      file.other = CataloguedName(answer.other, store);
     }
     // A full name already catalogued is written as it was catalogued ("CAFÉ.JPG" for café.jpg);
     // an 8.3 name's picid is the same either way.
@@ -154,7 +157,7 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
   // skipped among them in order.
   if (batchRecords < 1) batchRecords = 1;
   bool failed = false, negative = false;
-  const ReportedFailures storeFailures;
+  StoreFailures store;
   ManyLookalikes lookalikes;
   for (;;) {
     std::vector<Outcome> batch;
@@ -170,7 +173,7 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
     if (batch.empty()) break;
 
     std::vector<AddedPicture> pictures;  // catalogued for their file: their thumbnails are kept
-    AddBatch(batch, date, lookalikes, io, pictures);
+    AddBatch(batch, date, lookalikes, io, pictures, store);
     for (const Outcome& file : batch) {
       const std::string_view word = file.word;
       std::vector<Field> fields{Field::Text("outcome", word), Field::Text("name", file.name.shown)};
@@ -191,6 +194,6 @@ ExitCode AddFiles(FileList& files, const std::optional<std::string>& date, Outpu
       io.err << "tavrolin-cli: no thumbnails kept in compthmb.db: " << problem << "\n";
     }
   }
-  if (failed || files.failed() || storeFailures.any()) return ExitCode::Failure;
+  if (failed || files.failed() || store.any()) return ExitCode::Failure;
   return negative ? ExitCode::Negative : ExitCode::Ok;
 }

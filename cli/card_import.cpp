@@ -19,6 +19,7 @@
 #include "cli/many_lookalikes.h"
 #include "cli/names.h"
 #include "cli/progress.h"
+#include "cli/store_failures.h"
 #include "shell/TAVROLIN.h"
 #include "shell/fcprec.h"
 #include "store/full_catalogue.h"
@@ -104,7 +105,7 @@ class Importer {
     summary.namedByClock = leftClock_;
     summary.leftoversRemoved = tree_.leftoversRemoved();
     summary.full = full_;
-    summary.failed = failed_;
+    summary.failed = failed_ || store_.any();
     summary.negative = negative_;
     summary.cancelled = stopped_;
     return summary;
@@ -133,8 +134,10 @@ class Importer {
       return;
     }
     fullcat::CheckedFile checked{file.content.fingerprint, file.content.picture, file.content.lookalike};
-    lookalikes_.Prepare(checked);
-    answer = fullcat::Check(hwnd, file.name.name, checked);
+    // Looks that cannot be read leave the question to the store's indexes; the import fails at its end.
+    store_.Tell(lookalikes_.Prepare(checked));
+    answer = fullcat::Check(file.name.name, checked);
+    store_.Tell(answer.status);
     if (answer.result == fullcat::CheckResult::Failed) file.word = "failed";
   }
 
@@ -155,7 +158,7 @@ class Importer {
         going.push_back(&file);
       } else if (answers[i].result == fullcat::CheckResult::Copy || answers[i].result == fullcat::CheckResult::Similar) {
         file.word = answers[i].result == fullcat::CheckResult::Copy ? "copy" : "similar";
-        file.other = CataloguedName(answers[i].other);
+        file.other = CataloguedName(answers[i].other, store_);
       } else {
         file.word = "present";
       }
@@ -274,8 +277,9 @@ class Importer {
       handed.push_back(&file);
     }
     if (entries.empty()) return;
-    const ReportedFailures storeFailures;
-    std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+    const fullcat::Answer<std::vector<fullcat::AddResult>> answer = fullcat::Add(entries);
+    const bool addFailed = !store_.Tell(answer.status);
+    const std::vector<fullcat::AddResult>& results = answer.result;
     lookalikes_.Forget();
     std::vector<AddedPicture> added;
     for (std::size_t i = 0; i < handed.size() && i < results.size(); ++i) {
@@ -294,8 +298,9 @@ class Importer {
           // This picture under this name, even when an earlier add of it in the batch failed: no
           // entry at all is a failure. After a failure of the store the entry comes without the
           // fingerprint it may have: nothing then says that this copy is the one catalogued.
-          std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, file.destName);
-          if (!entry || (!entry->fingerprint && storeFailures.any())) file.word = "failed";
+          const fullcat::Found found = fullcat::Find(file.destName);
+          const bool findFailed = !store_.Tell(found.status);
+          if (!found.entry || (!found.entry->fingerprint && (addFailed || findFailed))) file.word = "failed";
           break;
         }
         case fullcat::AddResult::Invalid: Skip(file, "not a file name"); break;
@@ -344,6 +349,7 @@ class Importer {
   ManyLookalikes lookalikes_;                  // the look-alike questions of a large card
   long leftClock_ = 0;
   bool full_ = false, failed_ = false, negative_ = false, stopped_ = false;
+  StoreFailures store_;  // the store's failures, each shown as its message
 };
 
 }  // namespace

@@ -19,7 +19,9 @@ int Open(const std::optional<std::string>& home, FcpAccess access) {
   // The full names and fingerprints beside the 8.3 files: without them a command would answer
   // for full names from half the catalogue, so a damaged companion store stops it, after the
   // store's message that names it. The 8.3 files are untouched either way.
-  return fullcat::Open(hwnd, Homedir, access);
+  const StoreStatus opened = fullcat::Open(Homedir, access);
+  ShowStatus(hwnd, opened);
+  return opened.ok() ? 0 : 1;
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 // The commands of tavrolin-cli. Each works on the open store (catalogue.h), writes one record for
 // each file or name through the Report (report.h), and returns the command's exit code. The
 // store's own messages go through the MessageLog; a command shows nothing more for them, and
-// learns of the store's failures from its answers and statuses (ReportedFailures, store_status.h).
+// learns of the store's failures from the statuses its calls return (store_status.h), which it
+// shows through StoreFailures (store_failures.h) or ShowStatus.
 //
 // A record of a file starts with what became of it and the catalogue name, and ends with the path
 // as it was given or found ("absent NAME PATH"); fields that some outcomes carry (the reason of

@@ -54,7 +54,9 @@ ExitCode DeletePictures(const std::vector<std::string>& names, const std::string
     if (!name.problem) {
       std::vector<DeletedPicture> going = PicturesOfName(name.name);
       std::erase_if(going, [&](const DeletedPicture& picture) { return picture.content.hash != *hash; });
-      switch (fullcat::DeletePicture(hwnd, name.name, *hash)) {
+      const fullcat::Answer<fullcat::DeleteResult> deleted = fullcat::DeletePicture(name.name, *hash);
+      ShowStatus(hwnd, deleted.status);
+      switch (deleted.result) {
         case fullcat::DeleteResult::Deleted:
           outcome = "deleted";
           DropThumbnailsOf(going, io);
@@ -98,12 +100,17 @@ ExitCode DeleteNames(const std::vector<std::string>& names, Output& io, const st
       std::string& shown = catalogued.emplace_back(name.shown);
       std::vector<std::string>& others = further.emplace_back();
       std::vector<DeletedPicture>& pictures = going.emplace_back();
-      // A full name, and the pictures of a name, are known only before they go.
+      // A full name, and the pictures of a name, are known only before they go. A lookup that
+      // fails here costs only the spelling and the further lines: the delete tells for itself.
       if (name.problem) continue;
-      if (std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name.name)) {
+      const fullcat::Found found = fullcat::Find(name.name);
+      ShowStatus(hwnd, found.status);
+      if (const std::optional<fullcat::Entry>& entry = found.entry) {
         if (name.split.kind == names::NameKind::Full) shown = ShownName(*entry);
         if (entry->fingerprint) {
-          for (const fullcat::Entry& picture : fullcat::Pictures(hwnd, *entry)) {
+          const fullcat::Answer<std::vector<fullcat::Entry>> found_pictures = fullcat::Pictures(*entry);
+          ShowStatus(hwnd, found_pictures.status);
+          for (const fullcat::Entry& picture : found_pictures.result) {
             if (picture.further) others.push_back(picture.name);
             if (picture.fingerprint) pictures.push_back({picture.name, *picture.fingerprint});
           }
@@ -114,7 +121,11 @@ ExitCode DeleteNames(const std::vector<std::string>& names, Output& io, const st
       if (!name.problem) asked.emplace_back(name.name);
     }
     std::vector<fullcat::DeleteResult> results;
-    if (!asked.empty()) results = fullcat::Delete(hwnd, asked);
+    if (!asked.empty()) {
+      fullcat::Answer<std::vector<fullcat::DeleteResult>> deleted = fullcat::Delete(asked);
+      ShowStatus(hwnd, deleted.status);
+      results = std::move(deleted.result);
+    }
 
     // The pass is on disk, or undone, when the store returns: its lines are true now, and are
     // flushed at once so that a tool killed in the next pass has said what this one did.

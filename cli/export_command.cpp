@@ -12,6 +12,7 @@
 
 #include "cli/catalogue_json.h"
 #include "cli/commands.h"
+#include "cli/store_failures.h"
 #include "cli/escaping.h"
 #include "cli/names.h"
 #include "names/catalogue_name.h"
@@ -185,8 +186,9 @@ std::string EntryKey(const fullcat::Entry& entry) {
 
 ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& out, Output& io, int pageSize) {
   if (pageSize < 1) pageSize = 1;
-  const ReportedFailures storeFailures;
-  const std::int64_t countBefore = fullcat::Count();
+  StoreFailures store;
+  const fullcat::Answer<std::int64_t> countBefore = fullcat::CountEntries();
+  store.Tell(countBefore.status);
   Sink sink(out, io.err);
   if (file && !sink.Open(*file)) return ExitCode::Failure;
 
@@ -200,8 +202,9 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
   long long written = 0;
   for (;;) {
     const int wanted = first ? pageSize : pageSize + 1;
-    std::vector<fullcat::Entry> page = fullcat::ListFrom(hwnd, start, wanted);
-    if (storeFailures.any()) {
+    const fullcat::Answer<std::vector<fullcat::Entry>> listed = fullcat::ListFrom(start, wanted);
+    const std::vector<fullcat::Entry>& page = listed.result;
+    if (!store.Tell(listed.status) || store.any()) {
       failed = true;  // the store has said why; an export without its end is never restored
       break;
     }
@@ -225,8 +228,9 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
       // Every further picture of the name follows it, a line each, as restore adds them back:
       // beside the first.
       if (entry.fingerprint) {
-        const std::vector<fullcat::Entry> pictures = fullcat::Pictures(hwnd, entry);
-        for (std::size_t p = 1; p < pictures.size(); ++p) AppendExportEntry(lines, pictures[p]);
+        const fullcat::Answer<std::vector<fullcat::Entry>> pictures = fullcat::Pictures(entry);
+        store.Tell(pictures.status);
+        for (std::size_t p = 1; p < pictures.result.size(); ++p) AppendExportEntry(lines, pictures.result[p]);
       }
       io.progress.Done();
       ++written;
@@ -234,6 +238,10 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
       lastKey = std::move(key);
     }
     io.progress.Hide();
+    if (store.any()) {
+      failed = true;  // a name without its further pictures: the export is not ended
+      break;
+    }
     if (!sink.Write(lines)) return ExitCode::Failure;
     lines.clear();
     if (static_cast<int>(page.size()) < wanted || fresh == 0) break;
@@ -242,9 +250,13 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
   }
   // The store reads each page apart from the others, so a change made by another program between
   // two of them could be half in the export: when the number of entries moved, it is not ended.
-  if (!failed && fullcat::Count() != countBefore) {
-    io.err << "tavrolin-cli: another program added or deleted entries during the export; run it again\n";
-    failed = true;
+  if (!failed) {
+    const fullcat::Answer<std::int64_t> countAfter = fullcat::CountEntries();
+    failed = !store.Tell(countAfter.status);
+    if (!failed && countAfter.result != countBefore.result) {
+      io.err << "tavrolin-cli: another program added or deleted entries during the export; run it again\n";
+      failed = true;
+    }
   }
   if (failed) return ExitCode::Failure;
   AppendExportEnd(lines);

@@ -53,7 +53,6 @@ class ImportRecords : public ImportListener {
 }  // namespace
 
 ExitCode ImportCard(const std::string& card, const std::string& dest, const ImportOptions& options, Output& io) {
-  const ReportedFailures storeFailures;
   ImportRecords records(io);
   const ImportSummary summary = ImportCardPictures(card, dest, options, records, io.err);
   if (summary.namedByClock > 0) {
@@ -65,6 +64,6 @@ ExitCode ImportCard(const std::string& card, const std::string& dest, const Impo
            << " temporary file(s) left in DEST by an import that was stopped\n";
   }
   if (summary.full) io.err << "tavrolin-cli: DEST is full: the rest of the card was not imported\n";
-  if (storeFailures.any() || summary.failed || summary.full || summary.walkFailed) return ExitCode::Failure;
+  if (summary.failed || summary.full || summary.walkFailed) return ExitCode::Failure;
   return summary.negative ? ExitCode::Negative : ExitCode::Ok;
 }

@@ -93,9 +93,9 @@ std::vector<std::uint8_t> KeptThumbnail(const char* homedir, const names::Finger
 
 std::vector<DeletedPicture> PicturesOfName(std::string_view name) {
   std::vector<DeletedPicture> pictures;
-  const std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, name);
-  if (!entry || !entry->fingerprint) return pictures;
-  for (const fullcat::Entry& picture : fullcat::Pictures(hwnd, *entry)) {
+  const fullcat::Found found = fullcat::Find(name);
+  if (!found.entry || !found.entry->fingerprint) return pictures;
+  for (const fullcat::Entry& picture : fullcat::Pictures(*found.entry).result) {
     if (picture.fingerprint) pictures.push_back({picture.name, *picture.fingerprint});
   }
   return pictures;
@@ -117,11 +117,11 @@ int DropThumbnails(const char* homedir, std::span<const DeletedPicture> pictures
   for (const DeletedPicture& picture : pictures) contents.push_back(picture.content);
   // A content is held still when a look for it under the name it went with finds it: that name's
   // remaining pictures, or a copy under another name. A failed look keeps the thumbnail.
-  const fullcat::OneRead reading(hwnd);
+  const fullcat::OneRead reading;
   const int removed = file.Drop(contents, [&](std::size_t i) {
     fullcat::CheckedFile asked;
     asked.fingerprint = pictures[i].content;
-    const fullcat::CheckResult held = fullcat::Check(hwnd, pictures[i].name, asked).result;
+    const fullcat::CheckResult held = fullcat::Check(pictures[i].name, asked).result;
     return held == fullcat::CheckResult::Absent || held == fullcat::CheckResult::Changed;
   });
   if (removed < 0 && problem) *problem = file.error();

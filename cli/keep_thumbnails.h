@@ -39,12 +39,14 @@ struct DeletedPicture {
 };
 
 // The pictures of the catalogued name that Find gives for name, those with a content: what a
-// delete must learn of them before they go. The whole catalogue must be open.
+// delete must learn of them before they go. The whole catalogue must be open. A failure of the
+// store is not told here: it costs only thumbnails left behind, and the delete tells for itself.
 std::vector<DeletedPicture> PicturesOfName(std::string_view name);
 
 // Once a delete has committed: removes from the catalogue homedir's thumbnails those of the
 // pictures whose content no catalogued picture holds any more (the same bytes under another name
 // keep theirs). A catalogue without a file of thumbnails gets none. The number removed, or -1 when
 // the file could not be written, why in *problem: the delete is done all the same, and a thumbnail
-// left is never shown (one is only looked up by the content of a catalogued picture).
+// left is never shown (one is only looked up by the content of a catalogued picture). A look of
+// the catalogue that fails keeps the thumbnail, untold.
 int DropThumbnails(const char* homedir, std::span<const DeletedPicture> pictures, std::string* problem = nullptr);

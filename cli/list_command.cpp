@@ -5,6 +5,7 @@
 #include "cli/commands.h"
 #include "cli/entry_record.h"
 #include "cli/names.h"
+#include "cli/store_failures.h"
 #include "shell/TAVROLIN.h"
 #include "shell/typedname.h"
 #include "store/full_catalogue.h"
@@ -40,8 +41,8 @@ ExitCode ListNames(const std::optional<std::string>& from, std::optional<long lo
   const Start start = from ? StartOfTyped(*from) : Start{};
   long long remaining = count.value_or(LLONG_MAX);
   bool failed = false;
-  const ReportedFailures storeFailures;
-  const fullcat::OneState oneState(hwnd);  // every page from the same catalogue
+  StoreFailures store;
+  const fullcat::OneState oneState;  // every page from the same catalogue
   const fullcat::ListDetail detail = withRecord ? fullcat::ListDetail::Records : fullcat::ListDetail::Names;
   if (pageSize < 1) pageSize = 1;
   // The store lists from a name, not from a position: each page after the first goes on after the
@@ -55,8 +56,10 @@ ExitCode ListNames(const std::optional<std::string>& from, std::optional<long lo
   // Output that cannot be written ends the listing; the tool says why.
   while (remaining > 0 && !io.report.failed()) {
     const int wanted = static_cast<int>(std::min<long long>(pageSize, remaining));
-    const std::vector<fullcat::Entry> page = last ? fullcat::ListAfter(hwnd, *last, copies, wanted, detail)
-                                                  : fullcat::List(hwnd, start.name, start.how, wanted, detail);
+    const fullcat::Answer<std::vector<fullcat::Entry>> listed =
+        last ? fullcat::ListAfter(*last, copies, wanted, detail) : fullcat::List(start.name, start.how, wanted, detail);
+    store.Tell(listed.status);
+    const std::vector<fullcat::Entry>& page = listed.result;
     for (const fullcat::Entry& entry : page) {
       if (!WriteListed(entry, withRecord, io)) failed = true;
       --remaining;
@@ -68,5 +71,5 @@ ExitCode ListNames(const std::optional<std::string>& from, std::optional<long lo
     copies = run == static_cast<int>(page.size()) && last && sameName(*last, page.back()) ? copies + run : run;
     last = page.back();
   }
-  return failed || storeFailures.any() ? ExitCode::Failure : ExitCode::Ok;
+  return failed || store.any() ? ExitCode::Failure : ExitCode::Ok;
 }

@@ -15,6 +15,7 @@
 #include "cli/keep_thumbnails.h"
 #include "cli/many_lookalikes.h"
 #include "cli/names.h"
+#include "cli/store_failures.h"
 #include "platform/kernel/lstr.h"
 #include "shell/TAVROLIN.h"
 #include "shell/typedname.h"
@@ -111,16 +112,15 @@ void CheckBatch(std::vector<Checked>& batch, bool namesOnly, ManyLookalikes& loo
       continue;
     }
     file.taken = content.picture.taken;
-    const ReportedFailures storeFailures;
     fullcat::CheckedFile checked{content.fingerprint, content.picture, content.lookalike};
-    lookalikes.Prepare(checked);
-    fullcat::CheckAnswer answer = fullcat::Check(hwnd, file.name.name, checked);
-    // A record that could not be read looks like one that is not there; the store's message
-    // tells them apart.
-    if (storeFailures.any()) answer.result = fullcat::CheckResult::Failed;
+    StoreFailures store;
+    store.Tell(lookalikes.Prepare(checked));
+    fullcat::CheckAnswer answer = fullcat::Check(file.name.name, checked);
+    // A record that could not be read is not one that is not there: the status tells them apart.
+    if (!store.Tell(answer.status) || store.any()) answer.result = fullcat::CheckResult::Failed;
     file.outcome = VerdictWord(answer.result);
     if (answer.result == fullcat::CheckResult::Copy || answer.result == fullcat::CheckResult::Similar) {
-      file.other = CataloguedName(answer.other);
+      file.other = CataloguedName(answer.other, store);
     }
     // A catalogued full name is written as it was catalogued; an 8.3 name's picid is the same.
     const bool catalogued = answer.result == fullcat::CheckResult::Present || answer.result == fullcat::CheckResult::Changed;
@@ -139,7 +139,7 @@ const char* VerdictWord(fullcat::CheckResult result) {
     case fullcat::CheckResult::Changed: return "changed";
     case fullcat::CheckResult::Copy: return "copy";
     case fullcat::CheckResult::Similar: return "similar";
-    case fullcat::CheckResult::Failed: break;  // the store has shown why
+    case fullcat::CheckResult::Failed: break;  // the store's message says why
   }
   return "failed";
 }
@@ -194,11 +194,12 @@ ExitCode ShowInfo(const std::string& name, Output& io, const std::optional<std::
   // With EmptyText::Blank there is always a lookup.
   const TypedLookup lookup = LookupInCatalogue(name, EmptyText::Blank).value_or(TypedLookup{});
   const std::string& asked = lookup.name;
-  const ReportedFailures storeFailures;
-  const fullcat::Found found = FindLookup(hwnd, lookup);
+  StoreFailures store;
+  const fullcat::Found found = FindLookup(lookup);
+  store.Tell(found.status);
   const std::optional<fullcat::Entry>& entry = found.entry;
   if (!entry) {
-    if (found.failed || storeFailures.any()) return ExitCode::Failure;
+    if (store.any()) return ExitCode::Failure;
     // The note is the answer, not an error: with -q the exit code gives it alone.
     if (io.report.format() != OutputFormat::None) {
       // A text that is no file name may leave the key rule an empty key: the note names the text.
@@ -206,10 +207,12 @@ ExitCode ShowInfo(const std::string& name, Output& io, const std::optional<std::
     }
     return ExitCode::Negative;
   }
-  for (const fullcat::Entry& picture : fullcat::Pictures(hwnd, *entry)) {
+  const fullcat::Answer<std::vector<fullcat::Entry>> pictures = fullcat::Pictures(*entry);
+  store.Tell(pictures.status);
+  for (const fullcat::Entry& picture : pictures.result) {
     if (!WriteEntryRecord(picture, io)) return ExitCode::Failure;
   }
-  if (storeFailures.any()) return ExitCode::Failure;
+  if (store.any()) return ExitCode::Failure;
   if (!thumbnail) return ExitCode::Ok;
   const std::vector<std::uint8_t> jpeg =
       entry->fingerprint ? KeptThumbnail(Homedir, *entry->fingerprint) : std::vector<std::uint8_t>{};

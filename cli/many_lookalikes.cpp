@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "shell/TAVROLIN.h"
 
 namespace {
 
@@ -15,18 +14,22 @@ constexpr std::size_t kFewestQuestions = 16;
 
 }  // namespace
 
-void ManyLookalikes::Prepare(fullcat::CheckedFile& file) {
-  if (!file.lookalike || failed_) return;
+StoreStatuses ManyLookalikes::Prepare(fullcat::CheckedFile& file) {
+  StoreStatuses told;
+  if (!file.lookalike || failed_) return told;
   ++asked_;
   if (!index_) {
     if (!worth_) {
-      const std::int64_t entries = fullcat::Count();
+      const fullcat::Answer<std::int64_t> counted = fullcat::CountEntries();
+      told.Add(counted.status);
+      const std::int64_t entries = counted.result;
       worth_ = std::max(kFewestQuestions, entries > 0 ? static_cast<std::size_t>(entries) / kLooksPerQuestion : 0);
     }
-    if (asked_ <= *worth_) return;
-    if (!fullcat::LooksOfCatalogue(hwnd, &looks_)) {
+    if (asked_ <= *worth_) return told;
+    told.Add(fullcat::LooksOfCatalogue(&looks_));
+    if (told.failed()) {
       failed_ = true;
-      return;
+      return told;
     }
     std::vector<std::uint32_t> ids(looks_.size());
     std::iota(ids.begin(), ids.end(), std::uint32_t{0});
@@ -40,6 +43,7 @@ void ManyLookalikes::Prepare(fullcat::CheckedFile& file) {
   std::sort(nearby_.begin(), nearby_.end());
   nearby_.erase(std::unique(nearby_.begin(), nearby_.end()), nearby_.end());
   file.nearby_looks = &nearby_;
+  return told;
 }
 
 void ManyLookalikes::Forget() {

@@ -20,8 +20,9 @@ class ManyLookalikes {
  public:
   // Points file.nearby_looks at the catalogued looks near file's, once the index is made (and
   // makes it when this question is the one that pays for it); leaves file as it is before. The
-  // pointer holds until the next call.
-  void Prepare(fullcat::CheckedFile& file);
+  // pointer holds until the next call. Gives back the store's failures it met (reading the looks,
+  // counting the entries), after which the store's indexes answer.
+  StoreStatuses Prepare(fullcat::CheckedFile& file);
   // The command changed the catalogue: the index is made again when it is next worth it.
   void Forget();
 

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "names/catalogue_name.h"
+#include "cli/store_failures.h"
 #include "store/full_catalogue.h"
 
 // A file name as the catalogue takes it, with what is wrong with it.
@@ -32,8 +33,9 @@ std::string ShownName(const fullcat::Entry& entry);
 
 // NAME of the entry that name is catalogued as: how every verdict prints the other picture of a
 // copy or a look-alike, so that check, add and import print "IMG_0042" alike for the picture
-// catalogued as IMG_0042.JPG. name itself when the catalogue cannot give that entry.
-std::string CataloguedName(std::string_view name);
+// catalogued as IMG_0042.JPG. name itself when the catalogue cannot give that entry (a failure of
+// the store is told through store; the verdict stands).
+std::string CataloguedName(std::string_view name, StoreFailures& store);
 
 // The key rule of the Search dialog (shell/keyrule.h): the first 8 characters (a single blank when
 // there are none), upper case, cut at the first ".".

@@ -4,6 +4,7 @@
 #include "cli/commands.h"
 #include "cli/export_file.h"
 #include "cli/names.h"
+#include "cli/store_failures.h"
 #include "shell/TAVROLIN.h"
 #include "store/full_catalogue.h"
 
@@ -28,11 +29,13 @@ const char* WordOf(fullcat::AddResult result) {
 
 // Hands one batch to the store, which makes it durable at its end or fails every entry of it that
 // is not, each with its own date and fingerprint, exactly as the file has them.
-void RestoreBatch(std::vector<Restored>& batch) {
+void RestoreBatch(std::vector<Restored>& batch, StoreFailures& store) {
   std::vector<fullcat::NewEntry> entries;
   entries.reserve(batch.size());
   for (const Restored& item : batch) entries.push_back(item.line.entry);
-  const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+  const fullcat::Answer<std::vector<fullcat::AddResult>> added = fullcat::Add(entries);
+  store.Tell(added.status);
+  const std::vector<fullcat::AddResult>& results = added.result;
   for (std::size_t i = 0; i < batch.size(); ++i) {
     Restored& item = batch[i];
     const fullcat::AddResult result = i < results.size() ? results[i] : fullcat::AddResult::Failed;
@@ -40,7 +43,9 @@ void RestoreBatch(std::vector<Restored>& batch) {
     if (result != fullcat::AddResult::Duplicate && result != fullcat::AddResult::AddedPicture) continue;
     const bool full = names::SplitFileName(item.line.entry.name).kind == names::NameKind::Full;
     if (!full && !item.line.entry.fingerprint) continue;
-    std::optional<fullcat::Entry> entry = fullcat::Find(hwnd, item.line.entry.name);
+    const fullcat::Found found = fullcat::Find(item.line.entry.name);
+    store.Tell(found.status);
+    const std::optional<fullcat::Entry>& entry = found.entry;
     if (!entry) continue;
     // A full name catalogued already is written as it was catalogued, as add writes it.
     if (full) item.line.shown = ShownName(*entry);
@@ -52,7 +57,7 @@ void RestoreBatch(std::vector<Restored>& batch) {
 ExitCode RestoreEntries(ExportFile& file, Output& io, int batchRecords) {
   if (batchRecords < 1) batchRecords = 1;
   bool failed = false;
-  const ReportedFailures storeFailures;
+  StoreFailures store;
   for (;;) {
     std::vector<Restored> batch;
     for (ExportLine line; static_cast<int>(batch.size()) < batchRecords && file.Next(line);) {
@@ -60,7 +65,7 @@ ExitCode RestoreEntries(ExportFile& file, Output& io, int batchRecords) {
       batch.push_back({std::move(line)});
     }
     if (batch.empty()) break;
-    RestoreBatch(batch);
+    RestoreBatch(batch, store);
     for (const Restored& item : batch) {
       io.progress.Done();
       io.report.Write({Field::Text("outcome", item.word), Field::Text("name", item.line.shown)});
@@ -69,6 +74,6 @@ ExitCode RestoreEntries(ExportFile& file, Output& io, int batchRecords) {
     // Each "restored" stands for an entry on disk by the time it can be read.
     io.report.Flush();
   }
-  if (failed || file.failed() || storeFailures.any()) return ExitCode::Failure;
+  if (failed || file.failed() || store.any()) return ExitCode::Failure;
   return ExitCode::Ok;
 }

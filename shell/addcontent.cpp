@@ -80,7 +80,7 @@ namespace {
 // What the catalogue holds of each entry before the add: only where an answer can differ from the
 // store's own (a fingerprint to compare, a full name's spelling), in slices of one read.
 std::vector<std::optional<fullcat::CheckAnswer>> LookBefore(
-    HWND hwnd, std::span<const fullcat::NewEntry> entries, const std::vector<names::CatalogueName>& splits,
+    StoreStatuses& told, std::span<const fullcat::NewEntry> entries, const std::vector<names::CatalogueName>& splits,
     std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes, const PrepareQuestion& prepare) {
   constexpr std::size_t kSliceNames = 1024;
   std::vector<std::optional<fullcat::CheckAnswer>> before(entries.size());
@@ -94,14 +94,15 @@ std::vector<std::optional<fullcat::CheckAnswer>> LookBefore(
     if (!entries[i].fingerprint && (splits[i].kind != names::NameKind::Full || !spellings)) continue;
     if (!slice || inSlice == kSliceNames) {
       slice.reset();
-      slice.emplace(hwnd);
+      slice.emplace();
       inSlice = 0;
     }
     ++inSlice;
     const std::optional<fullcat::LookalikeQuery> lookalike = i < lookalikes.size() ? lookalikes[i] : std::nullopt;
     fullcat::CheckedFile file{entries[i].fingerprint, entries[i].picture, lookalike};
     if (lookalike && prepare) prepare(file);
-    before[i] = fullcat::Check(hwnd, entries[i].name, file);
+    before[i] = fullcat::Check(entries[i].name, file);
+    told.Add(before[i]->status);
   }
   return before;
 }
@@ -254,13 +255,15 @@ bool LooksLikeCatalogued(const std::optional<fullcat::CheckAnswer>& held) {
 }
 
 // Adds entries as one batch and tells each, from what the catalogue held of them before (before,
-// by entry) and what the batch's earlier entries brought.
-std::vector<AddAnswer> AddAndTell(HWND hwnd, std::span<const fullcat::NewEntry> entries,
+// by entry) and what the batch's earlier entries brought. The add's failures go to told.
+std::vector<AddAnswer> AddAndTell(StoreStatuses& told, std::span<const fullcat::NewEntry> entries,
                                   const std::vector<names::CatalogueName>& splits,
                                   std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
                                   std::vector<std::optional<fullcat::CheckAnswer>> before) {
   TellBatchLookalikes(entries, splits, lookalikes, before);
-  const std::vector<fullcat::AddResult> results = fullcat::Add(hwnd, entries);
+  const fullcat::Answer<std::vector<fullcat::AddResult>> added = fullcat::Add(entries);
+  told.Add(added.status);
+  const std::vector<fullcat::AddResult>& results = added.result;
 
   BatchTeller teller(entries, splits, before);
   std::vector<AddAnswer> answers;
@@ -273,19 +276,22 @@ std::vector<AddAnswer> AddAndTell(HWND hwnd, std::span<const fullcat::NewEntry> 
 
 }  // namespace
 
-std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries,
-                                      std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
-                                      const PrepareQuestion& prepare, AddOptions options) {
+fullcat::Answer<std::vector<AddAnswer>> AddToCatalogue(std::span<const fullcat::NewEntry> entries,
+                                                       std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
+                                                       const PrepareQuestion& prepare, AddOptions options) {
+  fullcat::Answer<std::vector<AddAnswer>> answer;
   std::vector<names::CatalogueName> splits;
   splits.reserve(entries.size());
   for (const fullcat::NewEntry& entry : entries) splits.push_back(names::SplitFileName(entry.name));
-  std::vector<std::optional<fullcat::CheckAnswer>> before = LookBefore(hwnd, entries, splits, lookalikes, prepare);
+  std::vector<std::optional<fullcat::CheckAnswer>> before = LookBefore(answer.status, entries, splits, lookalikes, prepare);
   if (options.lookalikes == LookalikeRule::Add || std::none_of(before.begin(), before.end(), LooksLikeCatalogued)) {
-    return AddAndTell(hwnd, entries, splits, lookalikes, std::move(before));
+    answer.result = AddAndTell(answer.status, entries, splits, lookalikes, std::move(before));
+    return answer;
   }
 
   // The look-alikes are left out of the batch, which is made of the others, in their order.
-  std::vector<AddAnswer> answers(entries.size());
+  std::vector<AddAnswer>& answers = answer.result;
+  answers.resize(entries.size());
   std::vector<fullcat::NewEntry> kept;
   std::vector<names::CatalogueName> keptSplits;
   std::vector<std::optional<fullcat::LookalikeQuery>> keptLookalikes;
@@ -302,8 +308,16 @@ std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEnt
     keptBefore.push_back(std::move(before[i]));
     keptAt.push_back(i);
   }
-  if (kept.empty()) return answers;
-  std::vector<AddAnswer> told = AddAndTell(hwnd, kept, keptSplits, keptLookalikes, std::move(keptBefore));
+  if (kept.empty()) return answer;
+  std::vector<AddAnswer> told = AddAndTell(answer.status, kept, keptSplits, keptLookalikes, std::move(keptBefore));
   for (std::size_t k = 0; k < told.size(); ++k) answers[keptAt[k]] = std::move(told[k]);
-  return answers;
+  return answer;
+}
+
+std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries,
+                                      std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
+                                      const PrepareQuestion& prepare, AddOptions options) {
+  fullcat::Answer<std::vector<AddAnswer>> answer = AddToCatalogue(entries, lookalikes, prepare, options);
+  ShowStatus(hwnd, answer.status);
+  return std::move(answer.result);
 }

@@ -69,7 +69,7 @@ enum class AddVerdict {
   LeftOut,       // not catalogued (AddOptions::lookalikes is LeaveOut): a catalogued picture, other,
                  // looks the same
   Invalid,       // not a name a file can have
-  Failed,        // the store failed; its message was shown
+  Failed,        // the store failed: the batch's status says why
 };
 
 struct AddAnswer {
@@ -104,7 +104,12 @@ using PrepareQuestion = std::function<void(fullcat::CheckedFile&)>;
 // read, and never looked up again after it. A picture that an earlier file of the batch brings
 // under another name is a copy of that file by its bytes or its image data, and a look-alike of it
 // by its looks. An entry left out by options is no part of the batch: an entry after it is told as
-// if it had not been there.
+// if it had not been there. The status holds every failure met, the lookups' first and then the
+// add's.
+fullcat::Answer<std::vector<AddAnswer>> AddToCatalogue(std::span<const fullcat::NewEntry> entries,
+                                                       std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes = {},
+                                                       const PrepareQuestion& prepare = {}, AddOptions options = {});
+// The same for the window: shows those failures (ShowStatus), owned by hwnd.
 std::vector<AddAnswer> AddToCatalogue(HWND hwnd, std::span<const fullcat::NewEntry> entries,
                                       std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes = {},
                                       const PrepareQuestion& prepare = {}, AddOptions options = {});

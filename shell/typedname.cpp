@@ -37,8 +37,14 @@ fullcat::Asked AskedOf(const TypedLookup& lookup) {
   return lookup.whole ? fullcat::Asked::Name : fullcat::Asked::Key;
 }
 
+fullcat::Found FindLookup(const TypedLookup& lookup) {
+  return fullcat::LookUpName(lookup.name, AskedOf(lookup), fullcat::Match::OrWithAnExtension);
+}
+
 fullcat::Found FindLookup(HWND hwnd, const TypedLookup& lookup) {
-  return fullcat::LookUpName(hwnd, lookup.name, AskedOf(lookup), fullcat::Match::OrWithAnExtension);
+  fullcat::Found found = FindLookup(lookup);
+  ShowStatus(hwnd, found.status);
+  return found;
 }
 
 std::optional<TypedLookup> LookupInCatalogue(std::string_view text, EmptyText empty) {

@@ -46,4 +46,6 @@ fullcat::Asked AskedOf(const TypedLookup& lookup);
 
 // What the catalogue holds for a typed text (Search's "was found", tavrolin-cli info): the store's
 // one lookup of a name, by which a full name typed without its extension finds it too.
+fullcat::Found FindLookup(const TypedLookup& lookup);
+// The same for the window: shows the failures it met (ShowStatus), owned by hwnd.
 fullcat::Found FindLookup(HWND hwnd, const TypedLookup& lookup);

@@ -20,9 +20,11 @@
 #include "store/detail/companion_records.h"
 #include "store/detail/composed_keys.h"
 #include "store/detail/pending_fingerprints.h"
-#include "store/storemsg.h"
 
 namespace fullcat {
+
+static std::vector<Entry> Pictures(StoreStatuses& told, const Entry& entry);
+
 namespace {
 
 using companion::Kind;
@@ -37,6 +39,7 @@ struct Layer {
   bool write = false;
   bool refused = false;     // the companion store exists but cannot be used: problem says why
   std::string problem;
+  int problem_error = 0;    // the errno under it, when a call of the system refused it
   std::string path;         // the companion store's path as the caller gave the folder (DOS or host)
   companion::Store store;
   std::string host;                 // the companion store's host path, once opened
@@ -52,13 +55,28 @@ PendingFingerprintsLock& Pending() {
 
 bool Usable() { return layer.store.IsOpen(); }
 
-// Shows why the companion store cannot answer, after a failed call or for a refused store.
-void ShowProblem(HWND hwnd, const std::string& what) { ShowCompanionUnusable(hwnd, layer.path, what); }
+// Why the companion store cannot answer, after a failed call or for a refused store: its text
+// names the store, and error is the system's errno where a call of the system failed.
+StoreStatus ProblemStatus(const std::string& what, int error = 0) {
+  return StoreStatus::Text(CompanionUnusableText(layer.path, what), error);
+}
+void Problem(StoreStatuses& told, const std::string& what) { told.Add(ProblemStatus(what)); }
 
-// Shows what a status of the 8.3 store says, as its Fcp calls do.
-const StoreStatus& Told(HWND hwnd, const StoreStatus& status) {
-  ShowStatus(hwnd, status);
-  return status;
+// The companion store's last failure, with its errno; only busy when another program's
+// transaction outlasted the wait.
+void StoreFailed(StoreStatuses& told) {
+  StoreStatus status = ProblemStatus(layer.store.Error(), layer.store.SystemError());
+  if (layer.store.Busy()) status.kind = StoreStatus::Kind::Busy;
+  told.Add(status);
+}
+
+// A refused store's reason, as it was found at the opening.
+void Refused(StoreStatuses& told) { told.Add(ProblemStatus(layer.problem, layer.problem_error)); }
+
+// Why the companion store takes no change: it was refused, or opened for reading only.
+void ReadOnly(StoreStatuses& told) {
+  if (layer.refused) return Refused(told);
+  Problem(told, "it may only be read");
 }
 
 bool SameContent(const Fingerprint& a, const Fingerprint& b) { return a.size == b.size && a.hash == b.hash; }
@@ -125,15 +143,15 @@ void DropQuietly(const std::vector<std::string>& picids) {
 
 // The fingerprint of the 8.3 record rec, when one is stored for it. One that belongs to another
 // record of the same picid (its ext or date differ: an old program deleted it and added another)
-// is dropped into *stale. failed is set after a failure's message.
-std::optional<Fingerprint> RecordFingerprint(HWND hwnd, const recform& rec, std::vector<std::string>* stale,
+// is dropped into *stale. failed is set after a failure, which goes into told.
+std::optional<Fingerprint> RecordFingerprint(StoreStatuses& told, const recform& rec, std::vector<std::string>* stale,
                                              bool* failed, PictureKeys* picture = nullptr) {
   if (!Usable()) return std::nullopt;
   Row row;
   const std::string picid = RecordPicid(rec);
   if (!layer.store.Get(Kind::EightThreeFingerprint, picid, &row)) {
     if (!layer.store.Error().empty()) {
-      ShowProblem(hwnd, layer.store.Error());
+      StoreFailed(told);
       *failed = true;
     }
     return std::nullopt;
@@ -153,7 +171,7 @@ bool HasFingerprintRow(std::string_view picid) {
 }
 
 // Whether a batch of both kinds that a writer left staged ended on the 8.3 side: see BeginReading.
-std::optional<bool> WitnessThere(HWND hwnd, const Row& mark);
+std::optional<bool> WitnessThere(StoreStatuses& told, const Row& mark);
 bool staged_ended = false;
 
 // A batch of both kinds whose writer stopped after its 8.3 batch ended, before the companion
@@ -164,8 +182,8 @@ bool StagedBatchEnded() {
   if (!Usable() || !layer.store.Any(Kind::BatchMark)) return false;
   std::vector<Row> marks;
   if (!layer.store.ListFrom(Kind::BatchMark, "", 1, &marks) || marks.empty()) return false;
-  const QuietMessages quiet;  // a witness that cannot be told leaves the batch unseen
-  const std::optional<bool> there = WitnessThere(0, marks.front());
+  StoreStatuses unseen;  // a witness that cannot be told leaves the batch unseen
+  const std::optional<bool> there = WitnessThere(unseen, marks.front());
   return there && (marks.front().key == "add" ? *there : !*there);
 }
 
@@ -175,14 +193,15 @@ bool StagedBatchEnded() {
 // view's start. The lock is taken before any read of the companion store, as a writer takes its
 // lock before the companion store's: a reader that held the companion store while it waited for
 // the 8.3 store would keep a writer that has readers out from its commit.
+// Without the hold, each call takes the lock, and tells its own failure: the hold's is kept for
+// the view's owner (OneState::status) and told nobody else.
 int view_depth = 0;
 bool view_hold = false;
+StoreStatus view_status;
 void BeginView() {
   if (view_depth++ > 0) return;
-  {
-    const QuietMessages quiet;  // without the hold, each call takes the lock, and tells, on its own
-    view_hold = ProgramCatalogue().Hold(FcpAccess::Read).ok();
-  }
+  view_status = ProgramCatalogue().Hold(FcpAccess::Read);
+  view_hold = view_status.ok();
   staged_ended = StagedBatchEnded();
 }
 void EndView() {
@@ -190,6 +209,7 @@ void EndView() {
   staged_ended = false;
   if (view_hold) ProgramCatalogue().Release();
   view_hold = false;
+  view_status = {};
 }
 
 // One read transaction of the companion store for the lookups of one call, within a view: only
@@ -268,19 +288,23 @@ bool FurtherRows(Owner owner, std::string_view owner_key, std::vector<Row>* rows
   return true;
 }
 
-// What a name is in the catalogue (Found, full_catalogue.h).
-using Lookup = Found;
+// What a name is in the catalogue: the entry, or nothing; failed after the companion store failed
+// (an 8.3 name's record is then still given, without the fingerprint that could not be read).
+struct Lookup {
+  std::optional<Entry> entry;
+  bool failed = false;
+};
 
-Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
+Lookup LookUp(StoreStatuses& told, std::string_view name, const CatalogueName& split) {
   Lookup answer;
   if (split.problem != names::NameProblem::None) return answer;
   if (split.kind == NameKind::EightThree) {
     std::vector<std::string> stale;
-    if (std::optional<recform> rec = StoredRecord(hwnd, split.base)) {
+    if (std::optional<recform> rec = StoredRecord(told, split.base)) {
       PictureKeys picture;
-      answer.entry = EntryOfRecord(*rec, RecordFingerprint(hwnd, *rec, &stale, &answer.failed, &picture));
+      answer.entry = EntryOfRecord(*rec, RecordFingerprint(told, *rec, &stale, &answer.failed, &picture));
       answer.entry->picture = picture;
-    } else if (HasFingerprintRow(split.base) && SurelyAbsent(hwnd, split.base)) {
+    } else if (HasFingerprintRow(split.base) && SurelyAbsent(told, split.base)) {
       stale.push_back(split.base);
     }
     DropQuietly(stale);
@@ -293,17 +317,17 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
       return answer;
     }
     if (!layer.store.Error().empty()) {
-      ShowProblem(hwnd, layer.store.Error());
+      StoreFailed(told);
       answer.failed = true;
       return answer;
     }
   }
-  if (std::optional<recform> rec = LegacyRecord(hwnd, name)) {
+  if (std::optional<recform> rec = LegacyRecord(told, name)) {
     answer.entry = EntryOfRecord(*rec, std::nullopt);
     return answer;
   }
   if (layer.refused) {
-    ShowProblem(hwnd, layer.problem);
+    Refused(told);
     answer.failed = true;
   }
   return answer;
@@ -314,7 +338,7 @@ Lookup LookUp(HWND hwnd, std::string_view name, const CatalogueName& split) {
 // the companion store's commit can be shown to readers at once.
 class HoldToWrite {
  public:
-  explicit HoldToWrite(HWND hwnd) : held_(Told(hwnd, ProgramCatalogue().Hold(FcpAccess::Write)).ok()) {}
+  explicit HoldToWrite(StoreStatuses& told) : held_(told.Add(ProgramCatalogue().Hold(FcpAccess::Write)).ok()) {}
   ~HoldToWrite() {
     if (held_) ProgramCatalogue().Release();
   }
@@ -332,48 +356,48 @@ struct Witness {
 };
 
 // Whether the witness record is there as the mark describes it. nullopt when that could not be told.
-std::optional<bool> WitnessThere(HWND hwnd, const Row& mark) {
-  if (std::optional<recform> rec = StoredRecord(hwnd, mark.name)) {
+std::optional<bool> WitnessThere(StoreStatuses& told, const Row& mark) {
+  if (std::optional<recform> rec = StoredRecord(told, mark.name)) {
     return RecordExt(*rec) == mark.ext && RecordDate(*rec) == mark.date;
   }
-  if (SurelyAbsent(hwnd, mark.name)) return false;
+  if (SurelyAbsent(told, mark.name)) return false;
   return std::nullopt;
 }
 
 // Settles a batch of both kinds that a writer left staged when it was stopped: its full names
 // become entries when its 8.3 records are counted (an add) or gone (a delete), and go otherwise.
-// Needs the lock to write held. False after a message when it could not be told or done.
-bool SettleStagedBatch(HWND hwnd) {
+// Needs the lock to write held. False, with the failure in told, when it could not be told or done.
+bool SettleStagedBatch(StoreStatuses& told) {
   if (!Usable() || !layer.store.Writable()) return true;
   std::vector<Row> marks;
   if (!layer.store.ListFrom(Kind::BatchMark, "", 1, &marks)) {
-    ShowProblem(hwnd, layer.store.Error());
+    StoreFailed(told);
     return false;
   }
   if (marks.empty()) return true;
-  const std::optional<bool> there = WitnessThere(hwnd, marks.front());
-  if (!there) return false;  // the 8.3 store has shown why
+  const std::optional<bool> there = WitnessThere(told, marks.front());
+  if (!there) return false;  // the 8.3 store has told why
   const bool ended = marks.front().key == "add" ? *there : !*there;
   companion::Store::Change change;
   change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
   // With readers out: a reader's view tells once, at its start, how the staged batch reads, and
   // must not see it settled and another batch staged in its place before it ends.
-  if (Told(hwnd, ProgramCatalogue().KeepReadersOut()).failed()) return false;
+  if (told.Add(ProgramCatalogue().KeepReadersOut()).failed()) return false;
   const bool settled = layer.store.Apply(change);
   ProgramCatalogue().LetReadersIn();
-  if (!settled) ShowProblem(hwnd, layer.store.Error());
+  if (!settled) StoreFailed(told);
   return settled;
 }
 
 // Keeps readers out while a change of full names becomes what they see: from before the 8.3
 // batch or pass of a batch of both kinds to the companion store's commit that follows it, or
 // around the commit of full names alone. A reader then sees all of it or none, and a reader's
-// view (OneState) never changes under it. False after the message when readers would not leave
+// view (OneState) never changes under it. False, with the status in told, when readers would not leave
 // in time: the change is then not made.
 class ReadersOut {
  public:
-  bool Begin(HWND hwnd) {
-    if (!out_) out_ = Told(hwnd, ProgramCatalogue().KeepReadersOut()).ok();
+  bool Begin(StoreStatuses& told) {
+    if (!out_) out_ = told.Add(ProgramCatalogue().KeepReadersOut()).ok();
     return out_;
   }
   ~ReadersOut() {
@@ -397,11 +421,11 @@ void RepairOrphans() {
   } end_exclude;
   std::vector<std::string> keys, orphans;
   if (!layer.store.Keys(Kind::EightThreeFingerprint, &keys)) return;
-  QuietMessages quiet;
+  StoreStatuses unasked;  // nobody asked for this look: what it meets is told nobody
   // Every picid at once. A listing that cannot be had whole (another program holds the catalogue,
   // a read fails) leaves the repair, and the mark, to the next opening: a record that could not
   // be read must not cost its fingerprint.
-  const KnownPicids known(0, KnownPicids::kAll);
+  const KnownPicids known(unasked, KnownPicids::kAll);
   if (!known.Whole()) return;
   for (const std::string& picid : keys) {
     if (!known.MayHave(picid)) {
@@ -409,7 +433,7 @@ void RepairOrphans() {
       continue;
     }
     // Another record of the same picid (an old program deleted the one it was taken of).
-    std::optional<recform> rec = StoredRecord(0, picid);
+    std::optional<recform> rec = StoredRecord(unasked, picid);
     Row row;
     if (rec && layer.store.Get(Kind::EightThreeFingerprint, picid, &row) &&
         (row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)))
@@ -436,44 +460,43 @@ void RepairOrphans() {
 // A writer's opening settles a batch of both kinds that a stopped writer left, so that readers
 // see it whole from then on. Quietly: when the lock cannot be had now, the next add or delete
 // settles it before it looks at anything.
-void SettleLeftBatch(HWND hwnd) {
+void SettleLeftBatch() {
   if (!layer.store.Writable() || !layer.store.Any(Kind::BatchMark)) return;
-  const QuietMessages quiet;
-  const HoldToWrite hold(hwnd);
-  if (hold) SettleStagedBatch(hwnd);
+  StoreStatuses later;  // told by the add or delete that settles it
+  const HoldToWrite hold(later);
+  if (hold) SettleStagedBatch(later);
 }
 
 }  // namespace
 
-int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
+StoreStatus Open(std::string_view homedir, FcpAccess access) {
   Close();
   layer.write = access == FcpAccess::Write;
-  const std::string folder = homedir && *homedir ? homedir : "";
+  const std::string folder(homedir);
   layer.path = folder.empty() ? std::string("compfile.db") : folder + "\\compfile.db";
   const std::optional<std::string> host = HostPath(layer.path);
   if (!host) {
     layer.refused = true;
     layer.problem = "its folder is on a drive that is not mapped";
-    ShowProblem(hwnd, layer.problem);
-    return 1;
+    return ProblemStatus(layer.problem);
   }
   switch (layer.store.Open(*host, layer.write, layer.write, ProgramCatalogue().lockwait())) {
     case companion::OpenStatus::Opened:
       layer.host = *host;
-      SettleLeftBatch(hwnd);
+      SettleLeftBatch();
       RepairOrphans();
       if (layer.write) ComposeOldKeys(layer.store);
       layer.opened = true;
-      return 0;
+      return {};
     case companion::OpenStatus::Missing:  // read only, and nothing was ever kept beside the 8.3 names
       layer.opened = true;
-      return 0;
+      return {};
     case companion::OpenStatus::Refused: break;
   }
   layer.refused = true;
   layer.problem = layer.store.Error();
-  ShowProblem(hwnd, layer.problem);
-  return 1;
+  layer.problem_error = layer.store.SystemError();
+  return ProblemStatus(layer.problem, layer.problem_error);
 }
 
 void Close() {
@@ -482,12 +505,13 @@ void Close() {
   layer.host.clear();
   layer.opened = layer.write = layer.refused = false;
   layer.problem.clear();
+  layer.problem_error = 0;
   layer.path.clear();
 }
 
 bool IsOpen() { return layer.opened; }
 
-std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
+static std::vector<AddResult> Add(StoreStatuses& told, std::span<const NewEntry> entries) {
   std::vector<AddResult> results(entries.size(), AddResult::Failed);
   std::vector<CatalogueName> splits;
   splits.reserve(entries.size());
@@ -516,19 +540,19 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
     });
   };
   std::vector<std::string> stale;
-  bool showed_problem = false;
+  bool told_problem = false;
 
   // Everything from the first look to the last change under the lock to write; a batch that a
   // stopped writer left staged is settled first.
-  const HoldToWrite hold(hwnd);
-  if (!hold || !SettleStagedBatch(hwnd)) {
+  const HoldToWrite hold(told);
+  if (!hold || !SettleStagedBatch(told)) {
     for (std::size_t i = 0; i < entries.size(); ++i)
       if (splits[i].problem != names::NameProblem::None) results[i] = AddResult::Invalid;
     return results;
   }
 
   {
-    const KnownPicids known(hwnd, eight_three_lookups);
+    const KnownPicids known(told, eight_three_lookups);
     const ReadTogether reading;
     // Without any fingerprint of an 8.3 record there is no orphan to look for.
     // (A failure to tell counts as some: the lookups then report it.)
@@ -551,8 +575,8 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
         if (same_as_any(earlier->second, entry)) {
           results[i] = AddResult::Duplicate;
         } else if (!Usable() || !layer.store.Writable()) {
-          if (!showed_problem) ShowProblem(hwnd, layer.refused ? layer.problem : "it may only be read");
-          showed_problem = true;
+          if (!told_problem) ReadOnly(told);
+          told_problem = true;
           results[i] = AddResult::Failed;
         } else {
           further.push_back(i);
@@ -562,8 +586,8 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
       }
       Seen& known_here = seen[identity];
       if (!eight_three && !Usable()) {
-        if (!showed_problem) ShowProblem(hwnd, layer.refused ? layer.problem : "it may only be read");
-        showed_problem = true;
+        if (!told_problem) ReadOnly(told);
+        told_problem = true;
         results[i] = AddResult::Failed;
         continue;
       }
@@ -575,12 +599,12 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
         // itself tells a duplicate: no lookup is needed.
         const bool lookup = entry.fingerprint || (eight_three_prints && HasFingerprintRow(split.base));
         std::optional<recform> rec;
-        if (lookup && known.MayHave(split.base)) rec = StoredRecord(hwnd, split.base);
+        if (lookup && known.MayHave(split.base)) rec = StoredRecord(told, split.base);
         if (rec) {
           found = true;
-          catalogued = RecordFingerprint(hwnd, *rec, &stale, &failed, &catalogued_picture);
+          catalogued = RecordFingerprint(told, *rec, &stale, &failed, &catalogued_picture);
         } else if (eight_three_prints && HasFingerprintRow(split.base) &&
-                   (!known.MayHave(split.base) || SurelyAbsent(hwnd, split.base))) {
+                   (!known.MayHave(split.base) || SurelyAbsent(told, split.base))) {
           stale.push_back(split.base);  // an orphan: this add replaces it, or drops it
         }
       } else {
@@ -590,16 +614,16 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
           catalogued = row.fingerprint;
           catalogued_picture = row.picture;
         } else if (!layer.store.Error().empty()) {
-          ShowProblem(hwnd, layer.store.Error());
+          StoreFailed(told);
           failed = true;
-        } else if (LegacyRecord(hwnd, entry.name)) {
+        } else if (LegacyRecord(told, entry.name)) {
           found = true;
           own_row = false;  // a record of an earlier version: it keeps no pictures beside it
         }
       }
       if (failed) {
         results[i] = AddResult::Failed;
-        showed_problem = true;
+        told_problem = true;
         continue;
       }
       if (!found) {
@@ -615,9 +639,9 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
         std::vector<Row> rows;
         if (!SamePicture(catalogued, catalogued_picture, entry.fingerprint, entry.picture) &&
             !FurtherRows(eight_three ? Owner::EightThree : Owner::Full, eight_three ? split.base : split.key, &rows)) {
-          ShowProblem(hwnd, layer.store.Error());
+          StoreFailed(told);
           results[i] = AddResult::Failed;
-          showed_problem = true;
+          told_problem = true;
           continue;
         }
         for (const Row& row : rows) known_here.pictures.push_back({row.fingerprint, row.picture});
@@ -625,8 +649,8 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
       if (same_as_any(known_here, entry)) {
         results[i] = AddResult::Duplicate;
       } else if (!layer.store.Writable()) {
-        if (!showed_problem) ShowProblem(hwnd, "it may only be read");
-        showed_problem = true;
+        if (!told_problem) Problem(told, "it may only be read");
+        told_problem = true;
         results[i] = AddResult::Failed;
       } else {
         further.push_back(i);
@@ -641,7 +665,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   std::optional<Witness> witness;
   if ((!new_full.empty() || !further.empty()) && Usable() && layer.store.Writable()) {
     for (std::size_t i : new_eight_three) {
-      if (StoredRecord(hwnd, splits[i].base)) continue;
+      if (StoredRecord(told, splits[i].base)) continue;
       const recform rec = MakeRecord(splits[i].base, splits[i].extension, entries[i].date);
       witness = Witness{RecordPicid(rec), RecordExt(rec), RecordDate(rec)};
       break;
@@ -702,7 +726,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
     return results;
   };
   if ((!new_full.empty() || !further.empty()) && !witness && Usable() && layer.store.Writable() &&
-      !readers_out.Begin(hwnd))
+      !readers_out.Begin(told))
     return fail_new();
   std::vector<bool> inserted;
   if (!rows.empty() || (!stale.empty() && Usable() && layer.store.Writable())) {
@@ -711,7 +735,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
     change.insert = rows;
     if (fingerprints_pending) change.unconfirmed = true;
     if (!layer.store.Apply(change, &inserted)) {
-      if (!showed_problem) ShowProblem(hwnd, layer.store.Error());
+      if (!told_problem) StoreFailed(told);
       return fail_new();
     }
   } else {
@@ -734,7 +758,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
 
   // Then the 8.3 records, as one batch; a fingerprint whose record did not come to be goes again.
   std::vector<std::string> undo;
-  if (witness && !readers_out.Begin(hwnd)) {
+  if (witness && !readers_out.Begin(told)) {
     // Nothing of the batch is an entry yet: its staged rows and fingerprints go again.
     companion::Store::Change change;
     for (std::size_t i : new_eight_three)
@@ -752,7 +776,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
   for (std::size_t i : new_eight_three) {
     const recform rec = MakeRecord(splits[i].base, splits[i].extension, entries[i].date);
     const StoreAnswer<Added> added = batch.Add(rec);
-    Told(hwnd, added.status);
+    told.Add(added.status);
     const Added result = added.result;
     results[i] = result == Added::Added ? AddResult::Added : result == Added::Present ? AddResult::Duplicate : AddResult::Failed;
     last_failed = result == Added::Failed;
@@ -760,9 +784,9 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
     if (result == Added::Added && witness && RecordPicid(rec) == witness->picid) witness_added = true;
     if (result != Added::Added && fingerprint_inserted[i]) undo.push_back(splits[i].base);
   }
-  // One message at the batch's end at most: a last add that failed has told its own.
+  // One failure at the batch's end at most: a last add that failed has told its own.
   const StoreAnswer<std::int32_t> batch_end = batch.End();
-  if (!last_failed) Told(hwnd, batch_end.status);
+  if (!last_failed) told.Add(batch_end.status);
   if (!new_eight_three.empty() && batch_end.result != zeros) {
     // The batch was undone as a whole: none of its records is counted.
     for (std::size_t i : new_eight_three) {
@@ -787,7 +811,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
     if (fingerprints_pending && !mark_was_set) change.unconfirmed = false;
     if (witness) change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
     // Failing, it leaves the marks, and the next writer settles them as this one would have.
-    if (!layer.store.Apply(change) && witness && !showed_problem) ShowProblem(hwnd, layer.store.Error());
+    if (!layer.store.Apply(change) && witness && !told_problem) StoreFailed(told);
   }
   return results;
 }
@@ -797,7 +821,7 @@ std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) {
 // picture whose name is catalogued (an 8.3 name's with its record's fingerprint standing). Rows
 // of a staged batch stand when it ended (StagedBatchEnded). Fingerprints without their record
 // are never believed, and go into stale when they surely are orphans.
-static std::optional<Entry> LiveEntry(HWND hwnd, const Row& row, std::vector<std::string>* stale) {
+static std::optional<Entry> LiveEntry(StoreStatuses& told, const Row& row, std::vector<std::string>* stale) {
   Row marked;
   switch (row.kind) {
     case Kind::StagedFullName:
@@ -807,9 +831,9 @@ static std::optional<Entry> LiveEntry(HWND hwnd, const Row& row, std::vector<std
       if (staged_ended && layer.store.Get(Kind::StagedRemoval, row.key, &marked)) return std::nullopt;
       return EntryOfRow(row);
     case Kind::EightThreeFingerprint: {
-      std::optional<recform> rec = StoredRecord(hwnd, row.key);
+      std::optional<recform> rec = StoredRecord(told, row.key);
       if (!rec || row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)) {
-        if (rec || SurelyAbsent(hwnd, row.key)) stale->push_back(row.key);
+        if (rec || SurelyAbsent(told, row.key)) stale->push_back(row.key);
         return std::nullopt;
       }
       Entry entry = EntryOfRecord(*rec, row.fingerprint);
@@ -824,9 +848,9 @@ static std::optional<Entry> LiveEntry(HWND hwnd, const Row& row, std::vector<std
       if (!owner) return std::nullopt;
       if (staged_ended && layer.store.Get(Kind::StagedFurtherRemoval, row.key, &marked)) return std::nullopt;
       if (owner->first == Owner::EightThree) {
-        std::optional<recform> rec = StoredRecord(hwnd, owner->second);
+        std::optional<recform> rec = StoredRecord(told, owner->second);
         bool failed = false;
-        if (!rec || !RecordFingerprint(hwnd, *rec, stale, &failed)) return std::nullopt;
+        if (!rec || !RecordFingerprint(told, *rec, stale, &failed)) return std::nullopt;
       } else if (Row main; !GetFullName(owner->second, &main)) {
         return std::nullopt;
       }
@@ -839,18 +863,18 @@ static std::optional<Entry> LiveEntry(HWND hwnd, const Row& row, std::vector<std
 // The first of the rows that a query of the store gives which stands for a catalogued entry, read
 // in two goes: many files may share one content (empty files above all), and one catalogued copy
 // is all the answer needs, so the first few rows are read, and all of them only when those were
-// all orphans. False after the failure's message.
+// all orphans. False after a failure, which goes into told.
 template <typename Query>
-static bool FirstLive(HWND hwnd, Query query, std::optional<Entry>* found, std::vector<std::string>* stale) {
+static bool FirstLive(StoreStatuses& told, Query query, std::optional<Entry>* found, std::vector<std::string>* stale) {
   constexpr int kFirstRows = 16;
   std::vector<Row> rows;
   for (int limit = kFirstRows;; limit = -1) {
     if (!query(&rows, limit)) {
-      ShowProblem(hwnd, layer.store.Error());
+      StoreFailed(told);
       return false;
     }
     for (const Row& row : rows) {
-      if ((*found = LiveEntry(hwnd, row, stale))) return true;
+      if ((*found = LiveEntry(told, row, stale))) return true;
     }
     if (limit < 0 || rows.size() < static_cast<std::size_t>(limit)) return true;
   }
@@ -865,12 +889,12 @@ static std::optional<std::pair<Owner, std::string>> OwnerOfEntry(const Entry& en
   return std::pair{Owner::EightThree, entry.base};
 }
 
-CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file) {
+static CheckAnswer Check(StoreStatuses& told, std::string_view name, const CheckedFile& file) {
   CheckAnswer answer;
   const CatalogueName split = names::SplitFileName(name);
   if (split.problem != names::NameProblem::None) return answer;
   const ReadTogether reading;
-  const Lookup found = LookUp(hwnd, name, split);
+  const Lookup found = LookUp(told, name, split);
   if (found.failed) {
     answer.result = CheckResult::Failed;
     return answer;
@@ -885,7 +909,7 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file) {
       answer.result = CheckResult::Present;
       return answer;
     }
-    for (const Entry& picture : Pictures(hwnd, *found.entry)) {
+    for (const Entry& picture : Pictures(told, *found.entry)) {
       if (SamePicture(picture.fingerprint, picture.picture, file.fingerprint, file.picture)) {
         answer.result = CheckResult::Present;
         answer.taken = picture.picture.taken;
@@ -898,31 +922,31 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file) {
   if (!content || !Usable()) return answer;
   std::vector<std::string> stale;
   std::optional<Entry> other;
-  bool told = true;
+  bool looked = true;
   if (HasContent(file.fingerprint)) {
-    told = FirstLive(hwnd, [&](std::vector<Row>* rows, int limit) {
+    looked = FirstLive(told, [&](std::vector<Row>* rows, int limit) {
       return layer.store.ByContent(file.fingerprint->size, file.fingerprint->hash, rows, limit);
     }, &other, &stale);
   }
-  if (told && !other && file.picture.image) {
-    told = FirstLive(hwnd, [&](std::vector<Row>* rows, int limit) {
+  if (looked && !other && file.picture.image) {
+    looked = FirstLive(told, [&](std::vector<Row>* rows, int limit) {
       return layer.store.ByImage(*file.picture.image, rows, limit);
     }, &other, &stale);
   }
-  if (told && other) {
+  if (looked && other) {
     answer.result = CheckResult::Copy;
-  } else if (told && file.lookalike) {
+  } else if (looked && file.lookalike) {
     std::vector<Row> rows;
     std::vector<int> distances;
     if (!(file.nearby_looks ? layer.store.ByLooks(*file.nearby_looks, *file.lookalike, &rows, &distances)
                             : layer.store.Lookalikes(*file.lookalike, kLookalikeBits, &rows, &distances))) {
-      ShowProblem(hwnd, layer.store.Error());
-      told = false;
+      StoreFailed(told);
+      looked = false;
     }
-    for (std::size_t r = 0; told && r < rows.size() && !other; ++r) other = LiveEntry(hwnd, rows[r], &stale);
+    for (std::size_t r = 0; looked && r < rows.size() && !other; ++r) other = LiveEntry(told, rows[r], &stale);
     if (other) answer.result = CheckResult::Similar;
   }
-  if (!told) {
+  if (!looked) {
     answer.result = CheckResult::Failed;
     return answer;
   }
@@ -934,20 +958,16 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file) {
   return answer;
 }
 
-CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerprint>& fingerprint) {
-  return Check(hwnd, name, CheckedFile{fingerprint, {}, std::nullopt});
-}
-
-bool LooksOfCatalogue(HWND hwnd, std::vector<std::uint64_t>* looks) {
+static bool LooksOfCatalogue(StoreStatuses& told, std::vector<std::uint64_t>* looks) {
   looks->clear();
   if (!Usable()) return true;
   const ReadTogether reading;
   if (layer.store.AllLooks(looks)) return true;
-  ShowProblem(hwnd, layer.store.Error());
+  StoreFailed(told);
   return false;
 }
 
-std::vector<Entry> Pictures(HWND hwnd, const Entry& entry) {
+static std::vector<Entry> Pictures(StoreStatuses& told, const Entry& entry) {
   const ReadTogether reading;
   std::vector<Entry> pictures{entry};
   const auto owner = OwnerOfEntry(entry);
@@ -955,28 +975,28 @@ std::vector<Entry> Pictures(HWND hwnd, const Entry& entry) {
   if (!Usable() || !owner || (!entry.full && !entry.fingerprint)) return pictures;
   std::vector<Row> rows;
   if (!FurtherRows(owner->first, owner->second, &rows)) {
-    ShowProblem(hwnd, layer.store.Error());
+    StoreFailed(told);
     return pictures;
   }
   for (const Row& row : rows) pictures.push_back(EntryOfFurther(row, owner->first, owner->second));
   return pictures;
 }
 
-Found LookUpName(HWND hwnd, std::string_view name, Asked how, Match match) {
+static Lookup LookUpName(StoreStatuses& told, std::string_view name, Asked how, Match match) {
   const ReadTogether reading;
   if (how == Asked::Key) {
-    Found found;
+    Lookup found;
     std::vector<std::string> stale;
-    if (std::optional<recform> rec = StoredRecord(hwnd, name)) {
+    if (std::optional<recform> rec = StoredRecord(told, name)) {
       PictureKeys picture;
-      found.entry = EntryOfRecord(*rec, RecordFingerprint(hwnd, *rec, &stale, &found.failed, &picture));
+      found.entry = EntryOfRecord(*rec, RecordFingerprint(told, *rec, &stale, &found.failed, &picture));
       found.entry->picture = picture;
     }
     DropQuietly(stale);
     return found;
   }
   const CatalogueName split = names::SplitFileName(name);
-  Found found = LookUp(hwnd, name, split);
+  Lookup found = LookUp(told, name, split);
   if (found.entry || found.failed || match == Match::Whole || split.problem != names::NameProblem::None ||
       split.kind != NameKind::Full || split.has_dot || !Usable())
     return found;
@@ -986,7 +1006,7 @@ Found LookUpName(HWND hwnd, std::string_view name, Asked how, Match match) {
   with_extension.push_back('\0');
   std::vector<Row> rows;
   if (!layer.store.ListFrom(Kind::FullName, with_extension, 1, &rows) || !MergeStaged(with_extension, 1, &rows)) {
-    ShowProblem(hwnd, layer.store.Error());
+    StoreFailed(told);
     found.failed = true;
     return found;
   }
@@ -996,15 +1016,7 @@ Found LookUpName(HWND hwnd, std::string_view name, Asked how, Match match) {
   return found;
 }
 
-std::optional<Entry> Find(HWND hwnd, std::string_view name) {
-  return LookUpName(hwnd, name, Asked::Name, Match::Whole).entry;
-}
-
-std::optional<Entry> FindTyped(HWND hwnd, std::string_view name) {
-  return LookUpName(hwnd, name, Asked::Name, Match::OrWithAnExtension).entry;
-}
-
-std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
+static std::vector<Entry> ListFrom(StoreStatuses& told, std::string_view start, int count) {
   std::vector<Entry> entries;
   if (count <= 0) return entries;
   const ReadTogether whole;  // both kinds of one state
@@ -1024,7 +1036,7 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
     bool more = true;
     while (more && static_cast<int>(records.size()) < count) {
       const StoreAnswer<int> listed = ProgramCatalogue().List(from.c_str(), slots.data(), static_cast<int>(slots.size()));
-      const int got = Told(hwnd, listed.status).ok() ? listed.result : 0;
+      const int got = told.Add(listed.status).ok() ? listed.result : 0;
       more = got == static_cast<int>(slots.size());
       bool advanced = false;
       for (int s = 0; s < got && static_cast<int>(records.size()) < count; ++s) {
@@ -1032,7 +1044,7 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
         if (picid == last) continue;  // the same picid twice: Fcpget finds only its first record
         last = picid;
         advanced = true;
-        std::optional<recform> rec = StoredRecord(hwnd, picid);
+        std::optional<recform> rec = StoredRecord(told, picid);
         if (!rec) continue;
         std::string key = RecordKey(*rec);
         if (key < start_key) continue;
@@ -1044,7 +1056,7 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
   }
   std::vector<Row> rows;
   if (Usable() && (!layer.store.ListFrom(Kind::FullName, start_key, count, &rows) || !MergeStaged(start_key, count, &rows))) {
-    ShowProblem(hwnd, layer.store.Error());
+    StoreFailed(told);
     rows.clear();
   }
 
@@ -1064,7 +1076,7 @@ std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
     if (entry.full || !Usable()) continue;
     bool failed = false;
     entry.fingerprint =
-        RecordFingerprint(hwnd, MakeRecord(entry.base, entry.extension, entry.date), &stale, &failed, &entry.picture);
+        RecordFingerprint(told, MakeRecord(entry.base, entry.extension, entry.date), &stale, &failed, &entry.picture);
     if (failed) break;
   }
   DropQuietly(stale);
@@ -1084,7 +1096,7 @@ bool SharesBase(std::string_view key, std::string_view picid) {
 // order needs their record, read once each.
 class TablePicids {
  public:
-  TablePicids(HWND hwnd, const std::string& start_key, int count, std::span<tabform> slots) : hwnd_(hwnd) {
+  TablePicids(StoreStatuses& told, const std::string& start_key, int count, std::span<tabform> slots) : told_(told) {
     // The table is asked from the first picid that may hold such a key; a picid whose key is still
     // before start_key (a prefix of it) is passed over, and the table asked for more when a whole
     // block of them went.
@@ -1096,7 +1108,8 @@ class TablePicids {
       slots = own;
     }
     for (;;) {
-      const int got = Fcplist(hwnd, from.c_str(), slots.data(), static_cast<int>(want));
+      const StoreAnswer<int> listed = ProgramCatalogue().List(from.c_str(), slots.data(), static_cast<int>(want));
+      const int got = told.Add(listed.status).ok() ? listed.result : 0;
       picids_.clear();
       for (int s = 0; s < got; ++s) {
         std::string picid = Terminated(slots[s].picid, sizeof slots[s].picid);
@@ -1122,19 +1135,19 @@ class TablePicids {
   const std::string& RecordKeyOf(const std::string& picid) {
     auto known = keys_.find(picid);
     if (known != keys_.end()) return known->second;
-    std::optional<recform> rec = StoredRecord(hwnd_, picid);
+    std::optional<recform> rec = StoredRecord(told_, picid);
     return keys_.emplace(picid, rec && RecordPicid(*rec) == picid ? RecordKey(*rec) : picid).first->second;
   }
 
-  HWND hwnd_;
+  StoreStatuses& told_;
   std::vector<std::string> picids_;
   std::map<std::string, std::string> keys_;
 };
 
-Entry ListedEntry(HWND hwnd, const std::string& picid, ListDetail detail) {
+Entry ListedEntry(StoreStatuses& told, const std::string& picid, ListDetail detail) {
   Entry entry;
   if (detail == ListDetail::Records) {
-    if (std::optional<Entry> found = LookUp(hwnd, picid, names::SplitFileName(picid)).entry) entry = std::move(*found);
+    if (std::optional<Entry> found = LookUp(told, picid, names::SplitFileName(picid)).entry) entry = std::move(*found);
   }
   if (entry.name.empty()) entry.name = picid;
   entry.base = picid;
@@ -1143,8 +1156,8 @@ Entry ListedEntry(HWND hwnd, const std::string& picid, ListDetail detail) {
 
 }  // namespace
 
-std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count, ListDetail detail,
-                        std::span<tabform> slots) {
+static std::vector<Entry> List(StoreStatuses& told, std::string_view start, Asked how, int count, ListDetail detail,
+                               std::span<tabform> slots) {
   std::vector<Entry> entries;
   if (count <= 0) return entries;
   // Both kinds from one state; a catalogue of 8.3 names only is one call of the table.
@@ -1158,16 +1171,16 @@ std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count,
 
   std::vector<Row> rows;
   if (Usable() && (!layer.store.ListFrom(Kind::FullName, start_key, count, &rows) || !MergeStaged(start_key, count, &rows))) {
-    ShowProblem(hwnd, layer.store.Error());
+    StoreFailed(told);
     rows.clear();
   }
-  TablePicids table(hwnd, start_key, count, slots);
+  TablePicids table(told, start_key, count, slots);
   const std::vector<std::string>& picids = table.picids();
 
   std::size_t p = 0, f = 0;
   while (static_cast<int>(entries.size()) < count && (p < picids.size() || f < rows.size())) {
     if (f >= rows.size() || (p < picids.size() && table.Before(picids[p], rows[f].key))) {
-      entries.push_back(ListedEntry(hwnd, picids[p++], detail));
+      entries.push_back(ListedEntry(told, picids[p++], detail));
     } else {
       entries.push_back(EntryOfRow(rows[f++]));
     }
@@ -1175,8 +1188,8 @@ std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count,
   return entries;
 }
 
-std::vector<Entry> ListAfter(HWND hwnd, const Entry& last, int copies, int count, ListDetail detail,
-                             std::span<tabform> slots) {
+static std::vector<Entry> ListAfter(StoreStatuses& told, const Entry& last, int copies, int count, ListDetail detail,
+                                    std::span<tabform> slots) {
   if (count <= 0) return {};
   const std::string& name = last.full ? last.name : last.base;
   auto same = [&](const Entry& entry) { return entry.full == last.full && (entry.full ? entry.name : entry.base) == name; };
@@ -1186,7 +1199,7 @@ std::vector<Entry> ListAfter(HWND hwnd, const Entry& last, int copies, int count
   std::int64_t want = std::int64_t{count} + copies;
   for (;;) {
     const int asked = static_cast<int>(std::min<std::int64_t>(want, INT32_MAX));
-    std::vector<Entry> entries = List(hwnd, name, last.full ? Asked::Name : Asked::Key, asked, detail, slots);
+    std::vector<Entry> entries = List(told, name, last.full ? Asked::Name : Asked::Key, asked, detail, slots);
     const bool ended = static_cast<int>(entries.size()) < asked;
     // Before an 8.3 entry stand only full names of its base; a full entry stands first.
     const auto before = [&](const Entry& entry) {
@@ -1211,13 +1224,13 @@ std::vector<Entry> ListAfter(HWND hwnd, const Entry& last, int copies, int count
 
 namespace {
 
-std::vector<int> DeleteNames(HWND hwnd, std::span<const std::string_view> names) {
+std::vector<int> DeleteNames(StoreStatuses& told, std::span<const std::string_view> names) {
   std::vector<int> results(names.size(), 1);
   std::vector<std::string> picids, full_keys;
   std::vector<std::size_t> picid_entry, full_entry;
   std::set<std::string> seen_full;
-  const HoldToWrite hold(hwnd);
-  if (!hold || !SettleStagedBatch(hwnd)) {
+  const HoldToWrite hold(told);
+  if (!hold || !SettleStagedBatch(told)) {
     for (std::size_t i = 0; i < names.size(); ++i)
       if (names::SplitFileName(names[i]).problem == names::NameProblem::None) results[i] = 2;
     return results;
@@ -1242,17 +1255,20 @@ std::vector<int> DeleteNames(HWND hwnd, std::span<const std::string_view> names)
         continue;
       }
       if (!layer.store.Error().empty()) {
-        ShowProblem(hwnd, layer.store.Error());
+        StoreFailed(told);
         results[i] = 2;
         continue;
       }
     }
-    if (std::optional<recform> rec = LegacyRecord(hwnd, names[i])) {
+    const std::size_t failures = told.failures.size();
+    if (std::optional<recform> rec = LegacyRecord(told, names[i])) {
       picids.push_back(RecordPicid(*rec));
       picid_entry.push_back(i);
     } else if (layer.refused) {
-      ShowProblem(hwnd, layer.problem);
+      Refused(told);
       results[i] = 2;
+    } else if (told.failures.size() > failures) {
+      results[i] = 2;  // its record could not be read: not known to be absent
     }
   }
   reading.reset();
@@ -1263,7 +1279,7 @@ std::vector<int> DeleteNames(HWND hwnd, std::span<const std::string_view> names)
   std::optional<Witness> witness;
   if (!full_keys.empty()) {
     for (const std::string& picid : picids) {
-      if (std::optional<recform> rec = StoredRecord(hwnd, picid)) {
+      if (std::optional<recform> rec = StoredRecord(told, picid)) {
         witness = Witness{RecordPicid(*rec), RecordExt(*rec), RecordDate(*rec)};
         break;
       }
@@ -1271,7 +1287,7 @@ std::vector<int> DeleteNames(HWND hwnd, std::span<const std::string_view> names)
   }
   // Full names that go at once go with readers out; marked ones, when their 8.3 pass begins.
   ReadersOut readers_out;
-  if (!full_keys.empty() && !witness && !readers_out.Begin(hwnd)) {
+  if (!full_keys.empty() && !witness && !readers_out.Begin(told)) {
     for (std::size_t i : full_entry) results[i] = 2;
     return results;
   }
@@ -1300,7 +1316,7 @@ std::vector<int> DeleteNames(HWND hwnd, std::span<const std::string_view> names)
     if (witness) change.insert = staged_rows;
     const bool done = layer.store.Apply(change);
     if (!done) {
-      ShowProblem(hwnd, layer.store.Error());
+      StoreFailed(told);
       witness.reset();
     }
     for (std::size_t i : full_entry) results[i] = done ? 0 : 2;
@@ -1323,14 +1339,14 @@ std::vector<int> DeleteNames(HWND hwnd, std::span<const std::string_view> names)
                         (mark_was_set || layer.store.Apply({.unconfirmed = true}));
     if (printed && !marked && layer.store.Writable()) {
       // Records whose fingerprints could be left behind unmarked, never to be dropped: they stay.
-      ShowProblem(hwnd, layer.store.Error().empty() ? "it cannot be written" : layer.store.Error());
+      Problem(told, layer.store.Error().empty() ? "it cannot be written" : layer.store.Error());
       for (std::size_t i : picid_entry) results[i] = 2;
       for (std::size_t i : full_entry) results[i] = witness ? 2 : results[i];
       return results;
     }
     std::vector<std::string_view> views(picids.begin(), picids.end());
     std::vector<int> deleted;
-    if (witness && !readers_out.Begin(hwnd)) {
+    if (witness && !readers_out.Begin(told)) {
       // Nothing of the pass is done: its marks go again.
       companion::Store::Change change;
       change.staged = companion::Store::Change::Staged::Drop;
@@ -1340,12 +1356,12 @@ std::vector<int> DeleteNames(HWND hwnd, std::span<const std::string_view> names)
       for (std::size_t i : full_entry) results[i] = 2;
       return results;
     }
-    Told(hwnd, ProgramCatalogue().DeleteMany(views, &deleted));
+    told.Add(ProgramCatalogue().DeleteMany(views, &deleted));
     std::vector<std::string> gone;  // records no longer there: their fingerprints go after them
     for (std::size_t n = 0; n < picids.size(); ++n) {
       const int result = n < deleted.size() ? deleted[n] : 2;
       results[picid_entry[n]] = result;
-      if (result == 0 && !StoredRecord(hwnd, picids[n])) gone.push_back(picids[n]);
+      if (result == 0 && !StoredRecord(told, picids[n])) gone.push_back(picids[n]);
     }
     // The full names marked for removal go with the 8.3 records, or stay with them, as the next
     // writer would judge them from the witness after a stop here.
@@ -1364,7 +1380,7 @@ std::vector<int> DeleteNames(HWND hwnd, std::span<const std::string_view> names)
       if (marked && !mark_was_set) change.unconfirmed = false;
       if (witness) change.staged = ended ? companion::Store::Change::Staged::Commit : companion::Store::Change::Staged::Drop;
       // Failing, it leaves the marks, and the next writer settles them as this one would have.
-      if (!layer.store.Apply(change) && witness) ShowProblem(hwnd, layer.store.Error());
+      if (!layer.store.Apply(change) && witness) StoreFailed(told);
     } else if (printed) {
       DropQuietly(gone);
     }
@@ -1374,29 +1390,29 @@ std::vector<int> DeleteNames(HWND hwnd, std::span<const std::string_view> names)
 
 }  // namespace
 
-std::vector<DeleteResult> Delete(HWND hwnd, std::span<const std::string_view> names) {
+static std::vector<DeleteResult> Delete(StoreStatuses& told, std::span<const std::string_view> names) {
   std::vector<DeleteResult> results;
-  for (int result : DeleteNames(hwnd, names))
+  for (int result : DeleteNames(told, names))
     results.push_back(result == 0 ? DeleteResult::Deleted : result == 1 ? DeleteResult::NotCatalogued : DeleteResult::Failed);
   return results;
 }
 
-DeleteResult DeletePicture(HWND hwnd, std::string_view name, const names::ContentHash& hash) {
+static DeleteResult DeletePicture(StoreStatuses& told, std::string_view name, const names::ContentHash& hash) {
   const CatalogueName split = names::SplitFileName(name);
   if (split.problem != names::NameProblem::None) return DeleteResult::NotCatalogued;
   bool whole_name = false;
   {
-    const HoldToWrite hold(hwnd);
-    if (!hold || !SettleStagedBatch(hwnd)) return DeleteResult::Failed;
+    const HoldToWrite hold(told);
+    if (!hold || !SettleStagedBatch(told)) return DeleteResult::Failed;
     std::optional<Entry> entry;
     std::vector<Entry> pictures;
     {
       const ReadTogether reading;
-      const Lookup found = LookUp(hwnd, name, split);
+      const Lookup found = LookUp(told, name, split);
       if (found.failed) return DeleteResult::Failed;
       if (!found.entry) return DeleteResult::NotCatalogued;
       entry = found.entry;
-      pictures = Pictures(hwnd, *entry);
+      pictures = Pictures(told, *entry);
     }
     auto is_it = [&](const Entry& picture) { return picture.fingerprint && picture.fingerprint->hash == hash; };
     const auto it = std::find_if(pictures.begin(), pictures.end(), is_it);
@@ -1407,7 +1423,7 @@ DeleteResult DeletePicture(HWND hwnd, std::string_view name, const names::Conten
       return DeleteResult::KeptAsRecord;
     } else {
       if (!layer.store.Writable()) {
-        ShowProblem(hwnd, layer.refused ? layer.problem : "it may only be read");
+        ReadOnly(told);
         return DeleteResult::Failed;
       }
       const auto owner = OwnerOfEntry(*entry);
@@ -1426,24 +1442,28 @@ DeleteResult DeletePicture(HWND hwnd, std::string_view name, const names::Conten
       change.remove_full = remove_full;
       change.insert = insert;
       ReadersOut readers_out;
-      if (!readers_out.Begin(hwnd)) return DeleteResult::Failed;
+      if (!readers_out.Begin(told)) return DeleteResult::Failed;
       if (!layer.store.Apply(change)) {
-        ShowProblem(hwnd, layer.store.Error());
+        StoreFailed(told);
         return DeleteResult::Failed;
       }
       return DeleteResult::Deleted;
     }
   }
   const std::string_view only[] = {name};
-  return whole_name ? Delete(hwnd, only).front() : DeleteResult::NotCatalogued;
+  return whole_name ? Delete(told, only).front() : DeleteResult::NotCatalogued;
 }
 
-OneState::OneState(HWND) { BeginView(); }
+OneState::OneState(HWND) {
+  BeginView();
+  status_ = view_status;
+}
 
 OneState::~OneState() { EndView(); }
 
 OneRead::OneRead(HWND) {
   BeginView();
+  status_ = view_status;
   if (reading_depth++ == 0) layer.store.BeginRead();
 }
 
@@ -1452,8 +1472,8 @@ OneRead::~OneRead() {
   EndView();
 }
 
-std::int64_t Count() {
-  const OneState one(0);
+static std::int64_t Count(StoreStatuses& told) {
+  const OneState one;
   const std::int64_t count = ProgramCatalogue().count();
   if (!Usable()) return count;
   std::int64_t full = layer.store.Count(Kind::FullName);
@@ -1463,7 +1483,7 @@ std::int64_t Count() {
   }
   if (full < 0) {
     // Never the 8.3 names alone, as if there were no full names: the store is damaged or gone.
-    ShowProblem(0, layer.store.Error());
+    StoreFailed(told);
     return -1;
   }
   return count + full;
@@ -1471,10 +1491,93 @@ std::int64_t Count() {
 
 bool HasFullNames() {
   if (!Usable()) return false;
-  const OneState one(0);
+  const OneState one;
   auto any = [](Kind kind) { return layer.store.Any(kind) || !layer.store.Error().empty(); };
   // A batch whose 8.3 side ended shows its staged full names as entries (see BeginView).
   return any(Kind::FullName) || (staged_ended && any(Kind::StagedFullName));
+}
+
+// The calls: each gathers what its work met into the status of its answer.
+
+Answer<std::vector<AddResult>> Add(std::span<const NewEntry> entries) {
+  Answer<std::vector<AddResult>> answer;
+  answer.result = Add(answer.status, entries);
+  return answer;
+}
+
+CheckAnswer Check(std::string_view name, const CheckedFile& file) {
+  StoreStatuses told;
+  CheckAnswer answer = Check(told, name, file);
+  // A lookup that failed found nothing: what it did not find is no answer.
+  if (told.failed()) answer.result = CheckResult::Failed;
+  answer.status = std::move(told);
+  return answer;
+}
+
+CheckAnswer Check(std::string_view name, const std::optional<Fingerprint>& fingerprint) {
+  return Check(name, CheckedFile{fingerprint, {}, std::nullopt});
+}
+
+StoreStatuses LooksOfCatalogue(std::vector<std::uint64_t>* looks) {
+  StoreStatuses told;
+  LooksOfCatalogue(told, looks);
+  return told;
+}
+
+Answer<std::vector<Entry>> Pictures(const Entry& entry) {
+  Answer<std::vector<Entry>> answer;
+  answer.result = Pictures(answer.status, entry);
+  return answer;
+}
+
+Found LookUpName(std::string_view name, Asked how, Match match) {
+  Found found;
+  found.entry = LookUpName(found.status, name, how, match).entry;
+  return found;
+}
+
+Found Find(std::string_view name) { return LookUpName(name, Asked::Name, Match::Whole); }
+
+Found FindTyped(std::string_view name) { return LookUpName(name, Asked::Name, Match::OrWithAnExtension); }
+
+Answer<std::vector<Entry>> ListFrom(std::string_view start, int count) {
+  Answer<std::vector<Entry>> answer;
+  answer.result = ListFrom(answer.status, start, count);
+  return answer;
+}
+
+Answer<std::vector<Entry>> List(std::string_view start, Asked how, int count, ListDetail detail,
+                                std::span<tabform> slots) {
+  Answer<std::vector<Entry>> answer;
+  answer.result = List(answer.status, start, how, count, detail, slots);
+  return answer;
+}
+
+Answer<std::vector<Entry>> ListAfter(const Entry& last, int copies, int count, ListDetail detail,
+                                     std::span<tabform> slots) {
+  Answer<std::vector<Entry>> answer;
+  answer.result = ListAfter(answer.status, last, copies, count, detail, slots);
+  return answer;
+}
+
+Answer<std::vector<DeleteResult>> Delete(std::span<const std::string_view> names) {
+  Answer<std::vector<DeleteResult>> answer;
+  answer.result = Delete(answer.status, names);
+  return answer;
+}
+
+Answer<DeleteResult> DeletePicture(std::string_view name, const names::ContentHash& hash) {
+  Answer<DeleteResult> answer;
+  answer.result = DeletePicture(answer.status, name, hash);
+  // A name that could not be looked up is not one that is not there.
+  if (answer.status.failed() && answer.result == DeleteResult::NotCatalogued) answer.result = DeleteResult::Failed;
+  return answer;
+}
+
+Answer<std::int64_t> CountEntries() {
+  Answer<std::int64_t> answer;
+  answer.result = Count(answer.status);
+  return answer;
 }
 
 }  // namespace fullcat

@@ -18,8 +18,11 @@
 // (size and hash) or by its image data without metadata; it looks alike by its perceptual
 // fingerprint (store/picture_keys.h). An empty file is no picture: it has no content identity.
 //
-// These calls work on the store opened by Fcpopen, with the same hwnd conventions: a failure has
-// shown one message, owned by hwnd, and callers show nothing more.
+// These calls work on the store opened by Fcpopen. Each shows nothing: it returns, with its
+// answer, the failures it met (store_status.h), each with the text the user is to be told, in
+// the order met; a name that is not catalogued is an answer, never a failure. The window's calls
+// at the end of this header take an hwnd and show those failures, one message each, owned by it,
+// as the Fcp calls do; their callers show nothing more.
 //
 // Order of writes: a fingerprint reaches the companion store before the 8.3 record that it belongs
 // to is counted, so a name reported added always has its fingerprint; a fingerprint whose 8.3
@@ -60,21 +63,28 @@
 #include "platform/kernel/wintypes.h"
 #include "store/FCP.h"
 #include "store/picture_keys.h"
+#include "store/store_status.h"
 
 namespace fullcat {
 
+// What a call did or found, and the failures it met on the way (none: it went as it should).
+template <class Result>
+struct Answer {
+  Result result{};
+  StoreStatuses status;
+};
+
 // Opens the companion store of the catalogue that Fcpopen opened in homedir, creating it when
-// access is Write and it is missing. Returns 0, or 1 after one message (a damaged companion store
-// is named with its path and what is wrong; the 8.3 catalogue is untouched and still usable
-// through FCP.h). Call after Fcpopen succeeded; Close before Fcpquit.
-// After a 1 the calls below still answer for the 8.3 names, without fingerprints, and a call that
-// needs the companion store for a full name shows that message again and fails. A catalogue
+// access is Write and it is missing. A store that cannot be used fails, with its path and what is
+// wrong (CompanionUnusableText; the 8.3 catalogue is untouched and still usable through FCP.h).
+// Call after Fcpopen succeeded; Close before Fcpquit.
+// After a failure the calls below still answer for the 8.3 names, without fingerprints, and a
+// call that needs the companion store for a full name fails with that status again. A catalogue
 // opened for reading whose folder has no companion store is an old catalogue of 8.3 names only:
-// 0, and no message. An opening for writing drops the fingerprints that a crash left without
-// their records.
-int Open(HWND hwnd, LPCSTR homedir, FcpAccess access = FcpAccess::Write);
+// ok. An opening for writing drops the fingerprints that a crash left without their records.
+StoreStatus Open(std::string_view homedir, FcpAccess access);
 void Close();
-bool IsOpen();  // Open returned 0, and Close has not been called since
+bool IsOpen();  // Open succeeded, and Close has not been called since
 
 // One catalogued entry as the dialogs and the CLI show it.
 struct Entry {
@@ -105,7 +115,7 @@ enum class AddResult {
   Duplicate,      // the name is catalogued for this picture (by bytes or image data), or the file or
                   // the name's pictures have no content identity to tell them apart
   Invalid,        // not a name a file can have (names::NameProblem)
-  Failed,         // the store failed; its message was shown
+  Failed,         // the store failed: the answer's status says why
 };
 
 // Adds entries as one batch (further pictures go with the full names: staged until the 8.3 batch
@@ -115,9 +125,11 @@ enum class AddResult {
 // in order; a name given twice in entries is a Duplicate the second time for the same picture,
 // and an AddedPicture for another. A failure fails every
 // entry of the batch not yet durable: when the 8.3 batch is undone, its full names are too.
-// Another program holding the catalogue beyond the lock wait fails every new entry, after the
-// message, and changes nothing.
-std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries);
+// Another program holding the catalogue beyond the lock wait fails every new entry (a busy
+// status), and changes nothing. The status holds every failure met, in order: the companion
+// store's as the batch's lookups met them (one that it may not be written, once), then the 8.3
+// batch's.
+Answer<std::vector<AddResult>> Add(std::span<const NewEntry> entries);
 
 // What the catalogue knows of a file: the verdict that add and check tell, the window and the
 // CLI alike.
@@ -129,7 +141,7 @@ enum class CheckResult {
   Copy,     // the same picture (bytes or image data) is catalogued, under `other`
   Similar,  // a catalogued picture looks the same (a recompression, a resize, a conversion, a
             // turn): `other`
-  Failed,   // the store failed; its message was shown
+  Failed,   // the store failed, in either store, while it looked: status says why
 };
 struct CheckAnswer {
   CheckResult result = CheckResult::Absent;
@@ -140,6 +152,7 @@ struct CheckAnswer {
                       // known: "YYYY-MM-DDTHH:MM:SS"
   // Present, Changed: the catalogued entry (a full name in the spelling it was first added with).
   std::optional<Entry> entry = {};
+  StoreStatuses status = {};
 };
 // What a file checked is: its fingerprint, its picture keys, and for a look-alike query its
 // perceptual fingerprint in its four turns.
@@ -154,14 +167,15 @@ struct CheckedFile {
 };
 // Every perceptual fingerprint of the catalogue's pictures, for a caller that makes an index of
 // them (pictures/lookalike_index.h) to ask about many pictures at once. Each costs the store about
-// a microsecond to give, where a look-alike query of its indexes costs milliseconds. False after
-// the failure's message.
-bool LooksOfCatalogue(HWND hwnd, std::vector<std::uint64_t>* looks);
+// a microsecond to give, where a look-alike query of its indexes costs milliseconds.
+StoreStatuses LooksOfCatalogue(std::vector<std::uint64_t>* looks);
 // Same bytes are the same size and hash; the modification time is kept but not compared, since
-// a copy gets a time of its own. A name that no file can have is Absent.
-CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file);
+// a copy gets a time of its own. A name that no file can have is Absent. Any failure met makes
+// the verdict Failed, whatever was found before it: a record that could not be read is not one
+// that is not there.
+CheckAnswer Check(std::string_view name, const CheckedFile& file);
 // The same for a file known by its fingerprint alone.
-CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<names::Fingerprint>& fingerprint);
+CheckAnswer Check(std::string_view name, const std::optional<names::Fingerprint>& fingerprint);
 
 // How a name given to a lookup or a listing is read.
 enum class Asked {
@@ -174,11 +188,12 @@ enum class Asked {
 // an extension, as an 8.3 name finds its record whatever its extension.
 enum class Match { Whole, OrWithAnExtension };
 
-// What a lookup found: the entry, or nothing; failed after a failure's message (an 8.3 name's
-// record is then still given, without the fingerprint that could not be read).
+// What a lookup found: the entry, or nothing, and the failures met; after a failure an 8.3 name's
+// record is still given, without the fingerprint that could not be read.
 struct Found {
   std::optional<Entry> entry;
-  bool failed = false;
+  StoreStatuses status;
+  bool failed() const { return status.failed(); }
 };
 
 // The lookup of a name: the one that Search's "was found", Info, tavrolin-cli info and check ask.
@@ -187,25 +202,24 @@ struct Found {
 // full name typed without an extension dot that no entry has finds the first entry in catalogue
 // order of that name with one ("IMG_1" finds IMG_1.jpg before IMG_1.png). Adds, checks and
 // deletions match whole: a file without an extension is another file than one with it.
-Found LookUpName(HWND hwnd, std::string_view name, Asked how, Match match);
+Found LookUpName(std::string_view name, Asked how, Match match);
 
-// LookUpName's entry of a name matched whole: nothing when it is not catalogued (or after a
-// failure's message; an 8.3 name's record is still given then, without its fingerprint).
+// LookUpName of a name matched whole: no entry when it is not catalogued.
 // The name is taken whole, never cut: "ABCDEFGHIJ" finds nothing when only "ABCDEFGH" is catalogued.
-std::optional<Entry> Find(HWND hwnd, std::string_view name);
+Found Find(std::string_view name);
 
-// LookUpName's entry of a name with Match::OrWithAnExtension.
-std::optional<Entry> FindTyped(HWND hwnd, std::string_view name);
+// LookUpName with Match::OrWithAnExtension.
+Found FindTyped(std::string_view name);
 
 // Every picture of the catalogued name that Find gives: that entry first, then its further
-// pictures in key order. Empty when the name is not catalogued (or after a failure's message).
-std::vector<Entry> Pictures(HWND hwnd, const Entry& entry);
+// pictures in key order. The entry alone when its further pictures could not be read.
+Answer<std::vector<Entry>> Pictures(const Entry& entry);
 
 // At most count entries, from the first whose name sorts at or after start, in catalogue order:
 // by key (names/catalogue_name.h: an 8.3 entry by its record's picid and ext), 8.3 and full names
 // merged, each picid once, every entry with its record and fingerprint: the pages of an export,
 // which go on from the key of the last entry written.
-std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count);
+Answer<std::vector<Entry>> ListFrom(std::string_view start, int count);
 
 
 // What a listing gives of an 8.3 entry.
@@ -222,17 +236,17 @@ enum class ListDetail {
 // as every damaged record is BADREC, once for each), through slots when the caller gives a block
 // of at least count (the dialogs' match block), so that a catalogue of 8.3 names only is asked
 // exactly one Fcplist of count from the key, as it always was. A full name shows as catalogued.
-// A failure of the full names shows its message and lists the 8.3 names alone.
-std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count, ListDetail detail,
-                        std::span<tabform> slots = {});
+// A failure of the full names is told, and the 8.3 names are listed alone.
+Answer<std::vector<Entry>> List(std::string_view start, Asked how, int count, ListDetail detail,
+                                std::span<tabform> slots = {});
 
 // The listing that goes on after a listed entry (More, and the pages of list after the first):
 // List from the entry's own name (an 8.3 entry's picid as a key, a full one's name), past what
 // stands before the entry there (full names of its base whose extension sorts before its record's,
 // listed before it already) and past copies of it (1 for the last row shown; more where the table
 // holds one name several times, as BADREC, and so many of them were shown). At most count.
-std::vector<Entry> ListAfter(HWND hwnd, const Entry& last, int copies, int count, ListDetail detail,
-                             std::span<tabform> slots = {});
+Answer<std::vector<Entry>> ListAfter(const Entry& last, int copies, int count, ListDetail detail,
+                                     std::span<tabform> slots = {});
 
 enum class DeleteResult {
   Deleted,
@@ -241,20 +255,20 @@ enum class DeleteResult {
   // which only the deletion of the whole name removes (the record says the name, and a program
   // that knows only compfile.dat would lose it); nothing changed
   KeptAsRecord,
-  Failed,  // the store failed; its message was shown
+  Failed,  // the store failed: the answer's status says why
 };
 // Deletes names with every picture of each, each as FcpdelMany or its companion counterpart
 // would. Full and 8.3 names go together or stay together: a failed 8.3 pass keeps the full names
-// too.
-std::vector<DeleteResult> Delete(HWND hwnd, std::span<const std::string_view> names);
+// too. A name whose lookup failed is Failed, never NotCatalogued.
+Answer<std::vector<DeleteResult>> Delete(std::span<const std::string_view> names);
 
 // Deletes the one picture of name whose bytes have this hash. NotCatalogued when the name has no
 // such picture. The name itself goes when it was its only picture; a full name's first picture
 // that has further ones gives way to the first of them (KeptAsRecord for an 8.3 name's).
-DeleteResult DeletePicture(HWND hwnd, std::string_view name, const names::ContentHash& hash);
+Answer<DeleteResult> DeletePicture(std::string_view name, const names::ContentHash& hash);
 
-// Entries of both kinds; -1 after the message when the full names cannot be counted.
-std::int64_t Count();
+// Entries of both kinds; -1, failed, when the full names cannot be counted.
+Answer<std::int64_t> CountEntries();
 
 // Whether any full name is catalogued: a read of one row, where Count may have to count them all
 // (in a store last changed by an earlier build). True also when the store cannot tell (a damaged
@@ -267,12 +281,18 @@ bool HasFullNames();
 // or out of order. Meanwhile writers that would move 8.3 records or change full names wait (up
 // to their lock wait); adds of 8.3 names alone go on, unseen by this state. Hold one for one
 // command, not longer.
+// status: how taking the lock went. When it failed (another program held the catalogue past the
+// wait, busy) the calls within take it each on their own, and each tells its own failure.
 class OneState {
  public:
-  explicit OneState(HWND hwnd);
+  explicit OneState(HWND = 0);
   ~OneState();
   OneState(const OneState&) = delete;
   OneState& operator=(const OneState&) = delete;
+  const StoreStatus& status() const { return status_; }
+
+ private:
+  StoreStatus status_;
 };
 
 // While one lives, the lookups within it (Check, Find) are one read: the lock to read the 8.3
@@ -280,12 +300,38 @@ class OneState {
 // the companion store's read transaction is begun once, not once for each name. A writer that
 // comes waits until it goes: hold one for a slice of a batch (a thousand names, some tens of
 // milliseconds), and take a new one for the next slice.
+// status: as OneState's.
 class OneRead {
  public:
-  explicit OneRead(HWND hwnd);
+  explicit OneRead(HWND = 0);
   ~OneRead();
   OneRead(const OneRead&) = delete;
   OneRead& operator=(const OneRead&) = delete;
+  const StoreStatus& status() const { return status_; }
+
+ private:
+  StoreStatus status_;
 };
+
+// The window's calls (full_catalogue_shown.cpp): each makes the call above of the same name, shows
+// the failures it met (ShowStatus, one message each, owned by hwnd) and answers as the dialogs
+// have always been answered.
+int Open(HWND hwnd, LPCSTR homedir, FcpAccess access = FcpAccess::Write);  // 0, or 1 after the message
+std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries);
+bool LooksOfCatalogue(HWND hwnd, std::vector<std::uint64_t>* looks);  // false after the message
+CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file);
+CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<names::Fingerprint>& fingerprint);
+Found LookUpName(HWND hwnd, std::string_view name, Asked how, Match match);
+std::optional<Entry> Find(HWND hwnd, std::string_view name);
+std::optional<Entry> FindTyped(HWND hwnd, std::string_view name);
+std::vector<Entry> Pictures(HWND hwnd, const Entry& entry);
+std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count);
+std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count, ListDetail detail,
+                        std::span<tabform> slots = {});
+std::vector<Entry> ListAfter(HWND hwnd, const Entry& last, int copies, int count, ListDetail detail,
+                             std::span<tabform> slots = {});
+std::vector<DeleteResult> Delete(HWND hwnd, std::span<const std::string_view> names);
+DeleteResult DeletePicture(HWND hwnd, std::string_view name, const names::ContentHash& hash);
+std::int64_t Count();  // -1 after the message (owned by no window)
 
 }  // namespace fullcat

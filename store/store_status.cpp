@@ -45,3 +45,17 @@ std::string CompanionUnusableText(std::string_view path, std::string_view what) 
   return "The store of full names and fingerprints " + ShownPath(path) + " cannot be used: " + std::string(what) +
          ". The 8.3 names of the catalogue are not affected.";
 }
+
+const StoreStatus& StoreStatuses::first() const {
+  static const StoreStatus none;
+  return failures.empty() ? none : failures.front();
+}
+
+const StoreStatus& StoreStatuses::Add(const StoreStatus& status) {
+  if (status.failed()) failures.push_back(status);
+  return status;
+}
+
+void StoreStatuses::Add(const StoreStatuses& more) {
+  failures.insert(failures.end(), more.failures.begin(), more.failures.end());
+}

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/kernel/wintypes.h"
 
@@ -54,6 +55,22 @@ struct StoreAnswer {
   StoreStatus status;
 };
 
+// What one call told when it may meet more than one failure: a batch of adds that fails in the
+// companion store and then in the 8.3 store, a lookup that reads both. Each failure in the order
+// it was met, each one message for the window, as such a call has always shown them. Empty when
+// the call met none: a name that is not there is an answer, not a failure.
+struct StoreStatuses {
+  std::vector<StoreStatus> failures;
+
+  bool ok() const { return failures.empty(); }
+  bool failed() const { return !ok(); }
+  // The first failure met (the one a caller that tells one reason tells); an ok status when none.
+  const StoreStatus& first() const;
+  // Keeps status when it failed, and gives it back, so that a call can go on by it.
+  const StoreStatus& Add(const StoreStatus& status);
+  void Add(const StoreStatuses& more);
+};
+
 // The texts of the store's own, which the 16-bit program had no need of: each names the folder or
 // file as the host knows it (ShownPath), and the system's reason where there is one.
 
@@ -80,18 +97,5 @@ std::string ShownPath(std::string_view path);
 // "TavroLin", the information icon, one OK button) owned by owner; nothing for a status that did
 // not fail or has nothing to tell. The window's Fcp calls and the command-line tool show through it.
 void ShowStatus(HWND owner, const StoreStatus& status);
-
-// The failures that the store has told its user of since this was made: the statuses that
-// failed and were shown (ShowStatus, or a text of the layer of full names), not those kept quiet
-// for a look nobody asked for (QuietMessages). A caller that gets nothing back from a call that
-// answers with nothing on failure too (no entry, no names) tells the two apart by it, without
-// looking at how, or whether, the messages reached a screen.
-class ReportedFailures {
- public:
-  ReportedFailures();
-  bool any() const { return count() > 0; }
-  long count() const;
-
- private:
-  long start_;
-};
+// Shows each failure of statuses in turn, as ShowStatus shows one.
+void ShowStatus(HWND owner, const StoreStatuses& statuses);

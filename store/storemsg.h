@@ -22,7 +22,3 @@ class QuietMessages {
   QuietMessages(const QuietMessages&) = delete;
   QuietMessages& operator=(const QuietMessages&) = delete;
 };
-
-// The companion store at path (full names and fingerprints) cannot be used, for the reason what
-// ("it is damaged"); the catalogue's 8.3 names are not affected.
-void ShowCompanionUnusable(HWND owner, std::string_view path, std::string_view what);

@@ -20,6 +20,7 @@ tavrolin_add_test(store_tests
     store/page_checksum_test.cpp
     store/companion_vfs_test.cpp
     store/full_catalogue_test.cpp
+    store/full_catalogue_status_test.cpp
     store/composed_names_test.cpp
     store/full_catalogue_sweep_test.cpp
     store/pictures_test.cpp

@@ -191,6 +191,7 @@ void Store::Close() {
 bool Store::Fail(const char* what) {
   const int code = db_ ? sqlite3_extended_errcode(db_) : SQLITE_ERROR;
   lastcode_ = code;
+  syserror_ = db_ ? sqlite3_system_errno(db_) : 0;
   switch (code == SQLITE_IOERR_DATA ? SQLITE_CORRUPT : code & 0xff) {  // a page failed its checksum
     case SQLITE_NOTADB: error_ = "it is not a database"; break;
     case SQLITE_CORRUPT: error_ = "it is damaged"; break;
@@ -203,6 +204,11 @@ bool Store::Fail(const char* what) {
   }
   if (what && *what) error_ += std::string(" (") + what + ")";
   return false;
+}
+
+bool Store::Busy() const {
+  const int primary = lastcode_ & 0xff;
+  return !error_.empty() && (primary == SQLITE_BUSY || primary == SQLITE_LOCKED);
 }
 
 namespace {
@@ -351,12 +357,14 @@ OpenStatus Store::OpenCommittedCopy(const std::string& hostPath, int busyMs) {
 
 OpenStatus Store::OpenOnce(const std::string& hostPath, bool write, bool create, int busyMs, bool rollBackOnly) {
   Close();
-  error_.clear();
+  ClearError();
   lastcode_ = SQLITE_OK;
+  syserror_ = 0;
   path_ = hostPath;
   struct stat info{};
   if (::lstat(hostPath.c_str(), &info) != 0) {
     if (errno != ENOENT) {
+      syserror_ = errno;
       error_ = std::strerror(errno);
       return OpenStatus::Refused;
     }
@@ -557,7 +565,7 @@ void Store::EndRead() {
 }
 
 bool Store::Get(Kind kind, std::string_view key, Row* row) {
-  error_.clear();
+  ClearError();
   if (!db_) return false;
   ResetOnExit reset{get_};
   sqlite3_bind_int(get_, 1, static_cast<int>(kind));
@@ -569,7 +577,7 @@ bool Store::Get(Kind kind, std::string_view key, Row* row) {
 }
 
 bool Store::ByContent(std::uint64_t size, const names::ContentHash& hash, std::vector<Row>* rows, int limit) {
-  error_.clear();
+  ClearError();
   rows->clear();
   if (!db_) return false;
   if (!Ready(&by_content_, ByContentSql(version_))) return false;
@@ -586,7 +594,7 @@ bool Store::ByContent(std::uint64_t size, const names::ContentHash& hash, std::v
 }
 
 bool Store::ByImage(const names::ContentHash& image, std::vector<Row>* rows, int limit) {
-  error_.clear();
+  ClearError();
   rows->clear();
   if (!db_) return false;
   if (version_ < 2) return true;  // no picture keys kept
@@ -604,7 +612,7 @@ bool Store::ByImage(const names::ContentHash& image, std::vector<Row>* rows, int
 
 bool Store::Lookalikes(const fullcat::LookalikeQuery& query, int max_distance, std::vector<Row>* rows,
                        std::vector<int>* distances) {
-  error_.clear();
+  ClearError();
   rows->clear();
   distances->clear();
   if (!db_) return false;
@@ -674,7 +682,7 @@ bool Store::RowsOfLooks(std::vector<std::pair<std::pair<int, std::string>, int>>
 
 bool Store::ByLooks(std::span<const std::uint64_t> looks, const fullcat::LookalikeQuery& query, std::vector<Row>* rows,
                     std::vector<int>* distances) {
-  error_.clear();
+  ClearError();
   rows->clear();
   distances->clear();
   if (!db_) return false;
@@ -700,7 +708,7 @@ bool Store::ByLooks(std::span<const std::uint64_t> looks, const fullcat::Lookali
 }
 
 bool Store::AllLooks(std::vector<std::uint64_t>* looks) {
-  error_.clear();
+  ClearError();
   looks->clear();
   if (!db_) return false;
   if (version_ < 2) return true;
@@ -720,7 +728,7 @@ bool Store::AllLooks(std::vector<std::uint64_t>* looks) {
 }
 
 bool Store::WithPrefix(Kind kind, std::string_view prefix, std::vector<Row>* rows) {
-  error_.clear();
+  ClearError();
   rows->clear();
   if (!db_) return false;
   if (!Ready(&with_prefix_, WithPrefixSql(version_))) return false;
@@ -737,7 +745,7 @@ bool Store::WithPrefix(Kind kind, std::string_view prefix, std::vector<Row>* row
 }
 
 bool Store::ListFrom(Kind kind, std::string_view start, int limit, std::vector<Row>* rows) {
-  error_.clear();
+  ClearError();
   rows->clear();
   if (!db_) return false;
   if (!Ready(&list_, ListSql(version_))) return false;
@@ -753,7 +761,7 @@ bool Store::ListFrom(Kind kind, std::string_view start, int limit, std::vector<R
 }
 
 bool Store::Keys(Kind kind, std::vector<std::string>* keys) {
-  error_.clear();
+  ClearError();
   keys->clear();
   if (!db_) return false;
   if (!Ready(&keys_, kKeysSql)) return false;
@@ -767,7 +775,7 @@ bool Store::Keys(Kind kind, std::vector<std::string>* keys) {
 }
 
 bool Store::Any(Kind kind) {
-  error_.clear();
+  ClearError();
   if (!db_) return false;
   if (!Ready(&any_, kAnySql)) return false;
   ResetOnExit reset{any_};
@@ -799,7 +807,7 @@ bool Store::KeptFullCount(std::int64_t* count, std::uint32_t* counter) {
 }
 
 std::int64_t Store::Count(Kind kind) {
-  error_.clear();
+  ClearError();
   if (!db_) return -1;
   if (kind == Kind::FullName) {
     // One read transaction, so that the number and the counter are of the same commit.
@@ -812,7 +820,7 @@ std::int64_t Store::Count(Kind kind) {
     const bool known = none || KeptFullCount(&kept, &counter);
     if (began) EndRead();
     if (known) return kept;
-    error_.clear();
+    ClearError();
   }
   if (!Ready(&count_, kCountSql)) return -1;
   ResetOnExit reset{count_};
@@ -826,7 +834,7 @@ bool Store::Unconfirmed(bool* set) { return ReadMark("unconfirmed", set); }
 bool Store::KeysComposed(bool* set) { return ReadMark("keys_composed", set); }
 
 bool Store::ReadMark(const char* name, bool* set) {
-  error_.clear();
+  ClearError();
   *set = false;
   if (!db_) return false;
   ResetOnExit reset{get_state_};
@@ -838,7 +846,7 @@ bool Store::ReadMark(const char* name, bool* set) {
 }
 
 bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
-  error_.clear();
+  ClearError();
   if (inserted) inserted->assign(change.insert.size(), false);
   if (!db_) return false;
   if (!write_) {
@@ -885,7 +893,7 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     keep_count = Step(count_, &row) && row;
     if (keep_count) full_count = sqlite3_column_int64(count_, 0);
   }
-  error_.clear();  // a number that cannot be kept is counted again by its readers
+  ClearError();  // a number that cannot be kept is counted again by its readers
   std::vector<bool> attempted(change.insert.size(), false);
   auto fail = [&](bool at_commit = false) {
     const std::string why = error_;
@@ -895,7 +903,7 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     // every later reader sees. Before the commit, nothing can have landed.
     if (at_commit && Landed(change, attempted)) {
       if (inserted) *inserted = attempted;
-      error_.clear();
+      ClearError();
       return true;
     }
     error_ = why;

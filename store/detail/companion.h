@@ -115,6 +115,10 @@ class Store {
 
   // What the last failure was, in words ("it is not a database", "disk I/O error").
   const std::string& Error() const { return error_; }
+  // The system's errno under the last failure, where a call of the system failed (0 otherwise).
+  int SystemError() const { return syserror_; }
+  // Whether the last failure was only another program's transaction outlasting the wait.
+  bool Busy() const;
   // Whether the file at the path is still the one that was opened (not removed or replaced).
   bool StillThere();
 
@@ -223,6 +227,11 @@ class Store {
 
   bool write_ = false;
   int lastcode_ = 0;  // the extended code of the last failure
+  int syserror_ = 0;  // the errno under it, when a call of the system failed
+  void ClearError() {
+    error_.clear();
+    syserror_ = 0;
+  }
   std::string path_;
   std::uint64_t device_ = 0, inode_ = 0;
   std::string error_;

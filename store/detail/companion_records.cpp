@@ -7,7 +7,6 @@
 
 #include "names/catalogue_name.h"
 #include "store/catalogue.h"
-#include "store/storemsg.h"
 
 namespace fullcat {
 
@@ -36,24 +35,24 @@ recform MakeRecord(std::string_view picid, std::string_view ext, std::string_vie
 }
 
 // The stored record of picid, when there is one.
-std::optional<recform> StoredRecord(HWND hwnd, std::string_view picid) {
+std::optional<recform> StoredRecord(StoreStatuses& told, std::string_view picid) {
   if (picid.empty() || picid.size() > 8) return std::nullopt;
   recform rec = MakeRecord(picid, "", "");
   const StoreAnswer<Lookup> got = ProgramCatalogue().Get(&rec);
-  ShowStatus(hwnd, got.status);
+  told.Add(got.status);
   if (got.result != Lookup::Found) return std::nullopt;
   return rec;
 }
 
-bool SurelyAbsent(HWND hwnd, std::string_view picid) {
+bool SurelyAbsent(StoreStatuses& told, std::string_view picid) {
   if (picid.empty() || picid.size() > 8) return true;  // no record has such a picid
   recform rec = MakeRecord(picid, "", "");
   const StoreAnswer<Lookup> got = ProgramCatalogue().Get(&rec);
-  ShowStatus(hwnd, got.status);
+  told.Add(got.status);
   return got.result == Lookup::Absent || got.result == Lookup::PastEnd || got.result == Lookup::Empty;
 }
 
-std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name) {
+std::optional<recform> LegacyRecord(StoreStatuses& told, std::string_view name) {
   auto upper = [](std::string_view text) {
     std::string out(text);
     for (char& c : out)
@@ -65,12 +64,12 @@ std::optional<recform> LegacyRecord(HWND hwnd, std::string_view name) {
   if (picid.empty() || picid.size() > 8) return std::nullopt;
   if (std::all_of(picid.begin(), picid.end(), names::IsEightThreeKeyChar)) return std::nullopt;
   const std::string ext = dot == std::string_view::npos ? std::string() : upper(name.substr(dot + 1, 3));
-  std::optional<recform> rec = StoredRecord(hwnd, picid);
+  std::optional<recform> rec = StoredRecord(told, picid);
   if (!rec || RecordExt(*rec) != ext) return std::nullopt;
   return rec;
 }
 
-KnownPicids::KnownPicids(HWND hwnd, std::size_t lookups) {
+KnownPicids::KnownPicids(StoreStatuses& told, std::size_t lookups) {
   Catalogue& catalogue = ProgramCatalogue();
   const std::int64_t count = catalogue.count();
   if (lookups == 0) return;
@@ -81,7 +80,7 @@ KnownPicids::KnownPicids(HWND hwnd, std::size_t lookups) {
   std::vector<tabform> slots(static_cast<std::size_t>(count) + 4096);
   // A listing that failed (the lock, a read) is no listing: its 0 names say nothing.
   const StoreAnswer<int> listed = catalogue.List("", slots.data(), static_cast<int>(slots.size()));
-  ShowStatus(hwnd, listed.status);
+  told.Add(listed.status);
   if (listed.status.failed()) return;
   const int got = listed.result;
   if (got < 0 || got >= static_cast<int>(slots.size())) return;  // perhaps not all of them

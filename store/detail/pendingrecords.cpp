@@ -4,7 +4,7 @@
 
 #include "platform/kernel/memory.h"
 #include "store/detail/slotio.h"
-#include "store/storemsg.h"
+#include "store/store_status.h"
 
 bool PendingRecords::Start(std::int32_t first, std::int32_t capacity) {
   Free();

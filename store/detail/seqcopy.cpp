@@ -6,7 +6,7 @@
 #include "platform/kernel/fileio.h"
 #include "store/detail/blockbuffer.h"
 #include "store/detail/slotio.h"
-#include "store/storemsg.h"
+#include "store/store_status.h"
 
 UINT WriteInTableOrder(HFILE data, HFILE work, std::span<const TableEntry> entries, std::int32_t blockRecords) {
   const auto count = static_cast<std::int64_t>(entries.size());

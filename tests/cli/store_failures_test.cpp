@@ -88,4 +88,34 @@ TEST_F(CliStoreFailures, ARepeatedFailureIsWrittenOnceWithItsCount) {
   EXPECT_EQ(run.err, text + "\ntavrolin-cli: the message \"" + text + "\" was shown 300 times in all\n");
 }
 
+// A read that fails once, anywhere in an export (the listing, a name's further pictures, the
+// count at its end), is told and ends the command in failure: the export is never ended, so that
+// restore refuses it, and the failure is not taken for another program's change.
+TEST_F(CliStoreFailures, AnExportThatMeetsAFailedReadAnywhereIsNeverEnded) {
+  const std::string beach = home.write("pics/Beach day 1.jpg", "sand");
+  const std::string raw = home.write("pics2/Beach day 1.jpg", "raw sand");
+  const std::string sun = home.write("pics/SUN.GIF", "sunshine");
+  ASSERT_EQ(Run({"add", beach, raw, sun, home.write("pics/A long name.png", "long")}).code, 0);
+  faults::Scope scope;
+  ASSERT_EQ(Run({"export"}).code, 0);
+  const long reads = faults::FileCallsMade(FileCall::Read);
+  int told = 0;
+  for (long nth = 1; nth <= reads; ++nth) {
+    SCOPED_TRACE(nth);
+    faults::Reset();
+    faults::FailFileCall(FileCall::Read, nth);
+    const RunResult run = Run({"export"});
+    faults::Reset();
+    if (run.err.find("TavroLin: ") == std::string::npos) {
+      EXPECT_EQ(run.code, 0) << run.err;
+      continue;
+    }
+    ++told;
+    EXPECT_EQ(run.code, 2);
+    EXPECT_EQ(run.out.find("tavrolin_export_end"), std::string::npos) << run.out;
+    EXPECT_EQ(run.err.find("another program"), std::string::npos) << run.err;
+  }
+  EXPECT_GT(told, 0);
+}
+
 }  // namespace

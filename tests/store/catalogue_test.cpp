@@ -132,27 +132,33 @@ TEST_F(CatalogueTest, ABatchWhoseEndFailsSaysWhyAndCountsNoneOfItsAdds) {
   EXPECT_TRUE(messages.texts().empty());
 }
 
-TEST_F(CatalogueTest, TheFailuresToldToTheUserAreReportedAndNoOthers) {
+TEST_F(CatalogueTest, AnAbsentNameIsAnAnswerAReadThatFailedIsAStatusAndOnlyTheFcpCallShowsIt) {
   WriteCatalogue({"B", "D"});
   Open();
-  const ReportedFailures reported;
   recform rec = Rec("A");
-  EXPECT_EQ(Fcpget(kOwner, &rec), 1);
-  EXPECT_EQ(reported.count(), 0) << "an absent name is no failure";
+  StoreAnswer<Lookup> got = ProgramCatalogue().Get(&rec);
+  EXPECT_EQ(got.result, Lookup::Absent);
+  EXPECT_TRUE(got.status.ok()) << "an absent name is no failure";
 
   rec = Rec("B");
   faults::FailFileCall(FileCall::Read, 1);
+  got = ProgramCatalogue().Get(&rec);
+  faults::Reset();
+  EXPECT_EQ(got.result, Lookup::Failed);
+  EXPECT_TRUE(got.status.failed());
+  EXPECT_EQ(got.status.message, UINT{kMsgReadData});
+  EXPECT_TRUE(messages.texts().empty()) << "the core shows nothing";
+
+  faults::FailFileCall(FileCall::Read, 1);
   EXPECT_EQ(Fcpget(kOwner, &rec), 1);
   faults::Reset();
-  EXPECT_EQ(reported.count(), 1);
   {
     const QuietMessages quiet;
     faults::FailFileCall(FileCall::Read, 1);
     EXPECT_EQ(Fcpget(kOwner, &rec), 1);
     faults::Reset();
   }
-  EXPECT_EQ(reported.count(), 1) << "a failure kept quiet is not told";
-  EXPECT_EQ(messages.texts(), std::vector<std::string>{kFcp012});
+  EXPECT_EQ(messages.texts(), std::vector<std::string>{kFcp012}) << "a failure kept quiet is not shown";
 }
 
 }  // namespace
