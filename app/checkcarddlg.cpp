@@ -78,6 +78,13 @@ std::string FolderBelow(const std::string& card, const std::string& path) {
   return slash == std::string::npos ? "." : below.substr(0, slash);
 }
 
+// The file's own name, as the card holds it: a RAW and its JPEG ("IMG_0001.CR2", "IMG_0001.JPG")
+// share their catalogued name, and only the extension tells the two rows apart.
+std::string FileNameOf(const std::string& path) {
+  const std::string::size_type slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 QPixmap Blank(int side) {
   QPixmap blank(side, side);
   blank.fill(Qt::transparent);
@@ -421,7 +428,7 @@ void CheckCardDialog::Fill() {
     const CheckedPicture& picture = pictures_[i];
     std::string verdict = VerdictText(picture);
     if (i < outcomes_.size() && !outcomes_[i].empty()) verdict += " (" + outcomes_[i] + ")";
-    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(picture.name), QString::fromStdString(verdict),
+    auto* item = new QTreeWidgetItem(QStringList{QString::fromStdString(FileNameOf(picture.path)), QString::fromStdString(verdict),
                                                  QString::fromStdString(TakenText(picture.taken)),
                                                  picture.content ? QString::fromStdString(SizeText(picture.bytes)) : QString(),
                                                  QString::fromStdString(FolderBelow(card_, picture.path))});

@@ -79,10 +79,10 @@ TEST_F(CheckCard, ListsEachPictureWithItsVerdictAndImportsTheNewOnes) {
     dialog.CheckFolder(card());
     using Row = std::vector<std::string>;
     EXPECT_EQ(dialog.ShownRows(), (std::vector<Row>{
-                                      {"IMG_0001", "new", "2009-07-04 16:21", "27 KB", "DCIM/100CANON"},
-                                      {"IMG_0002", "archived", "", "15 KB", "DCIM/100CANON"},
+                                      {"IMG_0001.JPG", "new", "2009-07-04 16:21", "27 KB", "DCIM/100CANON"},
+                                      {"IMG_0002.JPG", "archived", "", "15 KB", "DCIM/100CANON"},
                                       {"Copy of coffee.jpg", "copy of IMG_0002.JPG", "", "15 KB", "DCIM/101CANON"},
-                                      {"IMG_0003", "new", "", "1 KB", "DCIM/101CANON"},
+                                      {"IMG_0003.JPG", "new", "", "1 KB", "DCIM/101CANON"},
                                       {"Small coffee.jpg", "looks like IMG_0002.JPG", "", "15 KB", "DCIM/101CANON"},
                                   }));
     EXPECT_EQ(dialog.SummaryText(), "5 pictures: 2 new, 1 copy, 1 look-alike, 1 archived.");
