@@ -24,6 +24,13 @@ void ManyLookalikes::Prepare(fullcat::CheckedFile& file) {
       worth_ = std::max(kFewestQuestions, entries > 0 ? static_cast<std::size_t>(entries) / kLooksPerQuestion : 0);
     }
     if (asked_ <= *worth_) return;
+    // The catalogue's index of looks kept as a file, made now when none covers it, answers
+    // every further question as the store's own (fullcat::Check reads it).
+    if (!tried_file_) {
+      tried_file_ = true;
+      from_file_ = fullcat::LooksKeptApart();
+    }
+    if (from_file_) return;
     if (!fullcat::LooksOfCatalogue(hwnd, &looks_)) {
       failed_ = true;
       return;
@@ -43,6 +50,7 @@ void ManyLookalikes::Prepare(fullcat::CheckedFile& file) {
 }
 
 void ManyLookalikes::Forget() {
+  // The file holds what the command adds as well: the looks logged after it are read with it.
   index_.reset();
   looks_.clear();
   asked_ = 0;

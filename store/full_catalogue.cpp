@@ -17,6 +17,7 @@
 #include "platform/kernel/dospath.h"
 #include "store/catalogue.h"
 #include "store/detail/companion.h"
+#include "store/detail/lookalike_file.h"
 #include "store/detail/companion_records.h"
 #include "store/detail/composed_keys.h"
 #include "store/detail/pending_fingerprints.h"
@@ -477,6 +478,8 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
 }
 
 void Close() {
+  // The index of looks kept as a file is made again when the command left it far behind.
+  if (Usable() && !layer.host.empty()) lookfile::Refresh(layer.store, layer.host, layer.write && layer.store.Writable());
   layer.pending.Close();
   layer.store.Close();
   layer.host.clear();
@@ -914,8 +917,12 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file) {
   } else if (told && file.lookalike) {
     std::vector<Row> rows;
     std::vector<int> distances;
-    if (!(file.nearby_looks ? layer.store.ByLooks(*file.nearby_looks, *file.lookalike, &rows, &distances)
-                            : layer.store.Lookalikes(*file.lookalike, kLookalikeBits, &rows, &distances))) {
+    // The looks near it as the index of looks kept as a file tells, when one covers the store.
+    const std::optional<std::vector<std::uint64_t>> kept =
+        file.nearby_looks ? std::nullopt : lookfile::NearbyLooks(layer.store, layer.host, *file.lookalike, kLookalikeBits);
+    const std::vector<std::uint64_t>* nearby = file.nearby_looks ? file.nearby_looks : kept ? &*kept : nullptr;
+    if (!(nearby ? layer.store.ByLooks(*nearby, *file.lookalike, &rows, &distances)
+                 : layer.store.Lookalikes(*file.lookalike, kLookalikeBits, &rows, &distances))) {
       ShowProblem(hwnd, layer.store.Error());
       told = false;
     }
@@ -936,6 +943,12 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file) {
 
 CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerprint>& fingerprint) {
   return Check(hwnd, name, CheckedFile{fingerprint, {}, std::nullopt});
+}
+
+bool LooksKeptApart() {
+  if (!Usable()) return false;
+  const ReadTogether reading;
+  return lookfile::Refresh(layer.store, layer.host, layer.write && layer.store.Writable(), /*force=*/true);
 }
 
 bool LooksOfCatalogue(HWND hwnd, std::vector<std::uint64_t>* looks) {

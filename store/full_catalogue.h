@@ -157,6 +157,11 @@ struct CheckedFile {
 // a microsecond to give, where a look-alike query of its indexes costs milliseconds. False after
 // the failure's message.
 bool LooksOfCatalogue(HWND hwnd, std::vector<std::uint64_t>* looks);
+// For a caller about to ask about many pictures: makes the catalogue's index of looks kept as a
+// file when none covers the catalogue as it stands, so that Check answers its look-alike
+// questions from it. False when there is none (no companion store, or it cannot be made):
+// LooksOfCatalogue is then the way. Quiet.
+bool LooksKeptApart();
 // Same bytes are the same size and hash; the modification time is kept but not compared, since
 // a copy gets a time of its own. A name that no file can have is Absent.
 CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file);

@@ -23,5 +23,6 @@ tavrolin_add_test(store_tests
     store/composed_names_test.cpp
     store/full_catalogue_sweep_test.cpp
     store/pictures_test.cpp
+    store/lookalike_file_test.cpp
     store/thumbnails_test.cpp
   LIBS tavrolin_store SQLite::SQLite3)

@@ -40,13 +40,18 @@ std::optional<std::string> CacheFolder() {
 }  // namespace
 
 std::optional<std::string> ReaderTablePath(const std::string& dataHostPath, unsigned long long* inode) {
+  return ReaderCachePath(dataHostPath, "table", "tbl", inode);
+}
+
+std::optional<std::string> ReaderCachePath(const std::string& sourceHostPath, const char* kind, const char* extension,
+                                           unsigned long long* inode) {
   struct stat data {};
-  if (PosixHostFiles().StatPath(dataHostPath, &data, false) != 0 || !S_ISREG(data.st_mode)) return std::nullopt;
+  if (PosixHostFiles().StatPath(sourceHostPath, &data, false) != 0 || !S_ISREG(data.st_mode)) return std::nullopt;
   std::optional<std::string> folder = CacheFolder();
   if (!folder) return std::nullopt;
-  char name[80];
-  std::snprintf(name, sizeof name, "/table-%llx-%llx.tbl", static_cast<unsigned long long>(data.st_dev),
-                static_cast<unsigned long long>(data.st_ino));
+  char name[120];
+  std::snprintf(name, sizeof name, "/%s-%llx-%llx.%s", kind, static_cast<unsigned long long>(data.st_dev),
+                static_cast<unsigned long long>(data.st_ino), extension);
   *inode = static_cast<unsigned long long>(data.st_ino);
   return *folder + name;
 }
