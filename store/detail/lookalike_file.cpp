@@ -151,6 +151,9 @@ bool Covered(companion::Store& store, const std::string& storeHost) {
 bool Refresh(companion::Store& store, const std::string& storeHost, bool writer, bool force) {
   const bool was_asked = asked;
   asked = false;
+  // Where it would go, first: with nowhere to put it, nothing is read.
+  const std::optional<std::string> path =
+      writer ? std::optional<std::string>(BesidePath(storeHost)) : CachePath(storeHost);
   std::vector<std::uint64_t> looks;
   Coverage coverage;
   {
@@ -159,10 +162,13 @@ bool Refresh(companion::Store& store, const std::string& storeHost, bool writer,
     companion::Store::LookLog log;
     if (!store.ReadLookLog(&log) || !log.whole || log.last <= 0) return false;
     coverage = {log.id, log.last, log.token};
-    if (const Mapped* file = Usable(store, storeHost, log)) {
+    const Mapped* file = Usable(store, storeHost, log);
+    if (file && !path) return true;
+    if (!path) return false;
+    if (file) {
       std::vector<std::uint64_t> logged;
       if (!store.LooksLoggedAfter(file->coverage.mark, &logged)) return false;
-      if (logged.size() < kRewriteAfter && !(force && !logged.empty())) return true;
+      if (logged.size() < kRewriteAfter) return true;
       std::optional<std::vector<std::uint64_t>> kept = file->index->Fingerprints();
       if (kept) {
         looks = std::move(*kept);
@@ -183,8 +189,6 @@ bool Refresh(companion::Store& store, const std::string& storeHost, bool writer,
   std::vector<std::uint32_t> ids(looks.size());
   std::iota(ids.begin(), ids.end(), std::uint32_t{0});
   const LookalikeIndex index(looks, ids);
-  std::optional<std::string> path = writer ? std::optional<std::string>(BesidePath(storeHost)) : CachePath(storeHost);
-  if (!path) return false;
   return index.Save(*path, LabelOf(coverage), ReaderTableMadePath(*path));
 }
 
