@@ -149,8 +149,11 @@ bool Covered(companion::Store& store, const std::string& storeHost) {
 }
 
 bool Refresh(companion::Store& store, const std::string& storeHost, bool writer, bool force) {
+  // A command that asked no look-alike question added no picture either (an add asks first):
+  // it leaves the file as it found it, and reads nothing for it.
   const bool was_asked = asked;
   asked = false;
+  if (!was_asked && !force) return false;
   // Where it would go, first: with nowhere to put it, nothing is read.
   const std::optional<std::string> path =
       writer ? std::optional<std::string>(BesidePath(storeHost)) : CachePath(storeHost);
@@ -178,7 +181,7 @@ bool Refresh(companion::Store& store, const std::string& storeHost, bool writer,
       }
     } else {
       struct stat info {};
-      if (!force && (!was_asked || ::stat(storeHost.c_str(), &info) != 0 || info.st_size < kLargeStoreBytes))
+      if (!force && (::stat(storeHost.c_str(), &info) != 0 || info.st_size < kLargeStoreBytes))
         return false;
       if (!store.AllLooks(&looks)) return false;
     }

@@ -57,11 +57,12 @@ std::optional<std::vector<std::uint64_t>> NearbyLooks(companion::Store& store, c
 bool Covered(companion::Store& store, const std::string& storeHost);
 
 // Puts a new file in place (a writer's beside the store, a reader's in the cache folder) when
+// this program asked look-alike questions (NearbyLooks) since the last Refresh, or force, and
 // one is wanted: when the looks logged after the mark of the file that covers the store are
-// kRewriteAfter or more (made from that file's looks and them), or when none covers it and this
-// program asked look-alike questions (NearbyLooks) of a store of kLargeStoreBytes or more, or
-// force (made from every look of the store). Quiet: a file that cannot be made is no failure,
-// the store's indexes answer. True when a file covers the store afterwards.
+// kRewriteAfter or more (made from that file's looks and them), or when none covers it and the
+// store has kLargeStoreBytes or more, or force (made from every look of the store). Quiet: a
+// file that cannot be made is no failure, the store's indexes answer. True when a file covers
+// the store afterwards.
 bool Refresh(companion::Store& store, const std::string& storeHost, bool writer, bool force = false);
 
 }  // namespace lookfile
