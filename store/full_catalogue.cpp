@@ -947,7 +947,6 @@ CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<Fingerpr
 
 bool LooksKeptApart() {
   if (!Usable()) return false;
-  const ReadTogether reading;
   return lookfile::Refresh(layer.store, layer.host, layer.write && layer.store.Writable(), /*force=*/true);
 }
 

@@ -159,6 +159,15 @@ bool Refresh(companion::Store& store, const std::string& storeHost, bool writer,
       writer ? std::optional<std::string>(BesidePath(storeHost)) : CachePath(storeHost);
   std::vector<std::uint64_t> looks;
   Coverage coverage;
+  if (writer && path && !store.InTransaction()) {
+    // A store that no commit of this build has logged yet (or one changed since by a program
+    // that does not log) begins a log with a commit of nothing else, so that a file can name it.
+    companion::Store::LookLog log;
+    struct stat info {};
+    if (store.ReadLookLog(&log) && !log.whole && store.Writable() &&
+        (force || (::stat(storeHost.c_str(), &info) == 0 && info.st_size >= kLargeStoreBytes)) && !store.Apply({}))
+      return false;
+  }
   {
     // The looks and the mark they are of, read in one transaction.
     const Reading reading(store);
