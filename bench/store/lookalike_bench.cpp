@@ -3,8 +3,9 @@
 // the identity of its image data and a perceptual fingerprint drawn at random.
 //  - CheckSameName: today's exact check, a catalogued name with its own picture (present).
 //  - CheckLookalike: a new name whose picture is 3 bits from a catalogued one's (similar).
-//  - CheckNewPicture: a new name and a picture like none catalogued (absent): every block of the
-//    look-alike query is looked up and nothing is found, which is what most of a card costs.
+//  - CheckNewPicture: a new name and a random picture (absent, or for about 1 in 100 at ten
+//    million, similar to a random look): every block of the look-alike query is looked up and
+//    nothing is found, which is what most of a card costs.
 //  Each of these two with the store's own indexes (/0: the catalogue opened to read, with no
 //  index of looks kept as a file and none to be made) and with that file (/1, made first).
 //  - CheckCard: a card of 1,000 new pictures, in slices of one read each, as check does it: with
@@ -142,12 +143,17 @@ void BM_CheckLookalike(benchmark::State& state) {
 
 void BM_CheckNewPicture(benchmark::State& state) {
   Opened catalogue(state.range(0) != 0);
-  std::uint64_t n = 0;
+  std::uint64_t n = 0, similar = 0;
   for (auto _ : state) {
     const std::int64_t i = Pictures() + static_cast<std::int64_t>(n++);
     const fullcat::CheckedFile file{PrintOf(i), KeysOf(i), QueryOf(*KeysOf(i).perceptual)};
-    if (fullcat::Check(0, NameOfPicture(i), file).result != fullcat::CheckResult::Absent) state.SkipWithError("not absent");
+    // Among ten million random looks, about one in a hundred random pictures has one within
+    // the distance of a look-alike: that is found, at the same cost.
+    const fullcat::CheckResult result = fullcat::Check(0, NameOfPicture(i), file).result;
+    if (result == fullcat::CheckResult::Similar) ++similar;
+    else if (result != fullcat::CheckResult::Absent) state.SkipWithError("neither absent nor similar");
   }
+  state.counters["similar"] = benchmark::Counter(static_cast<double>(similar), benchmark::Counter::kAvgIterations);
 }
 
 void BM_CheckCard(benchmark::State& state) {

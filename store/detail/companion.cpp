@@ -174,7 +174,7 @@ void SetLargeBatchRows(std::size_t rows) { large_batch_rows = rows ? rows : kLar
 Store::~Store() { Close(); }
 
 void Store::Close() {
-  for (sqlite3_stmt** statement : {&log_look_, &look_[0], &look_[1], &look_[2], &by_look_, &get_, &by_content_, &by_image_, &with_prefix_, &remove_prefix_, &list_, &keys_, &count_, &any_, &insert_, &remove_, &get_state_,
+  for (sqlite3_stmt** statement : {&log_look_, &log_state_, &log_mark_, &log_after_, &look_[0], &look_[1], &look_[2], &by_look_, &get_, &by_content_, &by_image_, &with_prefix_, &remove_prefix_, &list_, &keys_, &count_, &any_, &insert_, &remove_, &get_state_,
                                    &set_state_, &full_count_, &set_full_count_}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
@@ -702,8 +702,10 @@ bool Store::ByLooks(std::span<const std::uint64_t> looks, const fullcat::Lookali
   if (!db_) return false;
   if (version_ < 2) return true;
   // Through the index of the first block, which holds the whole fingerprint: one seek a look.
+  // The unary + keeps SQLite from putting ?2 in place of the column in the block's expression,
+  // which then matches no index, and the look-up becomes a scan of a whole index.
   if (!Ready(&by_look_, std::string("SELECT kind, key, perceptual FROM entries WHERE perceptual IS NOT NULL AND ") +
-                            kLookExpressions[0] + " = ?1 AND perceptual = ?2"))
+                            kLookExpressions[0] + " = ?1 AND +perceptual = ?2"))
     return false;
   std::vector<std::pair<std::pair<int, std::string>, int>> found;
   for (std::uint64_t look : looks) {
@@ -1080,11 +1082,14 @@ bool Store::ReadLookLog(LookLog* log) {
       if (began) store->EndRead();
     }
   } end{this, began};
-  bool has = false;
-  if (!HasLookLog(&has)) return false;
-  if (!has) return true;
-  sqlite3_stmt* statement = nullptr;
-  if (!Prepare(&statement, kLookLogStateSql)) return false;
+  if (!log_state_) {
+    bool has = false;
+    if (!HasLookLog(&has)) return false;
+    if (!has) return true;
+    if (!Ready(&log_state_, kLookLogStateSql)) return false;
+  }
+  sqlite3_stmt* statement = log_state_;
+  ResetOnExit reset{statement};
   bool row = false;
   const bool read = Step(statement, &row) && row;
   std::uint32_t counter = 0;
@@ -1095,41 +1100,32 @@ bool Store::ReadLookLog(LookLog* log) {
     log->last = sqlite3_column_int64(statement, 2);
     log->token = sqlite3_column_int64(statement, 3);
   }
-  sqlite3_finalize(statement);
   return read;
 }
 
 bool Store::LookLogMark(std::int64_t mark, std::int64_t* token) {
   error_.clear();
-  if (!db_) return false;
-  sqlite3_stmt* statement = nullptr;
-  if (!Prepare(&statement, "SELECT token FROM look_log WHERE seq = ?1 AND token IS NOT NULL")) return false;
-  sqlite3_bind_int64(statement, 1, mark);
+  if (!db_ || !Ready(&log_mark_, "SELECT token FROM look_log WHERE seq = ?1 AND token IS NOT NULL")) return false;
+  ResetOnExit reset{log_mark_};
+  sqlite3_bind_int64(log_mark_, 1, mark);
   bool row = false;
-  const bool read = Step(statement, &row);
-  if (read && row) *token = sqlite3_column_int64(statement, 0);
-  sqlite3_finalize(statement);
+  const bool read = Step(log_mark_, &row);
+  if (read && row) *token = sqlite3_column_int64(log_mark_, 0);
   return read && row;
 }
 
 bool Store::LooksLoggedAfter(std::int64_t after, std::vector<std::uint64_t>* looks) {
   error_.clear();
   looks->clear();
-  if (!db_) return false;
-  sqlite3_stmt* statement = nullptr;
-  if (!Prepare(&statement, "SELECT perceptual FROM look_log WHERE seq > ?1 AND perceptual IS NOT NULL ORDER BY seq"))
+  if (!db_ || !Ready(&log_after_, "SELECT perceptual FROM look_log WHERE seq > ?1 AND perceptual IS NOT NULL ORDER BY seq"))
     return false;
-  sqlite3_bind_int64(statement, 1, after);
+  ResetOnExit reset{log_after_};
+  sqlite3_bind_int64(log_after_, 1, after);
   for (bool row = true;;) {
-    if (!Step(statement, &row)) {
-      sqlite3_finalize(statement);
-      return false;
-    }
-    if (!row) break;
-    looks->push_back(static_cast<std::uint64_t>(sqlite3_column_int64(statement, 0)));
+    if (!Step(log_after_, &row)) return false;
+    if (!row) return true;
+    looks->push_back(static_cast<std::uint64_t>(sqlite3_column_int64(log_after_, 0)));
   }
-  sqlite3_finalize(statement);
-  return true;
 }
 
 bool Store::Landed(const Change& change, const std::vector<bool>& attempted) {

@@ -271,6 +271,9 @@ class Store {
   sqlite3_stmt* full_count_ = nullptr;
   sqlite3_stmt* set_full_count_ = nullptr;
   sqlite3_stmt* log_look_ = nullptr;
+  sqlite3_stmt* log_state_ = nullptr;  // prepared once the log is there
+  sqlite3_stmt* log_mark_ = nullptr;
+  sqlite3_stmt* log_after_ = nullptr;
   // Logs the looks of what this change inserted and its mark, beginning a new log when the last
   // commit did not stamp it; counter: the change counter before this commit.
   bool LogLooks(const Change& change, const std::vector<bool>& inserted, std::uint32_t counter);
