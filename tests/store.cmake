@@ -25,4 +25,4 @@ tavrolin_add_test(store_tests
     store/pictures_test.cpp
     store/lookalike_file_test.cpp
     store/thumbnails_test.cpp
-  LIBS tavrolin_store SQLite::SQLite3)
+  LIBS tavrolin_store tavrolin_lookalike_index SQLite::SQLite3)

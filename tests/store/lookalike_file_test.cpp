@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "pictures/lookalike_index.h"
+#include "store/detail/lookalike_file.h"
 #include "tests/store/full_catalogue_fixture.h"
 
 namespace {
@@ -131,6 +133,31 @@ TEST_F(LookalikeFile, IsNotBelievedForAnOlderCopyOfTheStoreOrAnotherStore) {
   OpenBoth();
   ASSERT_EQ(AddOne(Shot("Sea shore.jpg", 5, kSea)), AddResult::Added);
   ExpectSimilar("sea again.jpg", kSea ^ 0x11, "Sea shore.jpg");
+  EXPECT_TRUE(messages.calls().empty()) << ::testing::PrintToString(messages.texts());
+}
+
+TEST_F(LookalikeFile, AWriterMakesItAgainFromItsOwnLooksAndThoseLoggedAfterOnceTheyAreMany) {
+  OpenBoth();
+  ASSERT_EQ(AddOne(Shot("Beach day.jpg", 3, kDunes)), AddResult::Added);
+  ASSERT_TRUE(fullcat::LooksKeptApart());
+  // One fewer than makes it again, and the last of them: each time a command that asked a
+  // question ends.
+  for (const std::size_t count : {lookfile::kRewriteAfter - 1, std::size_t{1}}) {
+    std::vector<fullcat::NewEntry> batch;
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::uint64_t n = 1000 + batch.size() + (count == 1 ? lookfile::kRewriteAfter : 0);
+      batch.push_back(Shot("batch " + std::to_string(n) + ".jpg", n, n * 0x9E3779B97F4A7C15ull));
+    }
+    ASSERT_EQ(AddAll(batch).size(), count);
+    ExpectSimilar("dunes again.jpg", kDunes ^ 0x11, "Beach day.jpg");
+    ReopenBoth();
+    const auto file = pictures::LookalikeIndex::Open(Host(FilePath()));
+    ASSERT_TRUE(file.has_value());
+    EXPECT_EQ(file->size(), count == 1 ? lookfile::kRewriteAfter + 1 : 1) << "looks in the file";
+  }
+  ExpectSimilar("dunes again.jpg", kDunes ^ 0x11, "Beach day.jpg");
+  ExpectSimilar("the last again.jpg", (1000 + lookfile::kRewriteAfter) * 0x9E3779B97F4A7C15ull ^ 0x11,
+                "batch " + std::to_string(1000 + lookfile::kRewriteAfter) + ".jpg");
   EXPECT_TRUE(messages.calls().empty()) << ::testing::PrintToString(messages.texts());
 }
 
