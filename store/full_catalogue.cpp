@@ -17,9 +17,9 @@
 #include "platform/kernel/dospath.h"
 #include "store/catalogue.h"
 #include "store/detail/companion.h"
-#include "store/detail/lookalike_file.h"
 #include "store/detail/companion_records.h"
 #include "store/detail/composed_keys.h"
+#include "store/detail/lookalike_file.h"
 #include "store/detail/pending_fingerprints.h"
 #include "store/storemsg.h"
 
@@ -478,7 +478,8 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
 }
 
 void Close() {
-  // The index of looks kept as a file is made again when the command left it far behind.
+  // A command that asked look-alike questions leaves an index of looks kept as a file that
+  // covers the store, when it is large, or that file far behind.
   if (Usable() && !layer.host.empty()) lookfile::Refresh(layer.store, layer.host, layer.write && layer.store.Writable());
   layer.pending.Close();
   layer.store.Close();
