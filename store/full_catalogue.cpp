@@ -478,8 +478,8 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
 }
 
 void Close() {
-  // A command that asked look-alike questions leaves an index of looks kept as a file that
-  // covers the store, when it is large, or that file far behind.
+  // After look-alike questions, the index of looks kept as a file is made for a large store that
+  // has none to believe, or made again when the looks added since are many.
   if (Usable() && !layer.host.empty()) lookfile::Refresh(layer.store, layer.host, layer.write && layer.store.Writable());
   layer.pending.Close();
   layer.store.Close();
