@@ -3,6 +3,8 @@
 // file is not believed for a store put back from an older copy, for another store in its place,
 // or when it is damaged.
 
+#include <sys/stat.h>
+
 #include <bit>
 #include <filesystem>
 #include <string>
@@ -158,6 +160,38 @@ TEST_F(LookalikeFile, AWriterMakesItAgainFromItsOwnLooksAndThoseLoggedAfterOnceT
   ExpectSimilar("dunes again.jpg", kDunes ^ 0x11, "Beach day.jpg");
   ExpectSimilar("the last again.jpg", (1000 + lookfile::kRewriteAfter) * 0x9E3779B97F4A7C15ull ^ 0x11,
                 "batch " + std::to_string(1000 + lookfile::kRewriteAfter) + ".jpg");
+  EXPECT_TRUE(messages.calls().empty()) << ::testing::PrintToString(messages.texts());
+}
+
+TEST_F(LookalikeFile, AReaderKeepsItsOwnInTheCacheFolderAndWritesNothingBesideTheCatalogue) {
+  OpenBoth();
+  ASSERT_EQ(AddOne(Shot("Beach day.jpg", 3, kDunes)), AddResult::Added);
+  ReopenBoth(FcpAccess::Read);
+  ASSERT_TRUE(fullcat::LooksKeptApart());
+  EXPECT_FALSE(home.exists(FilePath()));
+  std::vector<std::string> cached;
+  for (const auto& entry : std::filesystem::directory_iterator(Host(".cache/tavrolin"))) {
+    if (entry.path().extension() == ".lks") cached.push_back(entry.path().string());
+  }
+  ASSERT_EQ(cached.size(), 1u);
+  ExpectSimilar("dunes again.jpg", kDunes ^ 0x11, "Beach day.jpg");
+
+  // A writer adds beside it; the reader's file still names a state that the store went on from.
+  ReopenBoth();
+  ASSERT_EQ(AddOne(Shot("Snow field.jpg", 4, kSnow)), AddResult::Added);
+  ReopenBoth(FcpAccess::Read);
+  const auto inode = [&] {
+    struct stat info {};
+    return ::stat(cached.front().c_str(), &info) == 0 ? info.st_ino : 0;
+  };
+  const auto before = inode();
+  ExpectSimilar("snow again.jpg", kSnow ^ 0x11, "Snow field.jpg");
+  ExpectSimilar("dunes again.jpg", kDunes ^ 0x11, "Beach day.jpg");
+  // Found and believed, with one look after it: not made again.
+  ASSERT_TRUE(fullcat::LooksKeptApart());
+  fullcat::Close();
+  EXPECT_EQ(inode(), before);
+  EXPECT_FALSE(home.exists(FilePath()));
   EXPECT_TRUE(messages.calls().empty()) << ::testing::PrintToString(messages.texts());
 }
 
