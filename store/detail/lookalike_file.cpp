@@ -142,12 +142,6 @@ std::optional<std::vector<std::uint64_t>> NearbyLooks(companion::Store& store, c
   return near;
 }
 
-bool Covered(companion::Store& store, const std::string& storeHost) {
-  const Reading reading(store);
-  companion::Store::LookLog log;
-  return store.ReadLookLog(&log) && log.whole && Usable(store, storeHost, log) != nullptr;
-}
-
 bool Refresh(companion::Store& store, const std::string& storeHost, bool writer, bool force) {
   // A command that asked no look-alike question added no picture either (an add asks first):
   // it leaves the file as it found it, and reads nothing for it.

@@ -53,9 +53,6 @@ std::string BesidePath(const std::string& storeHost);
 std::optional<std::vector<std::uint64_t>> NearbyLooks(companion::Store& store, const std::string& storeHost,
                                                       const fullcat::LookalikeQuery& query, int max_distance);
 
-// Whether a file covers the store as it stands.
-bool Covered(companion::Store& store, const std::string& storeHost);
-
 // Puts a new file in place (a writer's beside the store, a reader's in the cache folder) when
 // this program asked look-alike questions (NearbyLooks) since the last Refresh, or force, and
 // one is wanted: when the looks logged after the mark of the file that covers the store are
