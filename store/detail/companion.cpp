@@ -254,8 +254,8 @@ constexpr char kSetFullCountSql[] =
     "INSERT OR REPLACE INTO state(name, value) VALUES('full_names', ?1), ('full_names_at', ?2)";
 constexpr char kSetStateSql[] = "INSERT OR REPLACE INTO state(name, value) VALUES(?1, ?2)";
 // The log of looks: a look (token NULL) or a mark (perceptual NULL), numbered in order. Rows
-// go only when a new log begins, under a new id, so within one log no number is given twice and
-// a mark's number names one point of it.
+// go only when a new log begins, under a new id, or below a mark that is kept, so within one log
+// no number is given twice and a mark's number names one point of it.
 constexpr char kLookLogSchema[] =
     "CREATE TABLE IF NOT EXISTS look_log(seq INTEGER PRIMARY KEY, perceptual INTEGER, token INTEGER)";
 constexpr char kLogLookSql[] = "INSERT INTO look_log(perceptual, token) VALUES(?1, ?2)";
@@ -1045,6 +1045,13 @@ bool Store::LogLooks(const Change& change, const std::vector<bool>& inserted, st
   // A commit since the last stamp did not log its looks: what the log says is not the store.
   if (!id || !at || static_cast<std::uint32_t>(*at) != counter) {
     if (!Exec("DELETE FROM look_log") || !set("look_log_id", Drawn())) return false;
+  } else if (change.forget_looks_before) {
+    sqlite3_stmt* forget = nullptr;
+    if (!Prepare(&forget, "DELETE FROM look_log WHERE seq < ?1")) return false;
+    sqlite3_bind_int64(forget, 1, *change.forget_looks_before);
+    const bool forgot = Step(forget, nullptr);
+    sqlite3_finalize(forget);
+    if (!forgot) return false;
   }
   auto log = [&](std::optional<std::uint64_t> look, std::optional<std::int64_t> token) {
     ResetOnExit reset{log_look_};

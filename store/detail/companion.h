@@ -21,7 +21,8 @@
 // an older copy, or changed after that, has no such mark or another token there. Each commit
 // also stamps the log with the file's change counter that it leaves: a commit that did not log
 // (an earlier build's) moves the counter on and leaves the log unstamped, and the next writer
-// begins a new log, under an id of its own. Rows are never removed from the log but then.
+// begins a new log, under an id of its own. Rows leave the log only then, and below a mark that a
+// writer's file of looks holds everything up to (Change::forget_looks_before).
 //
 // The database uses a rollback journal ("compfile.db-journal", kept between transactions), not
 // WAL, so that a program that may only read the folder still reads it, and synchronous=FULL, so
@@ -194,6 +195,8 @@ class Store {
     std::span<const Row> insert = {};
     std::optional<bool> unconfirmed = std::nullopt;  // sets or clears the mark below when given
     std::optional<bool> keys_composed = std::nullopt;  // likewise the mark of KeysComposed
+    // The rows of the log of looks numbered below it go: a file of looks holds them.
+    std::optional<std::int64_t> forget_looks_before = std::nullopt;
     // What becomes of the staged rows and the batch mark, after the rest of the change: Commit
     // makes each staged full name an entry (unless its key is taken) and removes the full names
     // marked for removal; Commit and Drop then remove every staged row and the mark.

@@ -195,7 +195,11 @@ bool Refresh(companion::Store& store, const std::string& storeHost, bool writer,
   std::vector<std::uint32_t> ids(looks.size());
   std::iota(ids.begin(), ids.end(), std::uint32_t{0});
   const LookalikeIndex index(looks, ids);
-  return index.Save(*path, LabelOf(coverage), ReaderTableMadePath(*path));
+  if (!index.Save(*path, LabelOf(coverage), ReaderTableMadePath(*path))) return false;
+  // What the writer's file holds the log need not: a reader's file of an older mark is made
+  // again from every look. Not inside a caller's read, which a change would end.
+  if (writer && !store.InTransaction()) store.Apply({.forget_looks_before = coverage.mark});
+  return true;
 }
 
 }  // namespace lookfile

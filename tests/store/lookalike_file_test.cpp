@@ -3,6 +3,7 @@
 // file is not believed for a store put back from an older copy, for another store in its place,
 // or when it is damaged.
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 
 #include <bit>
@@ -157,6 +158,16 @@ TEST_F(LookalikeFile, AWriterMakesItAgainFromItsOwnLooksAndThoseLoggedAfterOnceT
     ASSERT_TRUE(file.has_value());
     EXPECT_EQ(file->size(), count == 1 ? lookfile::kRewriteAfter + 1 : 1) << "looks in the file";
   }
+  // What the file holds has left the log of looks in compfile.db.
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open_v2(Host("tavro/compfile.db").c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+  sqlite3_stmt* count = nullptr;
+  ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM look_log WHERE perceptual IS NOT NULL", -1, &count, nullptr),
+            SQLITE_OK);
+  ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+  EXPECT_EQ(sqlite3_column_int64(count, 0), 0);
+  sqlite3_finalize(count);
+  sqlite3_close(db);
   ExpectSimilar("dunes again.jpg", kDunes ^ 0x11, "Beach day.jpg");
   ExpectSimilar("the last again.jpg", (1000 + lookfile::kRewriteAfter) * 0x9E3779B97F4A7C15ull ^ 0x11,
                 "batch " + std::to_string(1000 + lookfile::kRewriteAfter) + ".jpg");
