@@ -53,7 +53,11 @@ struct Mapped {
   std::optional<LookalikeIndex> index;
   Coverage coverage;
 };
-Mapped beside_file, cached_file;
+// Never destroyed: the program's end unmaps them with everything else, once its other threads
+// are gone, where unmapping a large file while they may run makes every processor they ran on
+// drop its view of it (milliseconds, at the end of every command, for ten million pictures).
+Mapped& beside_file = *new Mapped;
+Mapped& cached_file = *new Mapped;
 bool asked = false;
 
 const Mapped* Map(Mapped& slot, const std::string& path) {
