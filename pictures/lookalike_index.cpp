@@ -12,6 +12,8 @@
 #include <atomic>
 #include <cstddef>
 #include <new>
+#include <unordered_map>
+#include <utility>
 
 #include <xxhash.h>
 
@@ -109,16 +111,84 @@ LookalikeIndex::LookalikeIndex(std::span<const std::uint64_t> hashes, std::span<
 struct LookalikeIndex::Checks {
   const std::uint8_t* arrays = nullptr;  // the first byte checked
   std::size_t bytes = 0;                 // of the arrays, from there
+  std::uint64_t arrays_at = 0;           // where they begin in the file
   const std::uint64_t* sums = nullptr;   // one for each 512 bytes (the last part may be shorter)
   std::unique_ptr<std::atomic<std::uint64_t>[]> checked;  // a bit for each part whose sum held
   std::atomic<bool> damaged{false};
+  // The file, for the first look-ups (ColdParts); -1 once they are done.
+  int fd = -1;
+  std::atomic<int> cold_left{0};
+  ~Checks() {
+    if (fd >= 0) ::close(fd);
+  }
 };
 
 namespace {
 
 constexpr std::size_t kCheckedPart = 512;
+// The look-ups of a file just mapped that read what they need instead: the first touch of a
+// page of a mapping costs several times a read of it, and a look-up touches thousands of pages
+// far apart, while a command that asks about one picture maps the file for that look-up alone.
+// Later ones find the pages that the reads brought into the page cache mapped at a lower cost,
+// and those already touched at no cost.
+constexpr int kColdLookups = 4;
 
 }  // namespace
+
+// The parts of the file that one cold look-up has read, each checked against its sum once read.
+class LookalikeIndex::ColdParts {
+ public:
+  explicit ColdParts(Checks& checks) : checks_(checks) {}
+  // Copies n bytes of the arrays at `at` (a place in the mapping) to out; false when a part they
+  // lie in cannot be read or fails its sum.
+  bool Read(const void* at, void* out, std::size_t n) {
+    const auto from = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - checks_.arrays);
+    if (n == 0) return true;
+    if (from >= checks_.bytes || n > checks_.bytes - from) return Fail();
+    auto* to = static_cast<std::uint8_t*>(out);
+    for (std::size_t part = from / kCheckedPart; part <= (from + n - 1) / kCheckedPart; ++part) {
+      const std::uint8_t* bytes = Part(part);
+      if (!bytes) return false;
+      const std::size_t begin = std::max(from, part * kCheckedPart), end = std::min(from + n, (part + 1) * kCheckedPart);
+      std::memcpy(to, bytes + (begin - part * kCheckedPart), end - begin);
+      to += end - begin;
+    }
+    return true;
+  }
+
+ private:
+  bool Fail() {
+    checks_.damaged = true;
+    return false;
+  }
+  const std::uint8_t* Part(std::size_t part) {
+    auto [it, made] = parts_.try_emplace(part);
+    if (!made) return it->second.data();
+    const std::size_t begin = part * kCheckedPart;
+    const std::size_t size = std::min(kCheckedPart, checks_.bytes - begin);
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::pread(checks_.fd, it->second.data() + got, size - got,
+                                static_cast<off_t>(checks_.arrays_at + begin + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        parts_.erase(it);
+        Fail();
+        return nullptr;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    if (XXH3_64bits(it->second.data(), size) != checks_.sums[part]) {
+      parts_.erase(it);
+      Fail();
+      return nullptr;
+    }
+    checks_.checked[part / 64].fetch_or(std::uint64_t{1} << (part % 64), std::memory_order_relaxed);
+    return it->second.data();
+  }
+  Checks& checks_;
+  std::unordered_map<std::size_t, std::array<std::uint8_t, kCheckedPart>> parts_;
+};
 
 bool LookalikeIndex::Damaged() const { return checks_ && checks_->damaged.load(std::memory_order_relaxed); }
 
@@ -186,35 +256,61 @@ bool LookalikeIndex::FindInto(std::span<const std::uint64_t> queries, int max_di
       }
     }
   }
+  // A file's first look-ups read the parts they need (ColdParts); the others read the arrays
+  // where they lie, each part checked the first time.
+  std::optional<ColdParts> cold;
+  if (checks_ && checks_->cold_left.load(std::memory_order_relaxed) > 0 &&
+      checks_->cold_left.fetch_sub(1, std::memory_order_relaxed) > 0)
+    cold.emplace(*checks_);
+  auto read = [&](const void* at, void* to, std::size_t n) {
+    if (cold) return cold->Read(at, to, n);
+    if (!Sound(at, n)) return false;
+    std::memcpy(to, at, n);
+    return true;
+  };
   // The tables are far larger than the caches, so each probe is a wait for memory: the waits
   // are overlapped by asking for every start first, then for every run of entries, then reading.
-  for (const Probe& p : probes) __builtin_prefetch(&tables_[p.table].starts[p.key >> tables_[p.table].shift]);
+  if (!cold) {
+    for (const Probe& p : probes) __builtin_prefetch(&tables_[p.table].starts[p.key >> tables_[p.table].shift]);
+  }
   for (Probe& p : probes) {
     const Table& table = tables_[p.table];
     const std::uint64_t start = p.key >> table.shift;
-    if (!Sound(&table.starts[start], 2 * sizeof(std::uint32_t))) return false;
+    std::uint32_t bounds[2];
+    if (!read(&table.starts[start], bounds, sizeof bounds)) return false;
     // Clamped, so that a damaged file mapped from disk never sends a look-up outside the arrays.
-    p.end = std::min<std::uint32_t>(table.starts[start + 1], static_cast<std::uint32_t>(size_));
-    p.begin = std::min(table.starts[start], p.end);
-    if (p.begin < p.end) __builtin_prefetch(&table.hashes[p.begin]);
+    p.end = std::min<std::uint32_t>(bounds[1], static_cast<std::uint32_t>(size_));
+    p.begin = std::min(bounds[0], p.end);
+    if (!cold && p.begin < p.end) __builtin_prefetch(&table.hashes[p.begin]);
   }
+  std::vector<std::uint64_t> run;  // a cold look-up's copy of the entries of a probe
   for (const Probe& p : probes) {
     const Table& table = tables_[p.table];
     const std::uint64_t query = queries[p.query];
     const int flips = p.flips;
-    if (!Sound(&table.hashes[p.begin], (p.end - p.begin) * sizeof(std::uint64_t))) return false;
-    for (std::uint32_t at = p.begin; at < p.end; ++at) {
-      const std::uint64_t difference = table.hashes[at] ^ query;
+    const std::uint32_t count = p.end - p.begin;
+    const std::uint64_t* hashes = &table.hashes[p.begin];
+    if (cold) {
+      run.resize(count);
+      if (!cold->Read(hashes, run.data(), count * sizeof(std::uint64_t))) return false;
+      hashes = run.data();
+    } else if (!Sound(hashes, count * sizeof(std::uint64_t))) {
+      return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint64_t hash = hashes[i];
+      const std::uint64_t difference = hash ^ query;
       const int distance = std::popcount(difference);
       if (distance > max_distance) continue;
       // Found once only: at this probe's own key value (a start holds several values), and at
       // the first key in which it is within the radius.
-      if (std::popcount(difference & table.mask) != flips || Key(table.hashes[at], table.mask) != p.key) continue;
+      if (std::popcount(difference & table.mask) != flips || Key(hash, table.mask) != p.key) continue;
       bool earlier = false;
       for (std::size_t e = 0; e < p.table && !earlier; ++e) earlier = std::popcount(difference & tables_[e].mask) <= radius;
       if (earlier) continue;
-      if (!Sound(&table.ids[at], sizeof(std::uint32_t))) return false;
-      out.push_back({table.ids[at], distance, table.hashes[at]});
+      std::uint32_t id = 0;
+      if (!read(&table.ids[p.begin + i], &id, sizeof id)) return false;
+      out.push_back({id, distance, hash});
     }
   }
   return true;
@@ -428,8 +524,17 @@ std::optional<LookalikeIndex> LookalikeIndex::Open(const std::string& path, Labe
   }
   const auto length = static_cast<std::size_t>(seen.st_size);
   void* mapped = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
-  ::close(fd);  // the mapping keeps the file
-  if (mapped == MAP_FAILED) return std::nullopt;
+  if (mapped == MAP_FAILED) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  // Kept open for the first look-ups, which read it (ColdParts); the mapping keeps it too.
+  struct CloseUnlessKept {
+    int fd;
+    ~CloseUnlessKept() {
+      if (fd >= 0) ::close(fd);
+    }
+  } file{fd};
   const std::shared_ptr<const void> mapping(mapped, [length](const void* p) { ::munmap(const_cast<void*>(p), length); });
   const auto* bytes = static_cast<const std::uint8_t*>(mapped);
 
@@ -481,6 +586,9 @@ std::optional<LookalikeIndex> LookalikeIndex::Open(const std::string& path, Labe
   checks->bytes = static_cast<std::size_t>(arrays);
   checks->sums = reinterpret_cast<const std::uint64_t*>(bytes + sums_at);
   checks->checked = std::make_unique<std::atomic<std::uint64_t>[]>(static_cast<std::size_t>(parts / 64 + 1));
+  checks->arrays_at = kArraysAt;
+  checks->fd = std::exchange(file.fd, -1);
+  checks->cold_left = kColdLookups;
   index.checks_ = std::move(checks);
   if (label) std::memcpy(label->data(), bytes + kLabelAt, label->size());
   return index;

@@ -121,6 +121,7 @@ class LookalikeIndex {
 
   // The checksums of a mapped file's arrays, 512 bytes each, and which of them were checked.
   struct Checks;
+  class ColdParts;
   bool Sound(const void* data, std::size_t bytes) const;
 
   std::size_t size_ = 0;

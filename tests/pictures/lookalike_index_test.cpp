@@ -90,6 +90,7 @@ TEST(LookalikeIndex, AFileOfItAnswersAsTheIndexDoes) {
     ASSERT_TRUE(mapped.has_value());
     EXPECT_EQ(read, label);
     EXPECT_EQ(mapped->size(), hashes.size());
+    // The first look-ups of a file read the parts they need, the later ones its mapping.
     for (const std::uint64_t query : queries) {
       ASSERT_EQ(mapped->Find(query), built.Find(query));
       const std::uint64_t turns[] = {query, ~query};
