@@ -1,6 +1,6 @@
 #pragma once
 // The index of the catalogue's looks (perceptual fingerprints) kept as a file, so that a
-// look-alike question at millions of pictures reads a few hundred places of a mapped file
+// look-alike question at millions of pictures reads a few thousand places of one file
 // (pictures/lookalike_index.h) instead of making thousands of look-ups in compfile.db's indexes.
 //
 // The file is derived, like the table file of the 8.3 names: nothing needs it, and a question
