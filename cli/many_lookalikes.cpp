@@ -26,6 +26,13 @@ StoreStatuses ManyLookalikes::Prepare(fullcat::CheckedFile& file) {
       worth_ = std::max(kFewestQuestions, entries > 0 ? static_cast<std::size_t>(entries) / kLooksPerQuestion : 0);
     }
     if (asked_ <= *worth_) return told;
+    // The catalogue's index of looks kept as a file, made now when none covers it, answers
+    // every further question as the store's own (fullcat::Check reads it).
+    if (!tried_file_) {
+      tried_file_ = true;
+      from_file_ = fullcat::LooksKeptApart();
+    }
+    if (from_file_) return told;
     told.Add(fullcat::LooksOfCatalogue(&looks_));
     if (told.failed()) {
       failed_ = true;
@@ -47,6 +54,7 @@ StoreStatuses ManyLookalikes::Prepare(fullcat::CheckedFile& file) {
 }
 
 void ManyLookalikes::Forget() {
+  // The file holds what the command adds as well: the looks logged after it are read with it.
   index_.reset();
   looks_.clear();
   asked_ = 0;

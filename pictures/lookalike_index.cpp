@@ -9,7 +9,13 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <atomic>
+#include <cstddef>
 #include <new>
+#include <unordered_map>
+#include <utility>
+
+#include <xxhash.h>
 
 namespace pictures {
 
@@ -102,11 +108,120 @@ LookalikeIndex::LookalikeIndex(std::span<const std::uint64_t> hashes, std::span<
 }
 
 
+struct LookalikeIndex::Checks {
+  const std::uint8_t* arrays = nullptr;  // the first byte checked
+  std::size_t bytes = 0;                 // of the arrays, from there
+  std::uint64_t arrays_at = 0;           // where they begin in the file
+  const std::uint64_t* sums = nullptr;   // one for each 512 bytes (the last part may be shorter)
+  std::unique_ptr<std::atomic<std::uint64_t>[]> checked;  // a bit for each part whose sum held
+  std::atomic<bool> damaged{false};
+  // The file, for the first look-ups (ColdParts); -1 once they are done.
+  int fd = -1;
+  std::atomic<int> cold_left{0};
+  ~Checks() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+namespace {
+
+constexpr std::size_t kCheckedPart = 512;
+// The look-ups of a file just mapped that read what they need instead: the first touch of a
+// page of a mapping costs several times a read of it, and a look-up touches thousands of pages
+// far apart, while a command that asks about one picture maps the file for that look-up alone.
+// Later ones find the pages that the reads brought into the page cache mapped at a lower cost,
+// and those already touched at no cost.
+constexpr int kColdLookups = 4;
+
+}  // namespace
+
+// The parts of the file that one cold look-up has read, each checked against its sum once read.
+class LookalikeIndex::ColdParts {
+ public:
+  explicit ColdParts(Checks& checks) : checks_(checks) {}
+  // Copies n bytes of the arrays at `at` (a place in the mapping) to out; false when a part they
+  // lie in cannot be read or fails its sum.
+  bool Read(const void* at, void* out, std::size_t n) {
+    const auto from = static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - checks_.arrays);
+    if (n == 0) return true;
+    if (from >= checks_.bytes || n > checks_.bytes - from) return Fail();
+    auto* to = static_cast<std::uint8_t*>(out);
+    for (std::size_t part = from / kCheckedPart; part <= (from + n - 1) / kCheckedPart; ++part) {
+      const std::uint8_t* bytes = Part(part);
+      if (!bytes) return false;
+      const std::size_t begin = std::max(from, part * kCheckedPart), end = std::min(from + n, (part + 1) * kCheckedPart);
+      std::memcpy(to, bytes + (begin - part * kCheckedPart), end - begin);
+      to += end - begin;
+    }
+    return true;
+  }
+
+ private:
+  bool Fail() {
+    checks_.damaged = true;
+    return false;
+  }
+  const std::uint8_t* Part(std::size_t part) {
+    auto [it, made] = parts_.try_emplace(part);
+    if (!made) return it->second.data();
+    const std::size_t begin = part * kCheckedPart;
+    const std::size_t size = std::min(kCheckedPart, checks_.bytes - begin);
+    std::size_t got = 0;
+    while (got < size) {
+      const ssize_t n = ::pread(checks_.fd, it->second.data() + got, size - got,
+                                static_cast<off_t>(checks_.arrays_at + begin + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        parts_.erase(it);
+        Fail();
+        return nullptr;
+      }
+      got += static_cast<std::size_t>(n);
+    }
+    if (XXH3_64bits(it->second.data(), size) != checks_.sums[part]) {
+      parts_.erase(it);
+      Fail();
+      return nullptr;
+    }
+    checks_.checked[part / 64].fetch_or(std::uint64_t{1} << (part % 64), std::memory_order_relaxed);
+    return it->second.data();
+  }
+  Checks& checks_;
+  std::unordered_map<std::size_t, std::array<std::uint8_t, kCheckedPart>> parts_;
+};
+
+bool LookalikeIndex::Damaged() const { return checks_ && checks_->damaged.load(std::memory_order_relaxed); }
+
+bool LookalikeIndex::Sound(const void* data, std::size_t bytes) const {
+  if (!checks_) return true;
+  Checks& checks = *checks_;
+  const auto at = static_cast<std::size_t>(static_cast<const std::uint8_t*>(data) - checks.arrays);
+  if (bytes == 0) return true;
+  if (at >= checks.bytes || bytes > checks.bytes - at) {  // never, for the arrays lie inside
+    checks.damaged = true;
+    return false;
+  }
+  for (std::size_t part = at / kCheckedPart; part <= (at + bytes - 1) / kCheckedPart; ++part) {
+    std::atomic<std::uint64_t>& word = checks.checked[part / 64];
+    const std::uint64_t bit = std::uint64_t{1} << (part % 64);
+    if (word.load(std::memory_order_relaxed) & bit) continue;
+    const std::size_t begin = part * kCheckedPart;
+    const std::size_t size = std::min(kCheckedPart, checks.bytes - begin);
+    if (XXH3_64bits(checks.arrays + begin, size) != checks.sums[part]) {
+      checks.damaged = true;
+      return false;
+    }
+    word.fetch_or(bit, std::memory_order_relaxed);
+  }
+  return true;
+}
+
 // Counting bits is most of a look-up's work: where the processor has an instruction for it, a
 // copy of this function that uses it is chosen when the program starts.
 __attribute__((target_clones("popcnt", "default")))
-void LookalikeIndex::FindInto(std::span<const std::uint64_t> queries, int max_distance, std::vector<Match>& out) const {
-  if (max_distance < 0 || tables_.empty()) return;
+bool LookalikeIndex::FindInto(std::span<const std::uint64_t> queries, int max_distance, std::vector<Found>& out) const {
+  if (max_distance < 0 || tables_.empty()) return true;
+  if (Damaged()) return false;
   const int radius = max_distance / static_cast<int>(tables_.size());
   // Every key within `radius` bits of each query's, in each table.
   struct Probe {
@@ -141,33 +256,64 @@ void LookalikeIndex::FindInto(std::span<const std::uint64_t> queries, int max_di
       }
     }
   }
+  // A file's first look-ups read the parts they need (ColdParts); the others read the arrays
+  // where they lie, each part checked the first time.
+  std::optional<ColdParts> cold;
+  if (checks_ && checks_->cold_left.load(std::memory_order_relaxed) > 0 &&
+      checks_->cold_left.fetch_sub(1, std::memory_order_relaxed) > 0)
+    cold.emplace(*checks_);
+  auto read = [&](const void* at, void* to, std::size_t n) {
+    if (cold) return cold->Read(at, to, n);
+    if (!Sound(at, n)) return false;
+    std::memcpy(to, at, n);
+    return true;
+  };
   // The tables are far larger than the caches, so each probe is a wait for memory: the waits
   // are overlapped by asking for every start first, then for every run of entries, then reading.
-  for (const Probe& p : probes) __builtin_prefetch(&tables_[p.table].starts[p.key >> tables_[p.table].shift]);
+  if (!cold) {
+    for (const Probe& p : probes) __builtin_prefetch(&tables_[p.table].starts[p.key >> tables_[p.table].shift]);
+  }
   for (Probe& p : probes) {
     const Table& table = tables_[p.table];
     const std::uint64_t start = p.key >> table.shift;
+    std::uint32_t bounds[2];
+    if (!read(&table.starts[start], bounds, sizeof bounds)) return false;
     // Clamped, so that a damaged file mapped from disk never sends a look-up outside the arrays.
-    p.end = std::min<std::uint32_t>(table.starts[start + 1], static_cast<std::uint32_t>(size_));
-    p.begin = std::min(table.starts[start], p.end);
-    if (p.begin < p.end) __builtin_prefetch(&table.hashes[p.begin]);
+    p.end = std::min<std::uint32_t>(bounds[1], static_cast<std::uint32_t>(size_));
+    p.begin = std::min(bounds[0], p.end);
+    if (!cold && p.begin < p.end) __builtin_prefetch(&table.hashes[p.begin]);
   }
+  std::vector<std::uint64_t> run;  // a cold look-up's copy of the entries of a probe
   for (const Probe& p : probes) {
     const Table& table = tables_[p.table];
     const std::uint64_t query = queries[p.query];
     const int flips = p.flips;
-    for (std::uint32_t at = p.begin; at < p.end; ++at) {
-      const std::uint64_t difference = table.hashes[at] ^ query;
+    const std::uint32_t count = p.end - p.begin;
+    const std::uint64_t* hashes = &table.hashes[p.begin];
+    if (cold) {
+      run.resize(count);
+      if (!cold->Read(hashes, run.data(), count * sizeof(std::uint64_t))) return false;
+      hashes = run.data();
+    } else if (!Sound(hashes, count * sizeof(std::uint64_t))) {
+      return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+      const std::uint64_t hash = hashes[i];
+      const std::uint64_t difference = hash ^ query;
       const int distance = std::popcount(difference);
       if (distance > max_distance) continue;
       // Found once only: at this probe's own key value (a start holds several values), and at
       // the first key in which it is within the radius.
-      if (std::popcount(difference & table.mask) != flips || Key(table.hashes[at], table.mask) != p.key) continue;
+      if (std::popcount(difference & table.mask) != flips || Key(hash, table.mask) != p.key) continue;
       bool earlier = false;
       for (std::size_t e = 0; e < p.table && !earlier; ++e) earlier = std::popcount(difference & tables_[e].mask) <= radius;
-      if (!earlier) out.push_back({table.ids[at], distance});
+      if (earlier) continue;
+      std::uint32_t id = 0;
+      if (!read(&table.ids[p.begin + i], &id, sizeof id)) return false;
+      out.push_back({id, distance, hash});
     }
   }
+  return true;
 }
 
 namespace {
@@ -178,18 +324,29 @@ void Sort(std::vector<LookalikeIndex::Match>& matches) {
   });
 }
 
+// The matches of what FindInto found (a template: its type is the index's own).
+template <typename Found>
+std::vector<LookalikeIndex::Match> Matches(const std::vector<Found>& found) {
+  std::vector<LookalikeIndex::Match> matches;
+  matches.reserve(found.size());
+  for (const auto& f : found) matches.push_back({f.id, f.distance});
+  return matches;
+}
+
 }  // namespace
 
 std::vector<LookalikeIndex::Match> LookalikeIndex::Find(std::uint64_t hash, int max_distance) const {
-  std::vector<Match> matches;
-  FindInto(std::span(&hash, 1), max_distance, matches);
+  std::vector<Found> found;
+  if (!FindInto(std::span(&hash, 1), max_distance, found)) return {};
+  std::vector<Match> matches = Matches(found);
   Sort(matches);
   return matches;
 }
 
 std::vector<LookalikeIndex::Match> LookalikeIndex::FindAnyTurn(const PerceptualHashes& picture, int max_distance) const {
-  std::vector<Match> matches;
-  FindInto(picture.turns, max_distance, matches);
+  std::vector<Found> found;
+  if (!FindInto(picture.turns, max_distance, found)) return {};
+  std::vector<Match> matches = Matches(found);
   // An entry near two turns (a picture that looks the same turned) is kept at its nearest.
   std::sort(matches.begin(), matches.end(), [](const auto& a, const auto& b) {
     return a.id != b.id ? a.id < b.id : a.distance < b.distance;
@@ -200,17 +357,42 @@ std::vector<LookalikeIndex::Match> LookalikeIndex::FindAnyTurn(const PerceptualH
   return matches;
 }
 
-// The file: a header of 64 bytes ("TAVLOOK1", u32 version 1, u32 keys, u64 entries), eight
-// slots of 16 bytes for the keys (u64 mask, u32 key bits, u32 shift), then for each key its
-// arrays, each starting at a multiple of 64 bytes so that it is aligned in the mapping:
+std::optional<std::vector<std::uint64_t>> LookalikeIndex::NearFingerprints(std::span<const std::uint64_t> turns,
+                                                                           int max_distance) const {
+  std::vector<Found> found;
+  if (!FindInto(turns, max_distance, found)) return std::nullopt;
+  std::vector<std::uint64_t> near;
+  near.reserve(found.size());
+  for (const Found& f : found) near.push_back(f.hash);
+  std::sort(near.begin(), near.end());
+  near.erase(std::unique(near.begin(), near.end()), near.end());
+  return near;
+}
+
+std::optional<std::vector<std::uint64_t>> LookalikeIndex::Fingerprints() const {
+  if (tables_.empty() || size_ == 0) return std::vector<std::uint64_t>{};
+  const Table& table = tables_[0];
+  if (!Sound(&table.hashes[0], size_ * sizeof(std::uint64_t))) return std::nullopt;
+  return std::vector<std::uint64_t>(&table.hashes[0], &table.hashes[0] + size_);
+}
+
+// The file: a header of 64 bytes ("TAVLOOK1", u32 version 2, u32 keys, u64 entries, u64 the
+// checksum of the first 256 bytes with these 8 zero), 64 bytes of the caller's label, eight slots
+// of 16 bytes for the keys (u64 mask, u32 key bits, u32 shift), then for each key its arrays, each
+// starting at a multiple of 64 bytes so that it is aligned in the mapping:
 //   u32 starts[2^(bits - shift) + 1], u64 fingerprints[entries], u32 ids[entries]
-// Integers are in the machine's own byte order; on a machine of the other order the version
-// reads wrong and the file is refused.
+// and last, at a multiple of 64, a u64 checksum (XXH3) of each 512 bytes from the first array to
+// the end of the last (the last part may be shorter). The file is exactly that long. Integers
+// are in the machine's own byte order; on a machine of the other order the version reads wrong
+// and the file is refused.
 namespace {
 
 constexpr char kMagic[8] = {'T', 'A', 'V', 'L', 'O', 'O', 'K', '1'};
-constexpr std::uint32_t kVersion = 1;
+constexpr std::uint32_t kVersion = 2;
 constexpr std::size_t kHeaderBytes = 64;
+constexpr std::size_t kLabelAt = 64;
+constexpr std::size_t kKeysAt = 128;
+constexpr std::size_t kArraysAt = 256;
 
 std::uint64_t Aligned(std::uint64_t at) { return (at + 63) / 64 * 64; }
 
@@ -218,7 +400,10 @@ struct FileHeader {
   char magic[8];
   std::uint32_t version, keys;
   std::uint64_t entries;
+  std::uint64_t checksum;
 };
+constexpr std::size_t kChecksumAt = 24;
+static_assert(offsetof(FileHeader, checksum) == kChecksumAt);
 struct KeyHeader {
   std::uint64_t mask;
   std::uint32_t bits, shift;
@@ -236,43 +421,92 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
   return true;
 }
 
-bool Pad(int fd, std::uint64_t& at) {
-  static const char zeros[64] = {};
-  const std::uint64_t to = Aligned(at);
-  if (!WriteAll(fd, zeros, static_cast<std::size_t>(to - at))) return false;
-  at = to;
-  return true;
+// Writes the arrays through a buffer, summing each 512 bytes as they pass.
+class SummedWriter {
+ public:
+  explicit SummedWriter(int fd) : fd_(fd) { buffer_.reserve(kBuffer); }
+  bool Put(const void* data, std::size_t size) {
+    const auto* p = static_cast<const char*>(data);
+    while (ok_ && size > 0) {
+      const std::size_t n = std::min(size, kBuffer - buffer_.size());
+      buffer_.append(p, n);
+      p += n;
+      size -= n;
+      at_ += n;
+      if (buffer_.size() == kBuffer) Flush(false);
+    }
+    return ok_;
+  }
+  bool Pad() {
+    static const char zeros[64] = {};
+    return Put(zeros, static_cast<std::size_t>(Aligned(at_) - at_));
+  }
+  // The arrays are done: the rest is summed, and the sums follow at a multiple of 64.
+  bool Finish() {
+    Flush(true);
+    static const char zeros[64] = {};
+    return ok_ && WriteAll(fd_, zeros, static_cast<std::size_t>(Aligned(at_) - at_)) &&
+           WriteAll(fd_, sums_.data(), sums_.size() * sizeof(std::uint64_t));
+  }
+  std::uint64_t at() const { return at_; }
+
+ private:
+  static constexpr std::size_t kBuffer = 1 << 20;  // a multiple of the part
+  void Flush(bool last) {
+    // Every part whole but, at the end, the last (what Finish pads is not summed).
+    std::size_t summed = 0;
+    while (buffer_.size() - summed >= kCheckedPart || (last && summed < buffer_.size())) {
+      const std::size_t n = std::min(kCheckedPart, buffer_.size() - summed);
+      sums_.push_back(XXH3_64bits(buffer_.data() + summed, n));
+      summed += n;
+    }
+    ok_ = ok_ && WriteAll(fd_, buffer_.data(), buffer_.size());
+    buffer_.clear();
+  }
+  int fd_;
+  bool ok_ = true;
+  std::uint64_t at_ = kArraysAt;
+  std::string buffer_;
+  std::vector<std::uint64_t> sums_;
+};
+
+std::uint64_t HeadChecksum(const std::uint8_t* head) {
+  std::uint8_t copy[kArraysAt];
+  std::memcpy(copy, head, sizeof copy);
+  std::memset(copy + kChecksumAt, 0, sizeof(std::uint64_t));
+  return XXH3_64bits(copy, sizeof copy);
 }
 
 }  // namespace
 
-bool LookalikeIndex::Save(const std::string& path) const {
-  const std::string temporary = path + ".tmp";
-  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+bool LookalikeIndex::Save(const std::string& path, const Label& label, const std::string& made) const {
+  const std::string temporary = made.empty() ? path + ".tmp" : made;
+  ::unlink(temporary.c_str());  // left by a crash
+  const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   if (fd < 0) return false;
-  bool ok = true;
+  std::uint8_t head[kArraysAt] = {};
   FileHeader header{};
   std::memcpy(header.magic, kMagic, sizeof kMagic);
   header.version = kVersion;
   header.keys = static_cast<std::uint32_t>(tables_.size());
   header.entries = size_;
-  char head[kHeaderBytes + 8 * sizeof(KeyHeader)] = {};
   std::memcpy(head, &header, sizeof header);
+  std::memcpy(head + kLabelAt, label.data(), label.size());
   for (std::size_t t = 0; t < tables_.size(); ++t) {
     const KeyHeader key{tables_[t].mask, static_cast<std::uint32_t>(tables_[t].bits), static_cast<std::uint32_t>(tables_[t].shift)};
-    std::memcpy(head + kHeaderBytes + t * sizeof key, &key, sizeof key);
+    std::memcpy(head + kKeysAt + t * sizeof key, &key, sizeof key);
   }
-  std::uint64_t at = sizeof head;
-  ok = WriteAll(fd, head, sizeof head);
+  const std::uint64_t checksum = HeadChecksum(head);
+  std::memcpy(head + kChecksumAt, &checksum, sizeof checksum);
+  bool ok = WriteAll(fd, head, sizeof head);
+  SummedWriter out(fd);
   for (const Table& table : tables_) {
     const std::size_t starts = (std::size_t{1} << (table.bits - table.shift)) + 1;
-    ok = ok && Pad(fd, at) && WriteAll(fd, &table.starts[0], starts * sizeof(std::uint32_t));
-    at += starts * sizeof(std::uint32_t);
-    ok = ok && Pad(fd, at) && (size_ == 0 || WriteAll(fd, &table.hashes[0], size_ * sizeof(std::uint64_t)));
-    at += size_ * sizeof(std::uint64_t);
-    ok = ok && Pad(fd, at) && (size_ == 0 || WriteAll(fd, &table.ids[0], size_ * sizeof(std::uint32_t)));
-    at += size_ * sizeof(std::uint32_t);
+    ok = ok && out.Pad() && out.Put(&table.starts[0], starts * sizeof(std::uint32_t));
+    ok = ok && out.Pad() && (size_ == 0 || out.Put(&table.hashes[0], size_ * sizeof(std::uint64_t)));
+    ok = ok && out.Pad() && (size_ == 0 || out.Put(&table.ids[0], size_ * sizeof(std::uint32_t)));
   }
+  ok = ok && out.Finish();
   ok = ok && ::fsync(fd) == 0;
   ok = ::close(fd) == 0 && ok;
   if (ok) ok = ::rename(temporary.c_str(), path.c_str()) == 0;
@@ -280,38 +514,53 @@ bool LookalikeIndex::Save(const std::string& path) const {
   return ok;
 }
 
-std::optional<LookalikeIndex> LookalikeIndex::Open(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+std::optional<LookalikeIndex> LookalikeIndex::Open(const std::string& path, Label* label) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return std::nullopt;
   struct stat seen {};
-  if (::fstat(fd, &seen) != 0 || !S_ISREG(seen.st_mode) || seen.st_size < static_cast<off_t>(kHeaderBytes)) {
+  if (::fstat(fd, &seen) != 0 || !S_ISREG(seen.st_mode) || seen.st_size < static_cast<off_t>(kArraysAt)) {
     ::close(fd);
     return std::nullopt;
   }
   const auto length = static_cast<std::size_t>(seen.st_size);
   void* mapped = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, fd, 0);
-  ::close(fd);  // the mapping keeps the file
-  if (mapped == MAP_FAILED) return std::nullopt;
+  if (mapped == MAP_FAILED) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  // Kept open for the first look-ups, which read it (ColdParts); the mapping keeps it too.
+  struct CloseUnlessKept {
+    int fd;
+    ~CloseUnlessKept() {
+      if (fd >= 0) ::close(fd);
+    }
+  } file{fd};
   const std::shared_ptr<const void> mapping(mapped, [length](const void* p) { ::munmap(const_cast<void*>(p), length); });
   const auto* bytes = static_cast<const std::uint8_t*>(mapped);
 
   FileHeader header{};
   std::memcpy(&header, bytes, sizeof header);
-  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kVersion || header.keys < 1 ||
-      header.keys > 8 || header.entries > 0xFFFFFFFFull || length < kHeaderBytes + 8 * sizeof(KeyHeader)) {
+  // Two keys at least: with one, a look-up would try every way to flip 8 of 64 bits.
+  if (std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.version != kVersion || header.keys < 2 ||
+      header.keys > 8 || header.entries > 0xFFFFFFFFull || header.checksum != HeadChecksum(bytes)) {
     return std::nullopt;
   }
   LookalikeIndex index;
   index.size_ = static_cast<std::size_t>(header.entries);
   index.tables_.resize(header.keys);
-  std::uint64_t at = kHeaderBytes + 8 * sizeof(KeyHeader);
+  std::uint64_t at = kArraysAt;
   for (std::size_t t = 0; t < header.keys; ++t) {
     KeyHeader key{};
-    std::memcpy(&key, bytes + kHeaderBytes + t * sizeof key, sizeof key);
+    std::memcpy(&key, bytes + kKeysAt + t * sizeof key, sizeof key);
     Table& table = index.tables_[t];
+    // The keys are dealt as the index deals them, bit i to key i mod keys, and nothing else.
+    std::uint64_t dealt = 0;
+    for (std::uint32_t bit = static_cast<std::uint32_t>(t); bit < 64; bit += header.keys) dealt |= std::uint64_t{1} << bit;
     table.mask = key.mask;
     table.bits = std::popcount(key.mask);
-    if (static_cast<int>(key.bits) != table.bits || key.shift > key.bits || key.bits - key.shift > 24) return std::nullopt;
+    if (key.mask != dealt || static_cast<int>(key.bits) != table.bits || key.shift > key.bits ||
+        key.bits - key.shift > 24)
+      return std::nullopt;
     table.shift = static_cast<int>(key.shift);
     table.flips = Flips(table.bits, kKeptRadius);
     const std::uint64_t starts = (std::uint64_t{1} << (key.bits - key.shift)) + 1;
@@ -327,6 +576,21 @@ std::optional<LookalikeIndex> LookalikeIndex::Open(const std::string& path) {
     table.hashes.View(reinterpret_cast<const std::uint64_t*>(bytes + offsets[1]), mapping);
     table.ids.View(reinterpret_cast<const std::uint32_t*>(bytes + offsets[2]), mapping);
   }
+  // The sums, one for each part of the arrays, end the file exactly.
+  const std::uint64_t arrays = at - kArraysAt;
+  const std::uint64_t parts = (arrays + kCheckedPart - 1) / kCheckedPart;
+  const std::uint64_t sums_at = Aligned(at);
+  if (sums_at + parts * sizeof(std::uint64_t) != length) return std::nullopt;
+  auto checks = std::make_shared<Checks>();
+  checks->arrays = bytes + kArraysAt;
+  checks->bytes = static_cast<std::size_t>(arrays);
+  checks->sums = reinterpret_cast<const std::uint64_t*>(bytes + sums_at);
+  checks->checked = std::make_unique<std::atomic<std::uint64_t>[]>(static_cast<std::size_t>(parts / 64 + 1));
+  checks->arrays_at = kArraysAt;
+  checks->fd = std::exchange(file.fd, -1);
+  checks->cold_left = kColdLookups;
+  index.checks_ = std::move(checks);
+  if (label) std::memcpy(label->data(), bytes + kLabelAt, label->size());
   return index;
 }
 

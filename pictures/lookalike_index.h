@@ -16,6 +16,7 @@
 // At ten million entries and three keys of 21 or 22 bits, the tables hold about 5 entries per
 // value and take 12 bytes per entry per key plus 8 to 16 MiB of starts per key (bench/pictures).
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
@@ -44,20 +45,37 @@ class LookalikeIndex {
 
   std::size_t size() const { return size_; }
 
-  // The index as a file of its own (see lookalike_index.cpp for its layout), written beside
-  // `path` and renamed onto it once flushed, so that a crash leaves the old file or the new one;
-  // false when it cannot be written.
-  bool Save(const std::string& path) const;
+  // What a caller keeps in the file's header beside the index (what the index was made from).
+  static constexpr std::size_t kLabelBytes = 64;
+  using Label = std::array<std::uint8_t, kLabelBytes>;
+
+  // The index as a file of its own (see lookalike_index.cpp for its layout), made at `made`
+  // (default: beside `path`), flushed and renamed onto `path`, so that a crash leaves the old
+  // file or the new one; false when it cannot be written. The file is made new, never through a
+  // link: one left at `made` by a crash is removed first.
+  bool Save(const std::string& path, const Label& label = {}, const std::string& made = {}) const;
   // An index mapped from such a file: ready at once, whatever its size, its arrays read from
-  // the page cache as look-ups need them. Nothing when the file is not one; a damaged file
-  // gives wrong look-ups, never reads outside its arrays.
-  static std::optional<LookalikeIndex> Open(const std::string& path);
+  // the page cache as look-ups need them. Nothing when the file is not one, is cut short or its
+  // header fails its checksum; *label gets the caller's label. Every 512 bytes of its arrays
+  // have a checksum of their own, checked the first time a look-up reads them: a look-up that
+  // meets one that fails finds nothing and says so (Damaged), and never reads outside the file.
+  static std::optional<LookalikeIndex> Open(const std::string& path, Label* label = nullptr);
 
   // The entries within max_distance bits of hash, nearest first (then by id).
   std::vector<Match> Find(std::uint64_t hash, int max_distance = kLookalikeDistance) const;
 
   // The entries within max_distance of any turn of a picture, each once at its nearest turn.
   std::vector<Match> FindAnyTurn(const PerceptualHashes& picture, int max_distance = kLookalikeDistance) const;
+
+  // The fingerprints kept within max_distance of any turn of a picture, each once, in order of
+  // value; nothing when a part of a mapped file that the look-up read is damaged.
+  std::optional<std::vector<std::uint64_t>> NearFingerprints(std::span<const std::uint64_t> turns,
+                                                             int max_distance = kLookalikeDistance) const;
+  // Every fingerprint kept, once for each entry, in no order; nothing when a part of a mapped
+  // file is damaged.
+  std::optional<std::vector<std::uint64_t>> Fingerprints() const;
+  // Whether a look-up has met a part of the mapped file that failed its checksum.
+  bool Damaged() const;
 
  private:
   // A fixed array in memory of its own, on huge pages where the system allows: a look-up goes to
@@ -93,10 +111,22 @@ class LookalikeIndex {
   };
   static std::uint64_t Key(std::uint64_t hash, std::uint64_t mask);
   static std::vector<Flip> Flips(int bits, int radius);
-  void FindInto(std::span<const std::uint64_t> queries, int max_distance, std::vector<Match>& out) const;
+  struct Found {
+    std::uint32_t id;
+    int distance;
+    std::uint64_t hash;
+  };
+  // False when a part of a mapped file that it read failed its checksum (out is then partial).
+  bool FindInto(std::span<const std::uint64_t> queries, int max_distance, std::vector<Found>& out) const;
+
+  // The checksums of a mapped file's arrays, 512 bytes each, and which of them were checked.
+  struct Checks;
+  class ColdParts;
+  bool Sound(const void* data, std::size_t bytes) const;
 
   std::size_t size_ = 0;
   std::vector<Table> tables_;
+  std::shared_ptr<Checks> checks_;  // a mapped file's; none in memory of its own
 };
 
 }  // namespace pictures

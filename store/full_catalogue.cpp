@@ -19,6 +19,7 @@
 #include "store/detail/companion.h"
 #include "store/detail/companion_records.h"
 #include "store/detail/composed_keys.h"
+#include "store/detail/lookalike_file.h"
 #include "store/detail/pending_fingerprints.h"
 
 namespace fullcat {
@@ -500,6 +501,9 @@ StoreStatus Open(std::string_view homedir, FcpAccess access) {
 }
 
 void Close() {
+  // After look-alike questions, the index of looks kept as a file is made for a large store that
+  // has none to believe, or made again when the looks added since are many.
+  if (Usable() && !layer.host.empty()) lookfile::Refresh(layer.store, layer.host, layer.write && layer.store.Writable());
   layer.pending.Close();
   layer.store.Close();
   layer.host.clear();
@@ -938,8 +942,12 @@ static CheckAnswer Check(StoreStatuses& told, std::string_view name, const Check
   } else if (looked && file.lookalike) {
     std::vector<Row> rows;
     std::vector<int> distances;
-    if (!(file.nearby_looks ? layer.store.ByLooks(*file.nearby_looks, *file.lookalike, &rows, &distances)
-                            : layer.store.Lookalikes(*file.lookalike, kLookalikeBits, &rows, &distances))) {
+    // The looks near it as the index of looks kept as a file tells, when one covers the store.
+    const std::optional<std::vector<std::uint64_t>> kept =
+        file.nearby_looks ? std::nullopt : lookfile::NearbyLooks(layer.store, layer.host, *file.lookalike, kLookalikeBits);
+    const std::vector<std::uint64_t>* nearby = file.nearby_looks ? file.nearby_looks : kept ? &*kept : nullptr;
+    if (!(nearby ? layer.store.ByLooks(*nearby, *file.lookalike, &rows, &distances)
+                 : layer.store.Lookalikes(*file.lookalike, kLookalikeBits, &rows, &distances))) {
       StoreFailed(told);
       looked = false;
     }
@@ -956,6 +964,11 @@ static CheckAnswer Check(StoreStatuses& told, std::string_view name, const Check
   }
   DropQuietly(stale);
   return answer;
+}
+
+bool LooksKeptApart() {
+  if (!Usable()) return false;
+  return lookfile::Refresh(layer.store, layer.host, layer.write && layer.store.Writable(), /*force=*/true);
 }
 
 static bool LooksOfCatalogue(StoreStatuses& told, std::vector<std::uint64_t>* looks) {

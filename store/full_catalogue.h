@@ -169,6 +169,11 @@ struct CheckedFile {
 // them (pictures/lookalike_index.h) to ask about many pictures at once. Each costs the store about
 // a microsecond to give, where a look-alike query of its indexes costs milliseconds.
 StoreStatuses LooksOfCatalogue(std::vector<std::uint64_t>* looks);
+// For a caller about to ask about many pictures: makes the catalogue's index of looks kept as a
+// file when none covers the catalogue as it stands, so that Check answers its look-alike
+// questions from it. False when there is none (no companion store, or it cannot be made):
+// LooksOfCatalogue is then the way. Quiet.
+bool LooksKeptApart();
 // Same bytes are the same size and hash; the modification time is kept but not compared, since
 // a copy gets a time of its own. A name that no file can have is Absent. Any failure met makes
 // the verdict Failed, whatever was found before it: a record that could not be read is not one

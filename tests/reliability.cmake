@@ -57,7 +57,8 @@ set(replays
   "picture_webp_fuzz|PictureWebpFuzzReplay|tavrolin_pictures|20000"
   "picture_heif_fuzz|PictureHeifFuzzReplay|tavrolin_pictures|1500"
   "picture_raw_fuzz|PictureRawFuzzReplay|tavrolin_pictures|1000"
-  "picture_metadata_fuzz|PictureMetadataFuzzReplay|tavrolin_pictures|20000")
+  "picture_metadata_fuzz|PictureMetadataFuzzReplay|tavrolin_pictures|20000"
+  "lookalike_file_fuzz|LookalikeFileFuzzReplay|tavrolin_lookalike_index|3000")
 if(TAVROLIN_GUI)
   list(APPEND replays "chgdrive_fuzz|ChgDriveFuzzReplay|tavrolin_window+tavrolin_uitest|3000")
 endif()

@@ -24,5 +24,6 @@ tavrolin_add_test(store_tests
     store/composed_names_test.cpp
     store/full_catalogue_sweep_test.cpp
     store/pictures_test.cpp
+    store/lookalike_file_test.cpp
     store/thumbnails_test.cpp
-  LIBS tavrolin_store SQLite::SQLite3)
+  LIBS tavrolin_store tavrolin_lookalike_index SQLite::SQLite3)

@@ -3,13 +3,18 @@
 // the identity of its image data and a perceptual fingerprint drawn at random.
 //  - CheckSameName: today's exact check, a catalogued name with its own picture (present).
 //  - CheckLookalike: a new name whose picture is 3 bits from a catalogued one's (similar).
-//  - CheckNewPicture: a new name and a picture like none catalogued (absent): every block of the
-//    look-alike query is looked up and nothing is found, which is what most of a card costs.
+//  - CheckNewPicture: a new name and a random picture (absent, or for about 1 in 100 at ten
+//    million, similar to a random look): every block of the look-alike query is looked up and
+//    nothing is found, which is what most of a card costs.
+//  Each of these two with the store's own indexes (/0: the catalogue opened to read, with no
+//  index of looks kept as a file and none to be made) and with that file (/1, made first).
 //  - CheckCard: a card of 1,000 new pictures, in slices of one read each, as check does it: with
-//    the store's indexes alone, and with the command's own index of every look (cli/many_lookalikes.h)
-//    made after the first questions, as check and add do.
+//    the store's indexes alone (/0), and as check and add do (/1, cli/many_lookalikes.h), with
+//    the file of looks there.
 //  The decode of the file checked is not counted: the queries carry its fingerprints.
-//  - companion_bytes_per_picture: the companion store's size divided by the pictures it holds.
+//  - MakeLooksFile: the file of looks made from every look of the store.
+//  - companion_bytes_per_picture: the companion store's size divided by the pictures it holds;
+//    looks_file_bytes_per_picture: the same of the file of looks.
 // Files live under $TAVROLIN_BENCH_DIR (default /tmp/tavrolin-bench), read warm.
 
 #include <benchmark/benchmark.h>
@@ -90,10 +95,21 @@ const std::string& Catalogue() {
   return folder;
 }
 
+std::string LooksFile() { return Catalogue() + "/compfile.lks"; }
+
+// The catalogue opened; with_file: with the file of looks (made when missing), else opened to
+// read with none, and with no cache folder to make one in.
 class Opened {
  public:
-  Opened() {
-    if (Fcpopen(0, Catalogue().c_str()) != 0 || fullcat::Open(0, Catalogue().c_str()) != 0) Die("cannot open");
+  explicit Opened(bool with_file = true) {
+    const FcpAccess access = with_file ? FcpAccess::Write : FcpAccess::Read;
+    if (!with_file) {
+      std::remove(LooksFile().c_str());
+      setenv("XDG_CACHE_HOME", "/proc/no-cache-here", 1);
+    }
+    if (Fcpopen(0, Catalogue().c_str(), access) != 0 || fullcat::Open(0, Catalogue().c_str(), access) != 0)
+      Die("cannot open");
+    if (with_file && !fullcat::LooksKeptApart()) Die("cannot make the file of looks");
   }
   ~Opened() {
     fullcat::Close();
@@ -115,7 +131,7 @@ void BM_CheckSameName(benchmark::State& state) {
 }
 
 void BM_CheckLookalike(benchmark::State& state) {
-  Opened catalogue;
+  Opened catalogue(state.range(0) != 0);
   for (auto _ : state) {
     const std::int64_t i = catalogue.Next();
     const std::uint64_t look = *KeysOf(i).perceptual ^ 0x8000000100000001ull;  // 3 bits off
@@ -126,18 +142,23 @@ void BM_CheckLookalike(benchmark::State& state) {
 }
 
 void BM_CheckNewPicture(benchmark::State& state) {
-  Opened catalogue;
-  std::uint64_t n = 0;
+  Opened catalogue(state.range(0) != 0);
+  std::uint64_t n = 0, similar = 0;
   for (auto _ : state) {
     const std::int64_t i = Pictures() + static_cast<std::int64_t>(n++);
     const fullcat::CheckedFile file{PrintOf(i), KeysOf(i), QueryOf(*KeysOf(i).perceptual)};
-    if (fullcat::Check(0, NameOfPicture(i), file).result != fullcat::CheckResult::Absent) state.SkipWithError("not absent");
+    // Among ten million random looks, about one in a hundred random pictures has one within
+    // the distance of a look-alike: that is found, at the same cost.
+    const fullcat::CheckResult result = fullcat::Check(0, NameOfPicture(i), file).result;
+    if (result == fullcat::CheckResult::Similar) ++similar;
+    else if (result != fullcat::CheckResult::Absent) state.SkipWithError("neither absent nor similar");
   }
+  state.counters["similar"] = benchmark::Counter(static_cast<double>(similar), benchmark::Counter::kAvgIterations);
 }
 
 void BM_CheckCard(benchmark::State& state) {
   const bool own_index = state.range(0) != 0;
-  Opened catalogue;
+  Opened catalogue(own_index);
   constexpr int kCard = 1000, kSlice = 1024;
   std::int64_t first = 2 * Pictures();
   for (auto _ : state) {
@@ -152,7 +173,14 @@ void BM_CheckCard(benchmark::State& state) {
     }
     first += kCard;
   }
-  state.SetLabel(own_index ? "1,000 new pictures, with the command's own index" : "1,000 new pictures");
+  state.SetLabel(own_index ? "1,000 new pictures, as a command asks them" : "1,000 new pictures, the store's indexes");
+}
+
+void BM_MakeLooksFile(benchmark::State& state) {
+  for (auto _ : state) {
+    std::remove(LooksFile().c_str());
+    Opened catalogue(true);
+  }
 }
 
 void BM_CompanionSize(benchmark::State& state) {
@@ -165,12 +193,16 @@ void BM_CompanionSize(benchmark::State& state) {
     if (!ignored) bytes += size;
   }
   state.counters["companion_bytes_per_picture"] = static_cast<double>(bytes) / static_cast<double>(Pictures());
+  std::error_code ignored;
+  const std::uintmax_t looks = fs::file_size(LooksFile(), ignored);
+  if (!ignored) state.counters["looks_file_bytes_per_picture"] = static_cast<double>(looks) / static_cast<double>(Pictures());
 }
 
 BENCHMARK(BM_CheckSameName)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CheckLookalike)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CheckNewPicture)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckLookalike)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckNewPicture)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CheckCard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeLooksFile)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CompanionSize)->Iterations(1);
 
 }  // namespace

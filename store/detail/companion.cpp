@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <numeric>
+#include <random>
 #include <thread>
 
 #include "platform/kernel/clock.h"
@@ -173,7 +174,7 @@ void SetLargeBatchRows(std::size_t rows) { large_batch_rows = rows ? rows : kLar
 Store::~Store() { Close(); }
 
 void Store::Close() {
-  for (sqlite3_stmt** statement : {&look_[0], &look_[1], &look_[2], &by_look_, &get_, &by_content_, &by_image_, &with_prefix_, &remove_prefix_, &list_, &keys_, &count_, &any_, &insert_, &remove_, &get_state_,
+  for (sqlite3_stmt** statement : {&log_look_, &log_state_, &log_mark_, &log_after_, &look_[0], &look_[1], &look_[2], &by_look_, &get_, &by_content_, &by_image_, &with_prefix_, &remove_prefix_, &list_, &keys_, &count_, &any_, &insert_, &remove_, &get_state_,
                                    &set_state_, &full_count_, &set_full_count_}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
@@ -258,6 +259,25 @@ constexpr char kFullCountSql[] =
 constexpr char kSetFullCountSql[] =
     "INSERT OR REPLACE INTO state(name, value) VALUES('full_names', ?1), ('full_names_at', ?2)";
 constexpr char kSetStateSql[] = "INSERT OR REPLACE INTO state(name, value) VALUES(?1, ?2)";
+// The log of looks: a look (token NULL) or a mark (perceptual NULL), numbered in order. Rows
+// go only when a new log begins, under a new id, or below a mark that is kept, so within one log
+// no number is given twice and a mark's number names one point of it.
+constexpr char kLookLogSchema[] =
+    "CREATE TABLE IF NOT EXISTS look_log(seq INTEGER PRIMARY KEY, perceptual INTEGER, token INTEGER)";
+constexpr char kLogLookSql[] = "INSERT INTO look_log(perceptual, token) VALUES(?1, ?2)";
+constexpr char kLookLogStateSql[] =
+    "SELECT (SELECT value FROM state WHERE name = 'look_log_id'), (SELECT value FROM state WHERE name = 'look_log_at'),"
+    " (SELECT seq FROM look_log WHERE token IS NOT NULL ORDER BY seq DESC LIMIT 1),"
+    " (SELECT token FROM look_log WHERE token IS NOT NULL ORDER BY seq DESC LIMIT 1)";
+
+// A number drawn at random, never 0.
+std::int64_t Drawn() {
+  std::random_device device;
+  for (;;) {
+    const std::uint64_t value = (std::uint64_t{device()} << 32 | device()) >> 1;
+    if (value != 0) return static_cast<std::int64_t>(value);
+  }
+}
 
 }  // namespace
 
@@ -560,6 +580,8 @@ void Store::BeginRead() {
   if (db_ && sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "BEGIN DEFERRED", nullptr, nullptr, nullptr);
 }
 
+bool Store::InTransaction() const { return db_ && !sqlite3_get_autocommit(db_); }
+
 void Store::EndRead() {
   if (db_ && !sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
 }
@@ -688,8 +710,10 @@ bool Store::ByLooks(std::span<const std::uint64_t> looks, const fullcat::Lookali
   if (!db_) return false;
   if (version_ < 2) return true;
   // Through the index of the first block, which holds the whole fingerprint: one seek a look.
+  // The unary + keeps SQLite from putting ?2 in place of the column in the block's expression,
+  // which then matches no index, and the look-up becomes a scan of a whole index.
   if (!Ready(&by_look_, std::string("SELECT kind, key, perceptual FROM entries WHERE perceptual IS NOT NULL AND ") +
-                            kLookExpressions[0] + " = ?1 AND perceptual = ?2"))
+                            kLookExpressions[0] + " = ?1 AND +perceptual = ?2"))
     return false;
   std::vector<std::pair<std::pair<int, std::string>, int>> found;
   for (std::uint64_t look : looks) {
@@ -993,6 +1017,8 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
     sqlite3_bind_int(set_state_, 2, *mark ? 1 : 0);
     if (!Step(set_state_, nullptr)) return fail();
   }
+  std::uint32_t before = 0;
+  if (version_ >= 2 && ChangeCounter(&before) && !LogLooks(change, attempted, before)) return fail();
   if (keep_count) {
     // This commit moves the counter on by one; the number is believed while nothing else has.
     ResetOnExit reset{set_full_count_};
@@ -1003,6 +1029,118 @@ bool Store::Apply(const Change& change, std::vector<bool>* inserted) {
   if (!Exec("COMMIT")) return fail(true);
   if (inserted) *inserted = attempted;
   return true;
+}
+
+bool Store::LogLooks(const Change& change, const std::vector<bool>& inserted, std::uint32_t counter) {
+  if (!Exec(kLookLogSchema) || !Ready(&log_look_, kLogLookSql) || !Ready(&get_state_, kGetStateSql)) return false;
+  auto state = [&](const char* name, std::optional<std::int64_t>* value) {
+    ResetOnExit reset{get_state_};
+    sqlite3_bind_text(get_state_, 1, name, -1, SQLITE_STATIC);
+    bool row = false;
+    if (!Step(get_state_, &row)) return false;
+    if (row) *value = sqlite3_column_int64(get_state_, 0);
+    return true;
+  };
+  std::optional<std::int64_t> id, at;
+  if (!state("look_log_id", &id) || !state("look_log_at", &at)) return false;
+  auto set = [&](const char* name, std::int64_t value) {
+    if (!Ready(&set_state_, kSetStateSql)) return false;
+    ResetOnExit reset{set_state_};
+    sqlite3_bind_text(set_state_, 1, name, -1, SQLITE_STATIC);
+    sqlite3_bind_int64(set_state_, 2, value);
+    return Step(set_state_, nullptr);
+  };
+  // A commit since the last stamp did not log its looks: what the log says is not the store.
+  if (!id || !at || static_cast<std::uint32_t>(*at) != counter) {
+    if (!Exec("DELETE FROM look_log") || !set("look_log_id", Drawn())) return false;
+  } else if (change.forget_looks_before) {
+    sqlite3_stmt* forget = nullptr;
+    if (!Prepare(&forget, "DELETE FROM look_log WHERE seq < ?1")) return false;
+    sqlite3_bind_int64(forget, 1, *change.forget_looks_before);
+    const bool forgot = Step(forget, nullptr);
+    sqlite3_finalize(forget);
+    if (!forgot) return false;
+  }
+  auto log = [&](std::optional<std::uint64_t> look, std::optional<std::int64_t> token) {
+    ResetOnExit reset{log_look_};
+    if (look) sqlite3_bind_int64(log_look_, 1, Signed(*look));
+    if (token) sqlite3_bind_int64(log_look_, 2, *token);
+    return Step(log_look_, nullptr);
+  };
+  for (std::size_t i = 0; i < change.insert.size(); ++i) {
+    if (inserted[i] && change.insert[i].picture.perceptual && !log(change.insert[i].picture.perceptual, std::nullopt))
+      return false;
+  }
+  // This commit moves the counter on by one.
+  return log(std::nullopt, Drawn()) && set("look_log_at", static_cast<std::uint32_t>(counter + 1));
+}
+
+bool Store::HasLookLog(bool* has) {
+  sqlite3_stmt* statement = nullptr;
+  if (!Prepare(&statement, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'look_log'")) return false;
+  const bool read = Step(statement, has);
+  sqlite3_finalize(statement);
+  return read;
+}
+
+bool Store::ReadLookLog(LookLog* log) {
+  error_.clear();
+  *log = {};
+  if (!db_) return false;
+  if (version_ < 2) return true;
+  const bool began = sqlite3_get_autocommit(db_) != 0;
+  BeginRead();  // the stamp and the counter of one commit
+  struct End {
+    Store* store;
+    bool began;
+    ~End() {
+      if (began) store->EndRead();
+    }
+  } end{this, began};
+  if (!log_state_) {
+    bool has = false;
+    if (!HasLookLog(&has)) return false;
+    if (!has) return true;
+    if (!Ready(&log_state_, kLookLogStateSql)) return false;
+  }
+  sqlite3_stmt* statement = log_state_;
+  ResetOnExit reset{statement};
+  bool row = false;
+  const bool read = Step(statement, &row) && row;
+  std::uint32_t counter = 0;
+  if (read && sqlite3_column_type(statement, 0) != SQLITE_NULL && ChangeCounter(&counter)) {
+    log->id = sqlite3_column_int64(statement, 0);
+    log->whole = sqlite3_column_type(statement, 1) != SQLITE_NULL &&
+                 static_cast<std::uint32_t>(sqlite3_column_int64(statement, 1)) == counter;
+    log->last = sqlite3_column_int64(statement, 2);
+    log->token = sqlite3_column_int64(statement, 3);
+  }
+  return read;
+}
+
+bool Store::LookLogMark(std::int64_t mark, std::int64_t* token) {
+  error_.clear();
+  if (!db_ || !Ready(&log_mark_, "SELECT token FROM look_log WHERE seq = ?1 AND token IS NOT NULL")) return false;
+  ResetOnExit reset{log_mark_};
+  sqlite3_bind_int64(log_mark_, 1, mark);
+  bool row = false;
+  const bool read = Step(log_mark_, &row);
+  if (read && row) *token = sqlite3_column_int64(log_mark_, 0);
+  return read && row;
+}
+
+bool Store::LooksLoggedAfter(std::int64_t after, std::vector<std::uint64_t>* looks) {
+  error_.clear();
+  looks->clear();
+  if (!db_ || !Ready(&log_after_, "SELECT perceptual FROM look_log WHERE seq > ?1 AND perceptual IS NOT NULL ORDER BY seq"))
+    return false;
+  ResetOnExit reset{log_after_};
+  sqlite3_bind_int64(log_after_, 1, after);
+  for (bool row = true;;) {
+    if (!Step(log_after_, &row)) return false;
+    if (!row) return true;
+    looks->push_back(static_cast<std::uint64_t>(sqlite3_column_int64(log_after_, 0)));
+  }
 }
 
 bool Store::Landed(const Change& change, const std::vector<bool>& attempted) {

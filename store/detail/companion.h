@@ -14,6 +14,16 @@
 // Indexes on the content hash and on the image data's answer "is this picture catalogued under
 // another name?"; three on blocks of the perceptual fingerprint find look-alikes (Lookalikes).
 //
+// The log of looks (table look_log), for an index of the looks kept apart from the store
+// (store/detail/lookalike_file.h): a writer appends the perceptual fingerprint of every row it
+// inserts, and after the rows of each commit a mark with a token drawn at random, so that a
+// state of the store is named by the number of a mark and its token, and a store restored from
+// an older copy, or changed after that, has no such mark or another token there. Each commit
+// also stamps the log with the file's change counter that it leaves: a commit that did not log
+// (an earlier build's) moves the counter on and leaves the log unstamped, and the next writer
+// begins a new log, under an id of its own. Rows leave the log only then, and below a mark that a
+// writer's file of looks holds everything up to (Change::forget_looks_before).
+//
 // The database uses a rollback journal ("compfile.db-journal", kept between transactions), not
 // WAL, so that a program that may only read the folder still reads it, and synchronous=FULL, so
 // that a committed transaction is on disk. Its files are reached through the kernel's file calls
@@ -127,6 +137,8 @@ class Store {
   // to write (up to busyMs). Does nothing when a transaction is open already.
   void BeginRead();
   void EndRead();
+  // Whether a transaction is open (one of BeginRead, or a change's).
+  bool InTransaction() const;
 
   // The row of (kind, key): true with *row filled, false when absent or on failure (Error() then
   // not empty; it is cleared at every call).
@@ -150,6 +162,19 @@ class Store {
                std::vector<int>* distances);
   // Every perceptual fingerprint kept, once for each row that has one, in no order.
   bool AllLooks(std::vector<std::uint64_t>* looks);
+
+  // The log of looks as it stands (see the top); all zero when there is none.
+  struct LookLog {
+    std::int64_t id = 0;     // drawn when the log began
+    bool whole = false;      // every commit since then logged its looks
+    std::int64_t last = 0;   // the number of its last mark (0: none)
+    std::int64_t token = 0;  // that mark's token
+  };
+  bool ReadLookLog(LookLog* log);
+  // The token of the mark numbered mark: false, with Error() empty, when there is no such mark.
+  bool LookLogMark(std::int64_t mark, std::int64_t* token);
+  // The looks logged after the mark numbered after (in the order logged).
+  bool LooksLoggedAfter(std::int64_t after, std::vector<std::uint64_t>* looks);
   // Every row of kind whose key begins with prefix, in key order.
   bool WithPrefix(Kind kind, std::string_view prefix, std::vector<Row>* rows);
   // At most limit rows of kind from the first whose key is at or after start, in key order.
@@ -174,6 +199,8 @@ class Store {
     std::span<const Row> insert = {};
     std::optional<bool> unconfirmed = std::nullopt;  // sets or clears the mark below when given
     std::optional<bool> keys_composed = std::nullopt;  // likewise the mark of KeysComposed
+    // The rows of the log of looks numbered below it go: a file of looks holds them.
+    std::optional<std::int64_t> forget_looks_before = std::nullopt;
     // What becomes of the staged rows and the batch mark, after the rest of the change: Commit
     // makes each staged full name an entry (unless its key is taken) and removes the full names
     // marked for removal; Commit and Drop then remove every staged row and the mark.
@@ -255,6 +282,14 @@ class Store {
   sqlite3_stmt* set_state_ = nullptr;
   sqlite3_stmt* full_count_ = nullptr;
   sqlite3_stmt* set_full_count_ = nullptr;
+  sqlite3_stmt* log_look_ = nullptr;
+  sqlite3_stmt* log_state_ = nullptr;  // prepared once the log is there
+  sqlite3_stmt* log_mark_ = nullptr;
+  sqlite3_stmt* log_after_ = nullptr;
+  // Logs the looks of what this change inserted and its mark, beginning a new log when the last
+  // commit did not stamp it; counter: the change counter before this commit.
+  bool LogLooks(const Change& change, const std::vector<bool>& inserted, std::uint32_t counter);
+  bool HasLookLog(bool* has);
 };
 
 }  // namespace companion

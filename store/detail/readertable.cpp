@@ -43,8 +43,9 @@ std::optional<std::string> CacheFolder() {
 
 constexpr std::time_t kDay = 24 * 60 * 60;
 
-// What a name in the cache folder is: one that ReaderTablePath gives ("table-DEV-INO.tbl", both in
-// lower-case hex), one that ReaderTableMadePath gives ("table-DEV-INO.tbl.PID.new"), or another's.
+// What a name in the cache folder is: one that ReaderCachePath gives ("table-DEV-INO.tbl" for the
+// table, "looks-DEV-INO.lks" for the index of looks, both numbers in lower-case hex), one that
+// ReaderTableMadePath gives for it ("table-DEV-INO.tbl.PID.new"), or another's.
 enum class CachedKind { NotOurs, Table, Made };
 
 // Takes a run of at least one of the characters that `is` accepts from the front of text.
@@ -65,7 +66,9 @@ bool Take(std::string_view& text, std::string_view part) {
 CachedKind KindOf(std::string_view name) {
   const auto hex = [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); };
   const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (!Take(name, "table-") || !TakeRun(name, hex) || !Take(name, "-") || !TakeRun(name, hex) || !Take(name, ".tbl")) {
+  const bool table = Take(name, "table-");
+  if (!table && !Take(name, "looks-")) return CachedKind::NotOurs;
+  if (!TakeRun(name, hex) || !Take(name, "-") || !TakeRun(name, hex) || !Take(name, table ? ".tbl" : ".lks")) {
     return CachedKind::NotOurs;
   }
   if (name.empty()) return CachedKind::Table;
@@ -81,13 +84,18 @@ std::string FolderOf(const std::string& path) {
 }  // namespace
 
 std::optional<std::string> ReaderTablePath(const std::string& dataHostPath, unsigned long long* inode) {
+  return ReaderCachePath(dataHostPath, "table", "tbl", inode);
+}
+
+std::optional<std::string> ReaderCachePath(const std::string& sourceHostPath, const char* kind, const char* extension,
+                                           unsigned long long* inode) {
   struct stat data {};
-  if (PosixHostFiles().StatPath(dataHostPath, &data, false) != 0 || !S_ISREG(data.st_mode)) return std::nullopt;
+  if (PosixHostFiles().StatPath(sourceHostPath, &data, false) != 0 || !S_ISREG(data.st_mode)) return std::nullopt;
   std::optional<std::string> folder = CacheFolder();
   if (!folder) return std::nullopt;
-  char name[80];
-  std::snprintf(name, sizeof name, "/table-%llx-%llx.tbl", static_cast<unsigned long long>(data.st_dev),
-                static_cast<unsigned long long>(data.st_ino));
+  char name[120];
+  std::snprintf(name, sizeof name, "/%s-%llx-%llx.%s", kind, static_cast<unsigned long long>(data.st_dev),
+                static_cast<unsigned long long>(data.st_ino), extension);
   *inode = static_cast<unsigned long long>(data.st_ino);
   return *folder + name;
 }

@@ -32,6 +32,11 @@ inline constexpr int kUnusedDays = 30;
 // *inode gets the data file's inode, which the cached table's stamp must name.
 std::optional<std::string> ReaderTablePath(const std::string& dataHostPath, unsigned long long* inode);
 
+// The same rule for another file that a reader derives from a file of the catalogue's folder
+// (the index of looks, derived from compfile.db): "<kind>-<device>-<inode>.<extension>".
+std::optional<std::string> ReaderCachePath(const std::string& sourceHostPath, const char* kind, const char* extension,
+                                           unsigned long long* inode);
+
 // Where a reader makes the file before renaming it over path: a name of its own process, so two
 // readers never write into one file.
 std::string ReaderTableMadePath(const std::string& path);

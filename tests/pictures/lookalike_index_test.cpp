@@ -79,30 +79,65 @@ TEST(LookalikeIndex, AFileOfItAnswersAsTheIndexDoes) {
   }
   for (std::size_t i = 0; i < hashes.size(); ++i) ids.push_back(static_cast<std::uint32_t>(i * 3));
   const std::string path = home.host("lookalike.idx");
+  LookalikeIndex::Label label{};
+  label[0] = 'L';
+  label[63] = 0x5A;
   for (const int blocks : {3, 4}) {
     const LookalikeIndex built(hashes, ids, blocks);
-    ASSERT_TRUE(built.Save(path));
-    const auto mapped = LookalikeIndex::Open(path);
+    ASSERT_TRUE(built.Save(path, label));
+    LookalikeIndex::Label read{};
+    const auto mapped = LookalikeIndex::Open(path, &read);
     ASSERT_TRUE(mapped.has_value());
+    EXPECT_EQ(read, label);
     EXPECT_EQ(mapped->size(), hashes.size());
-    for (const std::uint64_t query : queries) ASSERT_EQ(mapped->Find(query), built.Find(query));
+    // The first look-ups of a file read the parts they need, the later ones its mapping.
+    for (const std::uint64_t query : queries) {
+      ASSERT_EQ(mapped->Find(query), built.Find(query));
+      const std::uint64_t turns[] = {query, ~query};
+      ASSERT_EQ(mapped->NearFingerprints(turns), built.NearFingerprints(turns));
+    }
+    auto all = mapped->Fingerprints();
+    ASSERT_TRUE(all.has_value());
+    std::sort(all->begin(), all->end());
+    std::vector<std::uint64_t> sorted = hashes;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(*all, sorted);
+    EXPECT_FALSE(mapped->Damaged());
   }
   EXPECT_FALSE(home.exists("lookalike.idx.tmp"));
 
-  // Damage: a file cut short or of another kind is refused; starts that point anywhere give
-  // wrong answers but no read outside the file (the sanitizers' build would see one).
+  // A file cut short, of another kind, with a changed header or label, or of one key (whose
+  // look-ups would try every way to flip 8 of 64 bits) is refused.
   const std::string whole = home.read("lookalike.idx");
-  home.write("short.idx", whole.substr(0, whole.size() - 1));
-  EXPECT_FALSE(LookalikeIndex::Open(home.host("short.idx")).has_value());
-  home.write("other.idx", "TAVLOOK2" + whole.substr(8));
-  EXPECT_FALSE(LookalikeIndex::Open(home.host("other.idx")).has_value());
+  std::string one_key = whole;
+  one_key[12] = 1;
+  const std::pair<const char*, std::string> refused[] = {
+      {"short", whole.substr(0, whole.size() - 1)},
+      {"longer", whole + std::string(8, '\0')},
+      {"other", "TAVLOOK2" + whole.substr(8)},
+      {"label", whole.substr(0, 70) + "x" + whole.substr(71)},
+      {"one key", one_key},
+  };
+  for (const auto& [name, bytes] : refused) {
+    SCOPED_TRACE(name);
+    home.write("refused.idx", bytes);
+    EXPECT_FALSE(LookalikeIndex::Open(home.host("refused.idx")).has_value());
+  }
   EXPECT_FALSE(LookalikeIndex::Open(home.host("missing.idx")).has_value());
+
+  // Damage in the arrays: starts that point anywhere (runs of 4G entries) are found by their
+  // checksums as the look-ups read them; the look-ups then find nothing and say so, and read
+  // nothing outside the file (the sanitizers' build would see it).
   std::string damaged = whole;
-  for (std::size_t i = 192; i < 192 + 4096; ++i) damaged[i] = (i / 4) % 2 ? '\xFF' : '\0';  // runs of 4G entries
+  for (std::size_t i = 256; i < 256 + 16384; ++i) damaged[i] = (i / 4) % 2 ? '\xFF' : '\0';
   home.write("damaged.idx", damaged);
   const auto opened = LookalikeIndex::Open(home.host("damaged.idx"));
   ASSERT_TRUE(opened.has_value());
-  for (const std::uint64_t query : queries) opened->FindAnyTurn({{query, ~query, query ^ 0xFF, query >> 1}});
+  EXPECT_FALSE(opened->NearFingerprints(queries).has_value());
+  EXPECT_TRUE(opened->Damaged());
+  for (const std::uint64_t query : queries) {
+    EXPECT_TRUE(opened->FindAnyTurn({{query, ~query, query ^ 0xFF, query >> 1}}).empty());
+  }
 }
 
 TEST(LookalikeIndex, FindsAPictureByAnyOfItsTurnsOnce) {

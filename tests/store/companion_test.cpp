@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "platform/kernel/faults.h"
 #include "store/detail/companion.h"
 #include "store/detail/companion_vfs.h"
 #include "tests/support/crash_files.h"
@@ -275,6 +276,39 @@ TEST(CompanionStore, TheKeptNumberOfFullNamesFollowsEveryChangeAndACommitThatDid
   ASSERT_TRUE(store.Apply({.remove_eight_three = std::vector<std::string>{"PHOTO"}}));
   EXPECT_EQ(kept(), "3") << "the next writer counts them once and keeps the number again";
   EXPECT_EQ(reader.Count(Kind::FullName), 3);
+}
+
+}  // namespace
+
+namespace {
+
+// The rows of a few looks are read by seeks: a look-up that scans an index instead reads every
+// page of it, which at ten million pictures is most of a second for each look.
+TEST(CompanionStore, RowsAreReadByTheirLooksWithAFewReadsOfTheFile) {
+  TempHome home;
+  const std::string path = home.host("compfile.db");
+  std::vector<Row> rows;
+  for (std::uint64_t i = 0; i < 20000; ++i) {
+    Row row = FullRow("picture " + std::to_string(i), i + 1);
+    row.picture.perceptual = (i + 1) * 0x9E3779B97F4A7C15ull;
+    rows.push_back(row);
+  }
+  {
+    companion::Store store;
+    ASSERT_EQ(store.Open(path, true, true, 0), OpenStatus::Opened) << store.Error();
+    ASSERT_TRUE(store.Apply({.insert = rows})) << store.Error();
+  }
+  companion::Store store;
+  ASSERT_EQ(store.Open(path, false, false, 0), OpenStatus::Opened) << store.Error();
+  const std::uint64_t look = *rows[1234].picture.perceptual;
+  const fullcat::LookalikeQuery query{{look ^ 1, ~look, ~look, ~look}};
+  std::vector<Row> found;
+  std::vector<int> distances;
+  const faults::Scope counting;
+  ASSERT_TRUE(store.ByLooks(std::vector<std::uint64_t>{look}, query, &found, &distances)) << store.Error();
+  EXPECT_EQ(KeysOf(found), std::vector<std::string>{"picture 1234"});
+  EXPECT_EQ(distances, std::vector<int>{1});
+  EXPECT_LT(faults::FileCallsMade(FileCall::Read), 30);
 }
 
 }  // namespace

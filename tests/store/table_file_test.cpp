@@ -388,6 +388,9 @@ TEST_F(TableFileTest, AReaderRemovesOnlyItsOwnStaleFilesFromTheCacheFolder) {
     } planted[] = {
         {"table-1-2.tbl", 31}, {"table-1-3.tbl", 10}, {"table-1-4.tbl.999.new", 2}, {"table-1-5.tbl.998.new", 0},
         {"notes.txt", 400},    {"table-1-8.tbl.bak", 400}, {"TABLE-1-9.TBL", 400}, {"table-x-1.tbl", 400},
+        // the index of looks that a reader keeps beside its tables, by the same rule
+        {"looks-1-a.lks", 31},  {"looks-1-b.lks", 10}, {"looks-1-c.lks.997.new", 2}, {"looks-1-d.tbl", 400},
+        {"table-1-e.lks", 400},
     };
     for (const Planted& file : planted) {
       home.write(std::string(".cache/tavrolin/") + file.name, "old");
@@ -399,8 +402,9 @@ TEST_F(TableFileTest, AReaderRemovesOnlyItsOwnStaleFilesFromTheCacheFolder) {
     fs::create_directory(home.host(".cache/tavrolin/table-1-7.tbl"));
     age("table-1-7.tbl", 400);
   };
-  const std::vector<std::string> kept = {"TABLE-1-9.TBL", "notes.txt", "table-1-3.tbl", "table-1-5.tbl.998.new",
-                                         "table-1-6.tbl", "table-1-7.tbl", "table-1-8.tbl.bak", "table-x-1.tbl"};
+  const std::vector<std::string> kept = {"TABLE-1-9.TBL", "looks-1-b.lks", "looks-1-d.tbl", "notes.txt",
+                                         "table-1-3.tbl", "table-1-5.tbl.998.new", "table-1-6.tbl", "table-1-7.tbl",
+                                         "table-1-8.tbl.bak", "table-1-e.lks", "table-x-1.tbl"};
   WriteCatalogue({"D", "B", "A", "C"});
   ASSERT_EQ(Fcpopen(kOwner, kHome, FcpAccess::Read), 0);
   Fcpquit();
