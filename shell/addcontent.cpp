@@ -129,6 +129,7 @@ void TellBatchLookalikes(std::span<const fullcat::NewEntry> entries, const std::
     turns.turns = lookalikes[i]->turns;
     for (const pictures::LookalikeIndex::Match& match : batch.FindAnyTurn(turns, fullcat::kLookalikeBits)) {
       if (match.id >= i || splits[match.id].key == splits[i].key) continue;
+      if (!fullcat::MayBeOnePicture(entries[i].picture.taken, entries[match.id].picture.taken)) continue;
       fullcat::CheckAnswer answer = held.value_or(fullcat::CheckAnswer{});
       answer.result = fullcat::CheckResult::Similar;
       answer.other = entries[match.id].name;

@@ -951,7 +951,9 @@ static CheckAnswer Check(StoreStatuses& told, std::string_view name, const Check
       StoreFailed(told);
       looked = false;
     }
-    for (std::size_t r = 0; looked && r < rows.size() && !other; ++r) other = LiveEntry(told, rows[r], &stale);
+    for (std::size_t r = 0; looked && r < rows.size() && !other; ++r) {
+      if (MayBeOnePicture(file.picture.taken, rows[r].picture.taken)) other = LiveEntry(told, rows[r], &stale);
+    }
     if (other) answer.result = CheckResult::Similar;
   }
   if (!looked) {

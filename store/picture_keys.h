@@ -34,4 +34,15 @@ struct LookalikeQuery {
 
 inline int DifferingBits(std::uint64_t a, std::uint64_t b) { return std::popcount(a ^ b); }
 
+// Whether two pictures whose looks are alike may be one picture, by when each was taken: a
+// recompression, a resize, a conversion or a turn keeps the time the camera wrote, or loses it with
+// the rest of the metadata, but never gets another. So two photographs taken at different moments
+// are two pictures however alike they look: the frames of a burst, and the different photographs
+// whose looks come within kLookalikeBits by chance, which a large catalogue makes likely (were
+// looks spread evenly, about one new picture in a hundred would have such a neighbour among ten
+// million). Where either time is not known, the looks alone decide.
+inline bool MayBeOnePicture(const std::string& taken, const std::string& other_taken) {
+  return taken.empty() || other_taken.empty() || taken == other_taken;
+}
+
 }  // namespace fullcat

@@ -196,4 +196,24 @@ TEST_F(AddToCatalogueTest, ALookAlikeOfACataloguedPictureIsAddedOrLeftOutByTheRu
   EXPECT_TRUE(boxes.calls().empty());
 }
 
+// Two files of one batch that look alike but were taken at different moments are two photographs
+// (a burst): each is added as its own, neither a look-alike of the other.
+TEST_F(AddToCatalogueTest, LookAlikesOfOneBatchTakenAtDifferentMomentsAreEachAdded) {
+  constexpr std::uint64_t kWave = 0x0F0F0F0F12345678u;
+  std::vector<fullcat::NewEntry> batch = {Picture("BURST1.JPG", Print(80, 8), kWave),
+                                          Picture("BURST2.JPG", Print(81, 9), kWave ^ 0x5),
+                                          Picture("small burst1.jpg", Print(82, 10), kWave ^ 0x1)};
+  batch[0].picture.taken = "2026-12-24T18:00:00";
+  batch[1].picture.taken = "2026-12-24T18:00:01";
+  batch[2].picture.taken = "";  // a resized copy that lost its metadata
+  std::vector<std::optional<fullcat::LookalikeQuery>> queries;
+  for (const fullcat::NewEntry& entry : batch) queries.push_back(QueryOf(entry));
+  const std::vector<AddAnswer> answers = AddToCatalogue(0, batch, queries);
+  ASSERT_EQ(answers.size(), 3u);
+  EXPECT_EQ(answers[0].verdict, AddVerdict::Added);
+  EXPECT_EQ(answers[1].verdict, AddVerdict::Added);
+  EXPECT_EQ(answers[2].verdict, AddVerdict::Similar);
+  EXPECT_EQ(answers[2].other, "BURST1.JPG");
+}
+
 }  // namespace

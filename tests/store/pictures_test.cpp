@@ -89,6 +89,20 @@ TEST_F(CataloguePictures, AFileIsPresentCopySimilarChangedOrAbsentByItsBytesImag
       EXPECT_EQ(answer.taken, "2024-06-01T10:11:12");
     }
   }
+  // As alike as small.webp, but taken at another moment: another photograph (a burst's next frame,
+  // or a stranger's whose look is near by chance). A form that lost its metadata is judged by its
+  // look alone.
+  struct Moment {
+    const char* taken;
+    CheckResult result;
+  };
+  for (const Moment& moment : {Moment{"2024-06-01T10:11:13", CheckResult::Absent},
+                               Moment{"2024-06-01T10:11:12", CheckResult::Similar}, Moment{"", CheckResult::Similar}}) {
+    SCOPED_TRACE(moment.taken);
+    fullcat::CheckedFile file = Checked({10, 20, kSea ^ 0x3});
+    file.picture.taken = moment.taken;
+    EXPECT_EQ(fullcat::Check(kOwner, "burst.jpg", file).result, moment.result);
+  }
   EXPECT_TRUE(messages.calls().empty()) << ::testing::PrintToString(messages.texts());
 }
 
