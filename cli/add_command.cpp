@@ -1,8 +1,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <map>
-#include <tuple>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cli/commands.h"
@@ -15,6 +16,7 @@
 #include "shell/addcontent.h"
 #include "shell/fcprec.h"
 #include "store/full_catalogue.h"
+#include "store/thumbnails.h"
 
 namespace {
 
@@ -81,13 +83,15 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
       named.push_back(&file);
     }
   }
-  std::vector<FileContent> contents = ReadContents(paths, io.progress, statuses);
-  for (std::size_t i = 0; i < named.size(); ++i) named[i]->content = contents[i];
+  // The thumbnails kept after the add come from the same decode as the picture keys.
+  const bool thumbnails = thumbs::Keeping();
+  std::vector<FileContent> contents = ReadContents(paths, io.progress, statuses, thumbnails);
+  for (std::size_t i = 0; i < named.size(); ++i) named[i]->content = std::move(contents[i]);
 
   std::vector<fullcat::NewEntry> entries;
   std::vector<Outcome*> handed;  // the files of entries, in their order
   for (std::size_t i = 0; i < named.size(); ++i) {
-    const FileContent& content = contents[i];
+    const FileContent& content = named[i]->content;
     // A file whose bytes cannot be read is not catalogued without them (shell/addcontent.h).
     if (!AddTakes(content)) {
       named[i]->word = "skipped";
@@ -113,7 +117,7 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
     // A duplicate of the same file may lack its thumbnail (an add stopped before it kept them).
     const AddVerdict verdict = answers[i].verdict;
     if (verdict != AddVerdict::Invalid && verdict != AddVerdict::Failed && entries[i].fingerprint) {
-      pictures.push_back({handed[i]->path, *entries[i].fingerprint});
+      pictures.push_back({handed[i]->path, *entries[i].fingerprint, std::move(handed[i]->content.thumbnail)});
     }
   }
   for (std::size_t i = 0; i < handed.size(); ++i) {

@@ -24,6 +24,7 @@
 #include "shell/fcprec.h"
 #include "store/full_catalogue.h"
 #include "store/store_status.h"
+#include "store/thumbnails.h"
 
 namespace {
 
@@ -71,7 +72,9 @@ class Importer {
     std::ostream nowhere(nullptr);
     Progress quiet(nowhere, false);  // the files count as done once they are imported, not hashed
     // Once DEST is full the rest of the card is not read at all.
-    std::vector<FileContent> contents = full_ ? std::vector<FileContent>(paths.size()) : ReadContents(paths, quiet);
+    // The card's read makes the thumbnails that the copies keep, from the decode of their picture keys.
+    std::vector<FileContent> contents =
+        full_ ? std::vector<FileContent>(paths.size()) : ReadContents(paths, quiet, {}, Thumbnails());
 
     std::vector<CardFile> files(paths.size());
     std::size_t at = 0;
@@ -242,6 +245,9 @@ class Importer {
     }
   }
 
+  // Whether the copies get thumbnails, and so whether the card's read makes them.
+  bool Thumbnails() const { return !options_.dryRun && thumbs::Keeping(); }
+
   void Copy(CardFile& file, int fd, const std::string& folder, bool suffixed) {
     if (full_) return Skip(file, "not imported: DEST is full");
     const std::uint64_t size = file.content.fingerprint->size;
@@ -284,7 +290,11 @@ class Importer {
     std::vector<AddedPicture> added;
     for (std::size_t i = 0; i < handed.size() && i < results.size(); ++i) {
       if (results[i] == fullcat::AddResult::Added || results[i] == fullcat::AddResult::AddedPicture) {
-        added.push_back({handed[i]->destPath, handed[i]->placed});
+        CardFile& file = *handed[i];
+        AddedPicture& picture = added.emplace_back(AddedPicture{file.destPath, file.placed, {}});
+        // The copy is catalogued by the bytes it was read back with: the same as the card's,
+        // whose thumbnail it then shows.
+        if (file.content.fingerprint == file.placed) picture.thumbnail = std::move(file.content.thumbnail);
       }
     }
     // The copies are catalogued and durable; a thumbnail that cannot be kept costs only itself.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <climits>
@@ -10,6 +11,7 @@
 
 #include "pictures/picture_module.h"
 #include "platform/kernel/hostfiles.h"
+#include "store/thumbnails.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ std::optional<std::string> RegularFileAt(const std::string& path, const std::opt
 }  // namespace
 
 std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progress& progress,
-                                      std::span<const std::optional<PathStatus>> statuses) {
+                                      std::span<const std::optional<PathStatus>> statuses, bool thumbnails) {
   std::vector<FileContent> contents(paths.size());
   std::vector<std::string> files;
   std::vector<std::size_t> fileAt;  // the index in paths of each of files
@@ -63,21 +65,35 @@ std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progre
   }
   if (files.empty()) return contents;
 
-  // The workers report one at a time, so each finished file is counted once, in order.
-  std::size_t counted = 0;
-  std::uint64_t bytesCounted = 0;
+  // The workers report one at a time, so each finished file is counted once, in order; a part
+  // read after another counts on from where that one ended.
+  std::size_t counted = 0, base = 0;
+  std::uint64_t bytesCounted = 0, bytesBase = 0;
   names::HashOptions options;
   options.progress = [&](const names::HashProgress& hashed) {
-    for (; counted < hashed.files_done; ++counted) progress.Done();
-    if (hashed.bytes_done > bytesCounted) {
-      progress.BytesDone(hashed.bytes_done - bytesCounted);
-      bytesCounted = hashed.bytes_done;
+    for (; counted < base + hashed.files_done; ++counted) progress.Done();
+    if (bytesBase + hashed.bytes_done > bytesCounted) {
+      progress.BytesDone(bytesBase + hashed.bytes_done - bytesCounted);
+      bytesCounted = bytesBase + hashed.bytes_done;
     }
   };
-  std::vector<pictures::PictureFileResult> results = pictures::module::IdentifyPictureFiles(files, {}, options);
-  for (std::size_t i = 0; i < files.size(); ++i) {
-    contents[fileAt[i]] = SettledPicture(results[i], files[i]);
+  // The thumbnails wait in memory for the add's end: those of the first files only, so that a
+  // long batch holds a bounded number; the files after those are read without them.
+  const std::size_t withThumbnails = thumbnails ? std::min(files.size(), kMostThumbnailsHeld) : 0;
+  const std::size_t parts[][2] = {{0, withThumbnails}, {withThumbnails, files.size()}};
+  for (const auto& [from, to] : parts) {
+    if (from == to) continue;
+    pictures::IdentifyOptions identify;
+    identify.thumbnail = from == 0 && withThumbnails > 0;
+    identify.thumbnail_side = thumbs::kThumbnailSide;
+    const std::span<const std::string> part(files.data() + from, to - from);
+    base = counted;
+    bytesBase = bytesCounted;
+    std::vector<pictures::PictureFileResult> results = pictures::module::IdentifyPictureFiles(part, identify, options);
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      contents[fileAt[from + i]] = SettledPicture(results[i], part[i], identify);
+    }
+    for (; counted < to; ++counted) progress.Done();
   }
-  for (; counted < files.size(); ++counted) progress.Done();
   return contents;
 }

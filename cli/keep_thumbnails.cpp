@@ -44,22 +44,26 @@ int KeepThumbnails(const char* homedir, std::span<const AddedPicture> pictures, 
   thumbs::ThumbnailFile kept;
   const std::optional<std::string> folder = FolderOf(homedir);
   if (folder) kept.Open(*folder, /*write=*/false);
+  std::vector<thumbs::Thumbnail> made;
   std::vector<std::string> paths;
   std::vector<const AddedPicture*> decoded;
   for (const AddedPicture& picture : pictures) {
     if (kept.IsOpen() && kept.Get(picture.content)) continue;
+    if (picture.thumbnail) {  // made already, from the very bytes catalogued
+      if (!picture.thumbnail->empty()) made.push_back({picture.content, *picture.thumbnail});
+      continue;
+    }
     if (!LooksLikePicture(picture.path)) continue;
     paths.push_back(picture.path);
     decoded.push_back(&picture);
   }
-  if (paths.empty()) return 0;
+  kept.Close();
+  if (paths.empty()) return KeepDecodedThumbnails(homedir, made, problem);
   pictures::IdentifyOptions options;
   options.thumbnail = true;
   options.thumbnail_side = thumbs::kThumbnailSide;
-  kept.Close();
   std::vector<pictures::PictureFileResult> reads = pictures::module::IdentifyPictureFiles(paths, options);
 
-  std::vector<thumbs::Thumbnail> made;
   for (std::size_t i = 0; i < decoded.size(); ++i) {
     pictures::PictureFileResult& read = reads[i];
     const names::Fingerprint& content = decoded[i]->content;

@@ -1,10 +1,13 @@
 #pragma once
 // What an add does for the thumbnails of what it catalogued (store/thumbnails.h): each new
-// entry's file is decoded at a reduced scale, and its thumbnail kept beside the catalogue by the
-// content it shows, once the entries are durable. The add of the window, of tavrolin-cli and of
+// entry's thumbnail, made by the read that gave its fingerprint or else from its file decoded at
+// a reduced scale here, is kept beside the catalogue by the content it shows, once the entries
+// are durable. The add of the window, of tavrolin-cli and of
 // an import all come here, so that each keeps the same thumbnails; and so do the deletes of the
 // window and of tavrolin-cli, which take away the thumbnails of what they took out.
 
+#include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,13 +19,17 @@
 struct AddedPicture {
   std::string path;              // the file that was catalogued
   names::Fingerprint content;    // as it was catalogued
+  // The thumbnail made in the read that gave content (empty when that read made none: no
+  // picture, or one that cannot be decoded); nothing when that read made no thumbnails, and the
+  // file is decoded for one here.
+  std::optional<std::vector<std::uint8_t>> thumbnail;
 };
 
 // Keeps the thumbnails of pictures in the catalogue homedir (a DOS path, as the store has it),
 // unless thumbs::Keeping() says not to. A file that is no picture, that cannot be decoded or that
 // changed since it was catalogued gets none, and one kept already is left as it is. Returns the
-// thumbnails kept, or -1 when the file of
-// thumbnails could not be written; why is then in *problem. Never changes the catalogue.
+// thumbnails kept, or -1 when the file of thumbnails could not be written; why is then in
+// *problem. Never changes the catalogue.
 int KeepThumbnails(const char* homedir, std::span<const AddedPicture> pictures, std::string* problem = nullptr);
 
 // Keeps thumbnails made already (decoded in the read that hashed their files), as above.

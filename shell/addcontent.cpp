@@ -50,13 +50,17 @@ names::FingerprintResult BytesOf(const pictures::PictureFileResult& reading) {
 
 }  // namespace
 
-FileContent SettledPicture(const pictures::PictureFileResult& first, const std::string& path) {
-  const pictures::PictureFileResult again =
-      ContentOfReading(BytesOf(first)).state == ContentState::Changing ? pictures::module::IdentifyPictureFile(path) : first;
+FileContent SettledPicture(const pictures::PictureFileResult& first, const std::string& path,
+                           const pictures::IdentifyOptions& options) {
+  const pictures::PictureFileResult again = ContentOfReading(BytesOf(first)).state == ContentState::Changing
+                                                ? pictures::module::IdentifyPictureFile(path, options)
+                                                : first;
   FileContent content = ContentOfReading(BytesOf(again));
-  // An empty file is no picture, and has no content identity to keep.
-  if (content.state != ContentState::Known || again.fingerprint.size == 0) return content;
+  if (content.state != ContentState::Known) return content;
   const pictures::PictureIdentity& picture = again.picture;
+  if (options.thumbnail) content.thumbnail = picture.thumbnail_jpeg;
+  // An empty file is no picture, and has no content identity to keep.
+  if (again.fingerprint.size == 0) return content;
   content.picture.image = picture.image_hash;
   if (picture.metadata && picture.metadata->taken) content.picture.taken = *picture.metadata->taken;
   if (picture.perceptual) {

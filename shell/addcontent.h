@@ -10,6 +10,7 @@
 // name, and told as a copy of the other: the catalogue holds names, and a later look for this one
 // must find it. No Qt.
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -37,6 +38,10 @@ struct FileContent {
   // look-alike query (when it could be decoded). An empty file has neither.
   fullcat::PictureKeys picture;
   std::optional<fullcat::LookalikeQuery> lookalike;
+  // When the reading was asked for thumbnails, Known files only: the thumbnail (a JPEG's bytes)
+  // made from the same decode as the picture keys, and so of exactly these bytes; empty for a
+  // file that is no picture or could not be decoded. Nothing when the reading made none.
+  std::optional<std::vector<std::uint8_t>> thumbnail;
 };
 
 // What one reading of a file found. A file gone, or swapped for something that is not a file,
@@ -48,8 +53,10 @@ FileContent ContentOfReading(const names::FingerprintResult& reading);
 FileContent SettledContent(const names::FingerprintResult& first, const std::string& path);
 
 // The same for a reading that also identified the picture (pictures/picture_identity.h): a file
-// that changed under the reader is read and identified once more.
-FileContent SettledPicture(const pictures::PictureFileResult& first, const std::string& path);
+// that changed under the reader is read and identified once more, with the options of the first
+// reading (its thumbnail too, when that one was asked for one).
+FileContent SettledPicture(const pictures::PictureFileResult& first, const std::string& path,
+                           const pictures::IdentifyOptions& options = {});
 
 // Whether an add takes the file: by its name alone or with its fingerprint, but never a file that
 // could not be read (Unreadable, Changing), which is skipped with UnreadableReason.
