@@ -84,8 +84,8 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
     }
   }
   // The thumbnails kept after the add come from the same decode as the picture keys.
-  const bool thumbnails = thumbs::Keeping();
-  std::vector<FileContent> contents = ReadContents(paths, io.progress, statuses, thumbnails);
+  std::vector<FileContent> contents =
+      ReadContents(paths, io.progress, statuses, thumbs::Keeping() ? kMostThumbnailsHeld : 0);
   for (std::size_t i = 0; i < named.size(); ++i) named[i]->content = std::move(contents[i]);
 
   std::vector<fullcat::NewEntry> entries;

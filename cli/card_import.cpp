@@ -74,7 +74,7 @@ class Importer {
     // Once DEST is full the rest of the card is not read at all.
     // The card's read makes the thumbnails that the copies keep, from the decode of their picture keys.
     std::vector<FileContent> contents =
-        full_ ? std::vector<FileContent>(paths.size()) : ReadContents(paths, quiet, {}, Thumbnails());
+        full_ ? std::vector<FileContent>(paths.size()) : ReadContents(paths, quiet, {}, Thumbnails() ? kMostThumbnailsHeld : 0);
 
     std::vector<CardFile> files(paths.size());
     std::size_t at = 0;

@@ -42,7 +42,7 @@ std::optional<std::string> RegularFileAt(const std::string& path, const std::opt
 }  // namespace
 
 std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progress& progress,
-                                      std::span<const std::optional<PathStatus>> statuses, bool thumbnails) {
+                                      std::span<const std::optional<PathStatus>> statuses, std::size_t thumbnails) {
   std::vector<FileContent> contents(paths.size());
   std::vector<std::string> files;
   std::vector<std::size_t> fileAt;  // the index in paths of each of files
@@ -77,14 +77,16 @@ std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progre
       bytesCounted = bytesBase + hashed.bytes_done;
     }
   };
-  // The thumbnails wait in memory for the add's end: those of the first files only, so that a
-  // long batch holds a bounded number; the files after those are read without them.
-  const std::size_t withThumbnails = thumbnails ? std::min(files.size(), kMostThumbnailsHeld) : 0;
-  const std::size_t parts[][2] = {{0, withThumbnails}, {withThumbnails, files.size()}};
-  for (const auto& [from, to] : parts) {
+  // The first files with their thumbnails, then the others without.
+  const std::size_t withThumbnails = std::min(files.size(), thumbnails);
+  const struct {
+    std::size_t from, to;
+    bool thumbnails;
+  } parts[] = {{0, withThumbnails, true}, {withThumbnails, files.size(), false}};
+  for (const auto& [from, to, withThumbnail] : parts) {
     if (from == to) continue;
     pictures::IdentifyOptions identify;
-    identify.thumbnail = from == 0 && withThumbnails > 0;
+    identify.thumbnail = withThumbnail;
     identify.thumbnail_side = thumbs::kThumbnailSide;
     const std::span<const std::string> part(files.data() + from, to - from);
     base = counted;

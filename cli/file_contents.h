@@ -18,17 +18,17 @@
 #include "names/fingerprint.h"
 #include "shell/addcontent.h"
 
-// The thumbnails one read makes at most: they wait in memory for the add's end, about 80 MB of
+// The thumbnails an add has one read make: they wait in memory for the add's end, about 80 MB of
 // photographs' at this count, and a batch of the tool's add may hold 250,000 files.
 inline constexpr std::size_t kMostThumbnailsHeld = 20'000;
 
 // The content of each of paths, in their order. Each path counts as done on progress once its
 // content is known; the hashing of a batch shows there as its files finish. statuses, when given,
 // holds for each path what FileList learnt of it, so that a path it looked at already (a name on
-// standard input that names no file) is not looked at again. With thumbnails, the thumbnail of
-// each picture among the first kMostThumbnailsHeld files (as store/thumbnails.h keeps it) is made
-// from the decode that gives its picture keys, so that an add that keeps them decodes it once;
-// the files after those have no FileContent::thumbnail.
+// standard input that names no file) is not looked at again. The first `thumbnails` files that
+// are read get their FileContent::thumbnail (as store/thumbnails.h keeps it), made from the decode
+// that gives their picture keys, so that an add that keeps it decodes each picture once; the
+// files after those are read without.
 std::vector<FileContent> ReadContents(std::span<const std::string> paths, Progress& progress,
                                       std::span<const std::optional<PathStatus>> statuses = {},
-                                      bool thumbnails = false);
+                                      std::size_t thumbnails = 0);

@@ -17,8 +17,11 @@
 #include "cli/catalogue.h"
 #include "cli/message_log.h"
 #include "names/fingerprint.h"
+#include "pictures/jpeg_picture.h"
+#include "pictures/picture_identity.h"
 #include "store/thumbnails.h"
 #include "tests/cli/cli_fixture.h"
+#include "tests/pictures/picture_files.h"
 #include "tests/support/import_card.h"
 
 namespace {
@@ -200,6 +203,45 @@ TEST_F(KeptThumbnails, AnImportKeepsAThumbnailOfEachCopy) {
   int code = -1;
   EXPECT_GT(Thumbnail("IMG_0001", &code).size(), 1000u);
   EXPECT_EQ(code, 0);
+}
+
+// The thumbnail that add and import keep, made in the read that identified the picture, is the
+// one that a decode of the file for its thumbnail alone makes: of the kept side, upright, and
+// byte for byte the same, for a JPEG (decoded at a reduced scale) as for a PNG (decoded whole).
+TEST_F(KeptThumbnails, TheThumbnailKeptIsTheOneADecodeOfTheFileAloneMakes) {
+  if (!picture_test::HaveImageTools()) GTEST_SKIP() << "ImageMagick is needed";
+  const std::string png = home.host("card/PNG.PNG");
+  std::filesystem::create_directories(home.host("card"));
+  ASSERT_TRUE(picture_test::RunTool("convert " + picture_test::FixturePath("chelsea.jpg") + " " + png));
+  const struct {
+    const char* name;  // as catalogued
+    std::string path;
+    const char* command;
+    int width, height;  // of the thumbnail
+  } cases[] = {
+      {"JPEG", home.write("card/JPEG.JPG", Photograph("chelsea.jpg")), "add", 128, 82},
+      {"PNG", png, "add", 128, 82},
+      {"IMG_0001", home.write("dcim/DCIM/100CANON/IMG_0001.JPG", Photograph("coffee.jpg")), "import", 128, 85},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pictures::IdentifyOptions alone;
+    alone.thumbnail = true;
+    alone.thumbnail_side = thumbs::kThumbnailSide;
+    const std::vector<std::uint8_t> made = pictures::IdentifyPictureFile(c.path, alone).picture.thumbnail_jpeg;
+    ASSERT_GT(made.size(), 1000u);
+    const RunResult done = std::string(c.command) == "add" ? Run({"add", c.path})
+                                                          : Run({"import", home.host("dcim"), home.host("archive")});
+    ASSERT_EQ(done.code, 0) << done.err;
+    int code = -1;
+    const std::string kept = Thumbnail(c.name, &code);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(kept, std::string(made.begin(), made.end()));
+    const auto layout = pictures::ReadJpegLayout(picture_test::Bytes(kept));
+    ASSERT_TRUE(layout.has_value());
+    EXPECT_EQ(layout->width, c.width);
+    EXPECT_EQ(layout->height, c.height);
+  }
 }
 
 // A delete takes away the thumbnails of the pictures it took out, but never one that a picture

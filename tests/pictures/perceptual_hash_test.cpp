@@ -109,6 +109,30 @@ TEST(PerceptualHash, AFlatPictureIsOnlyDarkOrBright) {
   }
 }
 
+// The looks that catalogues hold already are compared with those of the pictures added after:
+// any change to the scale a picture is decoded at, to its grey square or to the hash would make
+// every photograph catalogued before look like no other. A thumbnail asked for, of whatever side,
+// changes nothing of them.
+TEST(PerceptualHash, APhotographsFingerprintIsTheOneCataloguedBefore) {
+  const struct {
+    const char* fixture;
+    std::uint64_t upright;
+  } photographs[] = {{"chelsea.jpg", 0x3d7442413933fd46}, {"coffee.jpg", 0x7636781b760260ee}};
+  for (const auto& photograph : photographs) {
+    SCOPED_TRACE(photograph.fixture);
+    const std::string jpeg = Fixture(photograph.fixture);
+    for (const int side : {0, 128, 160}) {
+      SCOPED_TRACE(side);
+      pictures::IdentifyOptions options;
+      options.thumbnail = side > 0;
+      if (side > 0) options.thumbnail_side = side;
+      const auto identity = IdentifyPicture(Bytes(jpeg), options);
+      ASSERT_TRUE(identity.perceptual.has_value());
+      EXPECT_EQ(identity.perceptual->upright(), photograph.upright) << std::hex << identity.perceptual->upright();
+    }
+  }
+}
+
 TEST(PerceptualHash, TheThumbnailIsSmallAndUpright) {
   const std::string jpeg = Fixture("chelsea.jpg");  // 448 x 288
   pictures::IdentifyOptions options;
