@@ -72,9 +72,10 @@ class Importer {
     std::ostream nowhere(nullptr);
     Progress quiet(nowhere, false);  // the files count as done once they are imported, not hashed
     // Once DEST is full the rest of the card is not read at all.
-    // The card's read makes the thumbnails that the copies keep, from the decode of their picture keys.
+    // The card's read makes the thumbnails that the copies keep, from the decode of their keys.
+    const std::size_t thumbnails = Thumbnails() ? kMostThumbnailsHeld : 0;
     std::vector<FileContent> contents =
-        full_ ? std::vector<FileContent>(paths.size()) : ReadContents(paths, quiet, {}, Thumbnails() ? kMostThumbnailsHeld : 0);
+        full_ ? std::vector<FileContent>(paths.size()) : ReadContents(paths, quiet, {}, thumbnails);
 
     std::vector<CardFile> files(paths.size());
     std::size_t at = 0;

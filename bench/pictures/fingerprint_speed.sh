@@ -3,9 +3,7 @@
 # perceptual fingerprint, one read of each file, on every core) set side by side, in one run,
 # with decoding them at 1/8 scale through `djpeg -scale 1/8` and `xargs -P` on every core.
 # The pictures are real photographs (bench/pictures/lookalike_trial.sh's camera JPEGs, or any
-# folder of JPEGs given) scaled to 4000 x 3000 and saved at quality 92 with EXIF: 100 different
-# pictures (each photograph shifted a little), then copies of them up to the count, since
-# ImageMagick takes seconds to make each.
+# folder of JPEGs given) made camera JPEGs of 4000 x 3000 by bench/pictures/camera_jpegs.sh.
 #
 #   bash bench/pictures/fingerprint_speed.sh [BUILD_DIR] [PHOTO_DIR] [WORK_DIR] [COUNT]
 # Needs ImageMagick, exiftool and djpeg (libjpeg-turbo-progs). Uses about 4 GB in WORK_DIR.
@@ -18,29 +16,7 @@ count=${4:-1000}
 tool=$build/bench/picture_hashes
 cores=$(nproc)
 [ -x "$tool" ] || { echo "build $tool first: cmake --build $build --target picture_hashes" >&2; exit 1; }
-mapfile -t sources < <(ls "$photos"/*.jpg)
-[ ${#sources[@]} -gt 0 ] || { echo "no photographs in $photos (run bench/pictures/lookalike_trial.sh first)" >&2; exit 1; }
-mkdir -p "$work"
-
-make_one() {
-  local i=$1 source=$2 out=$3
-  [ -f "$out" ] && return 0
-  convert "$source" -resize '4000x3000^' -gravity center -extent 4000x3000 -roll "+$((i % 97))+$((i % 89))" \
-          -quality 92 -sampling-factor 2x2 "$out"
-}
-export -f make_one
-distinct=$((count < 100 ? count : 100))
-for ((i = 0; i < distinct; i++)); do
-  printf '%s\t%s\t%s\n' "$i" "${sources[i % ${#sources[@]}]}" "$work/IMG_$(printf %04d "$i").JPG"
-done | xargs -P "$cores" -L 1 bash -c 'make_one "$0" "$1" "$2"'
-for ((i = distinct; i < count; i++)); do
-  out=$work/IMG_$(printf %04d "$i").JPG
-  [ -f "$out" ] || cp "$work/IMG_$(printf %04d $((i % distinct))).JPG" "$out"
-done
-if [ ! -f "$work/.tagged" ]; then
-  exiftool -q -q -overwrite_original -Make=Canon "-Model=Canon EOS 5D Mark III" "-DateTimeOriginal=2024:06:01 12:00:00" \
-           -Orientation#=1 "$work" && touch "$work/.tagged"
-fi
+bash bench/pictures/camera_jpegs.sh "$photos" "$work" "$count"
 files=("$work"/IMG_*.JPG)
 files=("${files[@]:0:count}")
 echo "$(ls "${files[@]}" | wc -l) JPEGs of $(identify -format '%wx%h' "${files[0]}"), $(du -ch "${files[@]}" | tail -1 | cut -f1) in all; $cores cores"
