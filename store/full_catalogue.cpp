@@ -1031,73 +1031,6 @@ static Lookup LookUpName(StoreStatuses& told, std::string_view name, Asked how, 
   return found;
 }
 
-static std::vector<Entry> ListFrom(StoreStatuses& told, std::string_view start, int count) {
-  std::vector<Entry> entries;
-  if (count <= 0) return entries;
-  const ReadTogether whole;  // both kinds of one state
-  std::string start_key;
-  if (!start.empty()) {
-    const CatalogueName split = names::SplitFileName(start);
-    start_key = split.problem == names::NameProblem::None ? split.key : names::FoldKey(start);
-  }
-
-  // The 8.3 records from the first picid that may hold such a key; a record whose key is still
-  // before start (same picid, smaller ext) is passed over.
-  std::vector<std::pair<std::string, Entry>> records;
-  {
-    std::string from = start_key.substr(0, std::min(start_key.find('\0'), std::size_t{8}));
-    std::vector<tabform> slots(static_cast<std::size_t>(count) + 1);
-    std::string last;
-    bool more = true;
-    while (more && static_cast<int>(records.size()) < count) {
-      const StoreAnswer<int> listed = ProgramCatalogue().List(from.c_str(), slots.data(), static_cast<int>(slots.size()));
-      const int got = told.Add(listed.status).ok() ? listed.result : 0;
-      more = got == static_cast<int>(slots.size());
-      bool advanced = false;
-      for (int s = 0; s < got && static_cast<int>(records.size()) < count; ++s) {
-        const std::string picid = Terminated(slots[s].picid, sizeof slots[s].picid);
-        if (picid == last) continue;  // the same picid twice: Fcpget finds only its first record
-        last = picid;
-        advanced = true;
-        std::optional<recform> rec = StoredRecord(told, picid);
-        if (!rec) continue;
-        std::string key = RecordKey(*rec);
-        if (key < start_key) continue;
-        records.emplace_back(std::move(key), EntryOfRecord(*rec, std::nullopt));
-      }
-      if (!advanced || got == 0) break;
-      from = last;  // the next round starts at the last picid, which is then passed over
-    }
-  }
-  std::vector<Row> rows;
-  if (Usable() && (!layer.store.ListFrom(Kind::FullName, start_key, count, &rows) || !MergeStaged(start_key, count, &rows))) {
-    StoreFailed(told);
-    rows.clear();
-  }
-
-  // Both in key order, merged.
-  std::size_t r = 0, f = 0;
-  while (static_cast<int>(entries.size()) < count && (r < records.size() || f < rows.size())) {
-    if (f >= rows.size() || (r < records.size() && records[r].first < rows[f].key)) {
-      entries.push_back(std::move(records[r++].second));
-    } else {
-      entries.push_back(EntryOfRow(rows[f++]));
-    }
-  }
-  // An 8.3 entry shows its fingerprint as Find does.
-  const ReadTogether reading;
-  std::vector<std::string> stale;
-  for (Entry& entry : entries) {
-    if (entry.full || !Usable()) continue;
-    bool failed = false;
-    entry.fingerprint =
-        RecordFingerprint(told, MakeRecord(entry.base, entry.extension, entry.date), &stale, &failed, &entry.picture);
-    if (failed) break;
-  }
-  DropQuietly(stale);
-  return entries;
-}
-
 namespace {
 
 // Whether key stands among the keys of picid's record: picid, a NUL, and more. Only then does the
@@ -1159,10 +1092,13 @@ class TablePicids {
   std::map<std::string, std::string> keys_;
 };
 
+// An 8.3 entry as the table lists it. Its record is the one the table holds under picid, found by
+// that key: a picid that is no 8.3 name as typed (a record an earlier version made of a name
+// outside ASCII, a damaged one) read as a name would find another record, or none.
 Entry ListedEntry(StoreStatuses& told, const std::string& picid, ListDetail detail) {
   Entry entry;
   if (detail == ListDetail::Records) {
-    if (std::optional<Entry> found = LookUp(told, picid, names::SplitFileName(picid)).entry) entry = std::move(*found);
+    if (std::optional<Entry> found = LookUpName(told, picid, Asked::Key, Match::Whole).entry) entry = std::move(*found);
   }
   if (entry.name.empty()) entry.name = picid;
   entry.base = picid;
@@ -1554,12 +1490,6 @@ Found LookUpName(std::string_view name, Asked how, Match match) {
 Found Find(std::string_view name) { return LookUpName(name, Asked::Name, Match::Whole); }
 
 Found FindTyped(std::string_view name) { return LookUpName(name, Asked::Name, Match::OrWithAnExtension); }
-
-Answer<std::vector<Entry>> ListFrom(std::string_view start, int count) {
-  Answer<std::vector<Entry>> answer;
-  answer.result = ListFrom(answer.status, start, count);
-  return answer;
-}
 
 Answer<std::vector<Entry>> List(std::string_view start, Asked how, int count, ListDetail detail,
                                 std::span<tabform> slots) {
