@@ -820,20 +820,30 @@ static std::vector<AddResult> Add(StoreStatuses& told, std::span<const NewEntry>
   return results;
 }
 
-// The catalogued entry that a row of a picture stands for, when it stands for one now: a full
-// name's row, an 8.3 record's fingerprint whose record is there as it describes, or a further
-// picture whose name is catalogued (an 8.3 name's with its record's fingerprint standing). Rows
-// of a staged batch stand when it ended (StagedBatchEnded). Fingerprints without their record
-// are never believed, and go into stale when they surely are orphans.
-static std::optional<Entry> LiveEntry(StoreStatuses& told, const Row& row, std::vector<std::string>* stale) {
+// A catalogued picture that a row of the companion store stands for: the picture as an entry,
+// and the entry of the name that holds it (for a further picture, its name's own entry: the
+// record of an 8.3 name, a full name in the spelling it was first added with).
+struct LivePicture {
+  Entry picture;
+  Entry holder;
+};
+
+// The catalogued picture that a row stands for, when it stands for one now: a full name's row,
+// an 8.3 record's fingerprint whose record is there as it describes, or a further picture whose
+// name is catalogued (an 8.3 name's with its record's fingerprint standing). Rows of a staged
+// batch stand when it ended (StagedBatchEnded). Fingerprints without their record are never
+// believed, and go into stale when they surely are orphans.
+static std::optional<LivePicture> LiveEntry(StoreStatuses& told, const Row& row, std::vector<std::string>* stale) {
   Row marked;
   switch (row.kind) {
     case Kind::StagedFullName:
       if (!staged_ended) return std::nullopt;
       [[fallthrough]];
-    case Kind::FullName:
+    case Kind::FullName: {
       if (staged_ended && layer.store.Get(Kind::StagedRemoval, row.key, &marked)) return std::nullopt;
-      return EntryOfRow(row);
+      const Entry entry = EntryOfRow(row);
+      return LivePicture{entry, entry};
+    }
     case Kind::EightThreeFingerprint: {
       std::optional<recform> rec = StoredRecord(told, row.key);
       if (!rec || row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)) {
@@ -842,7 +852,7 @@ static std::optional<Entry> LiveEntry(StoreStatuses& told, const Row& row, std::
       }
       Entry entry = EntryOfRecord(*rec, row.fingerprint);
       entry.picture = row.picture;
-      return entry;
+      return LivePicture{entry, entry};
     }
     case Kind::StagedFurtherPicture:
       if (!staged_ended) return std::nullopt;
@@ -851,25 +861,33 @@ static std::optional<Entry> LiveEntry(StoreStatuses& told, const Row& row, std::
       const auto owner = companion::OwnerOfFurtherPicture(row.key);
       if (!owner) return std::nullopt;
       if (staged_ended && layer.store.Get(Kind::StagedFurtherRemoval, row.key, &marked)) return std::nullopt;
+      Entry holder;
       if (owner->first == Owner::EightThree) {
         std::optional<recform> rec = StoredRecord(told, owner->second);
         bool failed = false;
-        if (!rec || !RecordFingerprint(told, *rec, stale, &failed)) return std::nullopt;
-      } else if (Row main; !GetFullName(owner->second, &main)) {
+        PictureKeys picture;
+        std::optional<Fingerprint> fingerprint;
+        if (!rec || !(fingerprint = RecordFingerprint(told, *rec, stale, &failed, &picture))) return std::nullopt;
+        holder = EntryOfRecord(*rec, fingerprint);
+        holder.picture = picture;
+      } else if (Row main; GetFullName(owner->second, &main)) {
+        holder = EntryOfRow(main);
+      } else {
         return std::nullopt;
       }
-      return EntryOfFurther(row, owner->first, owner->second);
+      return LivePicture{EntryOfFurther(row, owner->first, owner->second), std::move(holder)};
     }
     default: return std::nullopt;
   }
 }
 
-// The first of the rows that a query of the store gives which stands for a catalogued entry, read
-// in two goes: many files may share one content (empty files above all), and one catalogued copy
-// is all the answer needs, so the first few rows are read, and all of them only when those were
-// all orphans. False after a failure, which goes into told.
+// The first of the rows that a query of the store gives which stands for a catalogued picture,
+// read in two goes: many files may share one content (empty files above all), and one catalogued
+// copy is all the answer needs, so the first few rows are read, and all of them only when those
+// were all orphans. False after a failure, which goes into told.
 template <typename Query>
-static bool FirstLive(StoreStatuses& told, Query query, std::optional<Entry>* found, std::vector<std::string>* stale) {
+static bool FirstLive(StoreStatuses& told, Query query, std::optional<LivePicture>* found,
+                      std::vector<std::string>* stale) {
   constexpr int kFirstRows = 16;
   std::vector<Row> rows;
   for (int limit = kFirstRows;; limit = -1) {
@@ -925,7 +943,7 @@ static CheckAnswer Check(StoreStatuses& told, std::string_view name, const Check
   answer.result = found.entry ? CheckResult::Changed : CheckResult::Absent;
   if (!content || !Usable()) return answer;
   std::vector<std::string> stale;
-  std::optional<Entry> other;
+  std::optional<LivePicture> other;
   bool looked = true;
   if (HasContent(file.fingerprint)) {
     looked = FirstLive(told, [&](std::vector<Row>* rows, int limit) {
@@ -961,8 +979,9 @@ static CheckAnswer Check(StoreStatuses& told, std::string_view name, const Check
     return answer;
   }
   if (other) {
-    answer.other = other->name;
-    answer.taken = other->picture.taken;
+    answer.other = other->picture.name;
+    answer.other_entry = std::move(other->holder);
+    answer.taken = other->picture.picture.taken;
   }
   DropQuietly(stale);
   return answer;

@@ -152,6 +152,10 @@ struct CheckAnswer {
                       // known: "YYYY-MM-DDTHH:MM:SS"
   // Present, Changed: the catalogued entry (a full name in the spelling it was first added with).
   std::optional<Entry> entry = {};
+  // Copy, Similar: the catalogued entry that holds the picture named by other (for a further
+  // picture, its name's own entry; a full name in the spelling it was first added with), as the
+  // check found it, so that the caller can show its name without asking for it again.
+  std::optional<Entry> other_entry = {};
   StoreStatuses status = {};
 };
 // What a file checked is: its fingerprint, its picture keys, and for a look-alike query its
