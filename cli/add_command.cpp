@@ -142,7 +142,7 @@ void AddBatch(std::vector<Outcome>& batch, const std::optional<std::string>& dat
       case AddVerdict::Failed: file.word = "failed"; break;  // the store has shown why
     }
     if (answer.verdict == AddVerdict::Copy || answer.verdict == AddVerdict::Similar) {
-      file.other = CataloguedName(answer.other, store);
+      file.other = CataloguedName(answer.other_entry, answer.other);
     }
     // A full name already catalogued is written as it was catalogued ("CAFÉ.JPG" for café.jpg);
     // an 8.3 name's picid is the same either way.

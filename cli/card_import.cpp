@@ -162,7 +162,7 @@ class Importer {
         going.push_back(&file);
       } else if (answers[i].result == fullcat::CheckResult::Copy || answers[i].result == fullcat::CheckResult::Similar) {
         file.word = answers[i].result == fullcat::CheckResult::Copy ? "copy" : "similar";
-        file.other = CataloguedName(answers[i].other, store_);
+        file.other = CataloguedName(answers[i].other_entry, answers[i].other);
       } else {
         file.word = "present";
       }

@@ -14,8 +14,8 @@
 #include "cli/commands.h"
 #include "cli/store_failures.h"
 #include "cli/escaping.h"
+#include "cli/listing_pages.h"
 #include "cli/names.h"
-#include "names/catalogue_name.h"
 #include "shell/TAVROLIN.h"
 #include "store/full_catalogue.h"
 
@@ -174,14 +174,6 @@ class Sink {
   TemporaryRemovedOnSignals removal_;
 };
 
-// The key by which the catalogue orders entry (names/catalogue_name.h).
-std::string EntryKey(const fullcat::Entry& entry) {
-  if (entry.full) return names::SplitFileName(entry.name).key;
-  std::string key = entry.base;
-  if (!entry.extension.empty()) key.append(1, '\0').append(entry.extension);
-  return key;
-}
-
 }  // namespace
 
 ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& out, Output& io, int pageSize) {
@@ -194,24 +186,25 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
 
   std::string lines;
   AppendExportHeader(lines);
-  // The store lists from a name, not from a position: each page after the first starts again at
-  // the last entry written, which is passed over by its key.
-  std::string start, lastKey;
-  bool first = true, failed = false, damaged = false;
+  // The catalogue's one listing, page by page, each entry with its record and fingerprint; an
+  // 8.3 name that the table holds several times (every damaged record is BADREC) is written once,
+  // as its record is found by it.
+  ListingPages pages("", fullcat::Asked::Key, fullcat::ListDetail::Records);
+  std::optional<fullcat::Entry> previous;
+  bool failed = false, damaged = false;
   ExportLine check;
   long long written = 0;
   for (;;) {
-    const int wanted = first ? pageSize : pageSize + 1;
-    const fullcat::Answer<std::vector<fullcat::Entry>> listed = fullcat::ListFrom(start, wanted);
+    const fullcat::Answer<std::vector<fullcat::Entry>> listed = pages.Next(pageSize);
     const std::vector<fullcat::Entry>& page = listed.result;
     if (!store.Tell(listed.status) || store.any()) {
       failed = true;  // the store has said why; an export without its end is never restored
       break;
     }
-    int fresh = 0;
     for (const fullcat::Entry& entry : page) {
-      std::string key = EntryKey(entry);
-      if (!first && key <= lastKey) continue;
+      const bool repeated = previous && !entry.full && SameListedName(*previous, entry);
+      previous = entry;
+      if (repeated) continue;
       io.progress.Seen();
       const std::size_t lineStart = lines.size();
       AppendExportEntry(lines, entry);
@@ -234,8 +227,6 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
       }
       io.progress.Done();
       ++written;
-      ++fresh;
-      lastKey = std::move(key);
     }
     io.progress.Hide();
     if (store.any()) {
@@ -244,9 +235,7 @@ ExitCode ExportCatalogue(const std::optional<std::string>& file, std::ostream& o
     }
     if (!sink.Write(lines)) return ExitCode::Failure;
     lines.clear();
-    if (static_cast<int>(page.size()) < wanted || fresh == 0) break;
-    start = page.back().name;
-    first = false;
+    if (static_cast<int>(page.size()) < pageSize) break;  // the catalogue ended inside this page
   }
   // The store reads each page apart from the others, so a change made by another program between
   // two of them could be half in the export: when the number of entries moved, it is not ended.

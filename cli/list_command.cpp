@@ -4,6 +4,7 @@
 
 #include "cli/commands.h"
 #include "cli/entry_record.h"
+#include "cli/listing_pages.h"
 #include "cli/names.h"
 #include "cli/store_failures.h"
 #include "shell/TAVROLIN.h"
@@ -45,19 +46,11 @@ ExitCode ListNames(const std::optional<std::string>& from, std::optional<long lo
   const fullcat::OneState oneState;  // every page from the same catalogue
   const fullcat::ListDetail detail = withRecord ? fullcat::ListDetail::Records : fullcat::ListDetail::Names;
   if (pageSize < 1) pageSize = 1;
-  // The store lists from a name, not from a position: each page after the first goes on after the
-  // last entry printed (fullcat::ListAfter), past as many entries of its name as were printed in
-  // a row (a catalogue full of "BADREC" holds many).
-  std::optional<fullcat::Entry> last;
-  int copies = 0;
-  auto sameName = [](const fullcat::Entry& a, const fullcat::Entry& b) {
-    return a.full == b.full && (a.full ? a.name == b.name : a.base == b.base);
-  };
+  ListingPages pages(start.name, start.how, detail);
   // Output that cannot be written ends the listing; the tool says why.
   while (remaining > 0 && !io.report.failed()) {
     const int wanted = static_cast<int>(std::min<long long>(pageSize, remaining));
-    const fullcat::Answer<std::vector<fullcat::Entry>> listed =
-        last ? fullcat::ListAfter(*last, copies, wanted, detail) : fullcat::List(start.name, start.how, wanted, detail);
+    const fullcat::Answer<std::vector<fullcat::Entry>> listed = pages.Next(wanted);
     store.Tell(listed.status);
     const std::vector<fullcat::Entry>& page = listed.result;
     for (const fullcat::Entry& entry : page) {
@@ -65,11 +58,6 @@ ExitCode ListNames(const std::optional<std::string>& from, std::optional<long lo
       --remaining;
     }
     if (static_cast<int>(page.size()) < wanted) break;  // the catalogue ended inside this page
-
-    int run = 0;
-    while (run < static_cast<int>(page.size()) && sameName(page[page.size() - 1 - run], page.back())) ++run;
-    copies = run == static_cast<int>(page.size()) && last && sameName(*last, page.back()) ? copies + run : run;
-    last = page.back();
   }
   return failed || store.any() ? ExitCode::Failure : ExitCode::Ok;
 }

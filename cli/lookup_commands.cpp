@@ -120,7 +120,7 @@ void CheckBatch(std::vector<Checked>& batch, bool namesOnly, ManyLookalikes& loo
     if (!store.Tell(answer.status) || store.any()) answer.result = fullcat::CheckResult::Failed;
     file.outcome = VerdictWord(answer.result);
     if (answer.result == fullcat::CheckResult::Copy || answer.result == fullcat::CheckResult::Similar) {
-      file.other = CataloguedName(answer.other, store);
+      file.other = CataloguedName(answer.other_entry, answer.other);
     }
     // A catalogued full name is written as it was catalogued; an 8.3 name's picid is the same.
     const bool catalogued = answer.result == fullcat::CheckResult::Present || answer.result == fullcat::CheckResult::Changed;

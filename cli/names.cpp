@@ -48,10 +48,8 @@ std::string ShownName(const fullcat::Entry& entry) {
   return entry.base;
 }
 
-std::string CataloguedName(std::string_view name, StoreFailures& store) {
-  const fullcat::Found found = fullcat::Find(name);
-  store.Tell(found.status);
-  return found.entry ? ShownName(*found.entry) : std::string(name);
+std::string CataloguedName(const std::optional<fullcat::Entry>& entry, std::string_view name) {
+  return entry ? ShownName(*entry) : std::string(name);
 }
 
 std::string SearchKey(std::string_view text) {

@@ -5,11 +5,11 @@
 // other name whole, in its own spelling ("Beach day 15.png"), so that no two names print alike.
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "names/catalogue_name.h"
-#include "cli/store_failures.h"
 #include "store/full_catalogue.h"
 
 // A file name as the catalogue takes it, with what is wrong with it.
@@ -31,11 +31,12 @@ FileName NameOfFile(std::string_view path);
 // a full one (in the spelling it was catalogued with).
 std::string ShownName(const fullcat::Entry& entry);
 
-// NAME of the entry that name is catalogued as: how every verdict prints the other picture of a
-// copy or a look-alike, so that check, add and import print "IMG_0042" alike for the picture
-// catalogued as IMG_0042.JPG. name itself when the catalogue cannot give that entry (a failure of
-// the store is told through store; the verdict stands).
-std::string CataloguedName(std::string_view name, StoreFailures& store);
+// NAME of the other picture of a copy or a look-alike: how every verdict prints it, so that check,
+// add and import print "IMG_0042" alike for the picture catalogued as IMG_0042.JPG (or beside it,
+// as IMG_0042.CR2). entry is the catalogued entry that holds it, as the verdict came with it
+// (fullcat::CheckAnswer::other_entry, AddAnswer::other_entry), so that nothing is looked up again;
+// name itself when none came.
+std::string CataloguedName(const std::optional<fullcat::Entry>& entry, std::string_view name);
 
 // The key rule of the Search dialog (shell/keyrule.h): the first 8 characters (a single blank when
 // there are none), upper case, cut at the first ".".

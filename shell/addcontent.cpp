@@ -112,10 +112,13 @@ std::vector<std::optional<fullcat::CheckAnswer>> LookBefore(
 }
 
 // Look-alikes among the batch's own pictures: each picture that the catalogue knew nothing like is
-// looked for among those before it in the batch under other names, as the catalogue's are.
-void TellBatchLookalikes(std::span<const fullcat::NewEntry> entries, const std::vector<names::CatalogueName>& splits,
-                         std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
-                         std::vector<std::optional<fullcat::CheckAnswer>>& before) {
+// looked for among those before it in the batch under other names, as the catalogue's are. Gives,
+// by entry, the earlier entry that it looks like.
+std::vector<std::optional<std::size_t>> TellBatchLookalikes(std::span<const fullcat::NewEntry> entries,
+                                                            const std::vector<names::CatalogueName>& splits,
+                                                            std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
+                                                            std::vector<std::optional<fullcat::CheckAnswer>>& before) {
+  std::vector<std::optional<std::size_t>> like(entries.size());
   std::vector<std::uint64_t> looks;
   std::vector<std::uint32_t> ids;
   for (std::size_t i = 0; i < entries.size() && i < lookalikes.size(); ++i) {
@@ -124,7 +127,7 @@ void TellBatchLookalikes(std::span<const fullcat::NewEntry> entries, const std::
       ids.push_back(static_cast<std::uint32_t>(i));
     }
   }
-  if (looks.size() < 2) return;
+  if (looks.size() < 2) return like;
   const pictures::LookalikeIndex batch(looks, ids);
   for (std::uint32_t i : ids) {
     std::optional<fullcat::CheckAnswer>& held = before[i];
@@ -138,9 +141,11 @@ void TellBatchLookalikes(std::span<const fullcat::NewEntry> entries, const std::
       answer.result = fullcat::CheckResult::Similar;
       answer.other = entries[match.id].name;
       held = std::move(answer);
+      like[i] = match.id;
       break;
     }
   }
+  return like;
 }
 
 // The entry that an add of entry made, as Find would give it.
@@ -159,6 +164,11 @@ fullcat::Entry AddedEntry(const fullcat::NewEntry& entry, const names::Catalogue
   return made;
 }
 
+// A name's identity in the catalogue: an 8.3 name's picid, a full name's key.
+std::string IdentityOf(const names::CatalogueName& split) {
+  return split.kind == names::NameKind::EightThree ? "8" + split.base : "F" + split.key;
+}
+
 using ContentKey = std::tuple<std::uint64_t, std::uint64_t, std::uint64_t>;
 
 // The content of a fingerprint that another file may be a copy of: none for an empty file.
@@ -172,16 +182,16 @@ std::optional<ContentKey> CopyableContent(const std::optional<names::Fingerprint
 class BatchTeller {
  public:
   BatchTeller(std::span<const fullcat::NewEntry> entries, const std::vector<names::CatalogueName>& splits,
-              const std::vector<std::optional<fullcat::CheckAnswer>>& before)
-      : entries_(entries), splits_(splits), before_(before) {}
+              const std::vector<std::optional<fullcat::CheckAnswer>>& before,
+              const std::vector<std::optional<std::size_t>>& like)
+      : entries_(entries), splits_(splits), before_(before), like_(like) {}
 
   AddAnswer Tell(std::size_t i, fullcat::AddResult result) {
     const names::CatalogueName& split = splits_[i];
     if (result == fullcat::AddResult::Invalid || split.problem != names::NameProblem::None) {
       return told_.emplace_back(AddAnswer{AddVerdict::Invalid, {}, {}});
     }
-    const std::string identity = split.kind == names::NameKind::EightThree ? "8" + split.base : "F" + split.key;
-    const auto [named, firstTime] = firstOfName_.emplace(identity, i);
+    const auto [named, firstTime] = firstOfName_.emplace(IdentityOf(split), i);
     AddAnswer answer;
     switch (result) {
       case fullcat::AddResult::Added: answer = New(i, AddVerdict::Added); break;
@@ -207,15 +217,25 @@ class BatchTeller {
     const std::optional<ContentKey> content = CopyableContent(entries_[i].fingerprint);
     const std::optional<names::ContentHash>& image = entries_[i].picture.image;
     if (held && held->result == fullcat::CheckResult::Copy) {
-      answer = {AddVerdict::Copy, {}, held->other};
+      answer = {AddVerdict::Copy, {}, held->other, held->other_entry};
     } else if (const std::optional<std::size_t> earlier = EarlierOfSamePicture(content, image)) {
-      answer = {AddVerdict::Copy, {}, entries_[*earlier].name};
+      answer = {AddVerdict::Copy, {}, entries_[*earlier].name, CataloguedAs(*earlier)};
     } else if (held && held->result == fullcat::CheckResult::Similar) {
-      answer = {AddVerdict::Similar, {}, held->other};
+      answer = {AddVerdict::Similar, {}, held->other, held->other_entry};
+      if (i < like_.size() && like_[i].has_value()) answer.other_entry = CataloguedAs(like_[i].value());
     }
     if (content) firstOfContent_.emplace(*content, i);
     if (image) firstOfImage_.emplace(std::pair{image->high, image->low}, i);
     return answer;
+  }
+
+  // The entry that the name of the batch's earlier entry j stands catalogued as after the batch:
+  // as the catalogue held it before, or as the batch's first file of that name made it.
+  fullcat::Entry CataloguedAs(std::size_t j) const {
+    if (before_[j] && before_[j]->entry) return *before_[j]->entry;
+    const auto first = firstOfName_.find(IdentityOf(splits_[j]));
+    const std::size_t made = first != firstOfName_.end() ? first->second : j;
+    return AddedEntry(entries_[made], splits_[made]);
   }
 
   std::optional<std::size_t> EarlierOfSamePicture(const std::optional<ContentKey>& content,
@@ -247,6 +267,7 @@ class BatchTeller {
   std::span<const fullcat::NewEntry> entries_;
   const std::vector<names::CatalogueName>& splits_;
   const std::vector<std::optional<fullcat::CheckAnswer>>& before_;
+  const std::vector<std::optional<std::size_t>>& like_;  // the earlier entry each looks like
   std::vector<AddAnswer> told_;
   std::map<std::string, std::size_t> firstOfName_;  // by the identity the store gives a name
   std::map<ContentKey, std::size_t> firstOfContent_;
@@ -265,12 +286,12 @@ std::vector<AddAnswer> AddAndTell(StoreStatuses& told, std::span<const fullcat::
                                   const std::vector<names::CatalogueName>& splits,
                                   std::span<const std::optional<fullcat::LookalikeQuery>> lookalikes,
                                   std::vector<std::optional<fullcat::CheckAnswer>> before) {
-  TellBatchLookalikes(entries, splits, lookalikes, before);
+  const std::vector<std::optional<std::size_t>> like = TellBatchLookalikes(entries, splits, lookalikes, before);
   const fullcat::Answer<std::vector<fullcat::AddResult>> added = fullcat::Add(entries);
   told.Add(added.status);
   const std::vector<fullcat::AddResult>& results = added.result;
 
-  BatchTeller teller(entries, splits, before);
+  BatchTeller teller(entries, splits, before, like);
   std::vector<AddAnswer> answers;
   answers.reserve(entries.size());
   for (std::size_t i = 0; i < entries.size(); ++i) {
@@ -304,7 +325,7 @@ fullcat::Answer<std::vector<AddAnswer>> AddToCatalogue(std::span<const fullcat::
   std::vector<std::size_t> keptAt;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     if (LooksLikeCatalogued(before[i])) {
-      answers[i] = {AddVerdict::LeftOut, {}, before[i]->other};
+      answers[i] = {AddVerdict::LeftOut, {}, before[i]->other, before[i]->other_entry};
       continue;
     }
     kept.push_back(entries[i]);

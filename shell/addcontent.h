@@ -87,6 +87,10 @@ struct AddAnswer {
   std::optional<fullcat::Entry> catalogued;
   std::string other;       // Copy, Similar, LeftOut: the catalogued name of that picture, or the
                            // name of the earlier file of the batch that brought it
+  // Copy, Similar, LeftOut: the catalogued entry that holds that picture, as the catalogue found
+  // it (fullcat::CheckAnswer::other_entry), or the entry that the earlier file's name stands
+  // catalogued as after the batch; so that the other is shown by its name with no lookup after.
+  std::optional<fullcat::Entry> other_entry = {};
 };
 
 // What an add does with a picture that looks like one catalogued before the batch under another

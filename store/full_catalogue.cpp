@@ -820,20 +820,30 @@ static std::vector<AddResult> Add(StoreStatuses& told, std::span<const NewEntry>
   return results;
 }
 
-// The catalogued entry that a row of a picture stands for, when it stands for one now: a full
-// name's row, an 8.3 record's fingerprint whose record is there as it describes, or a further
-// picture whose name is catalogued (an 8.3 name's with its record's fingerprint standing). Rows
-// of a staged batch stand when it ended (StagedBatchEnded). Fingerprints without their record
-// are never believed, and go into stale when they surely are orphans.
-static std::optional<Entry> LiveEntry(StoreStatuses& told, const Row& row, std::vector<std::string>* stale) {
+// A catalogued picture that a row of the companion store stands for: the picture as an entry,
+// and the entry of the name that holds it (for a further picture, its name's own entry: the
+// record of an 8.3 name, a full name in the spelling it was first added with).
+struct LivePicture {
+  Entry picture;
+  Entry holder;
+};
+
+// The catalogued picture that a row stands for, when it stands for one now: a full name's row,
+// an 8.3 record's fingerprint whose record is there as it describes, or a further picture whose
+// name is catalogued (an 8.3 name's with its record's fingerprint standing). Rows of a staged
+// batch stand when it ended (StagedBatchEnded). Fingerprints without their record are never
+// believed, and go into stale when they surely are orphans.
+static std::optional<LivePicture> LiveEntry(StoreStatuses& told, const Row& row, std::vector<std::string>* stale) {
   Row marked;
   switch (row.kind) {
     case Kind::StagedFullName:
       if (!staged_ended) return std::nullopt;
       [[fallthrough]];
-    case Kind::FullName:
+    case Kind::FullName: {
       if (staged_ended && layer.store.Get(Kind::StagedRemoval, row.key, &marked)) return std::nullopt;
-      return EntryOfRow(row);
+      const Entry entry = EntryOfRow(row);
+      return LivePicture{entry, entry};
+    }
     case Kind::EightThreeFingerprint: {
       std::optional<recform> rec = StoredRecord(told, row.key);
       if (!rec || row.ext != RecordExt(*rec) || row.date != RecordDate(*rec)) {
@@ -842,7 +852,7 @@ static std::optional<Entry> LiveEntry(StoreStatuses& told, const Row& row, std::
       }
       Entry entry = EntryOfRecord(*rec, row.fingerprint);
       entry.picture = row.picture;
-      return entry;
+      return LivePicture{entry, entry};
     }
     case Kind::StagedFurtherPicture:
       if (!staged_ended) return std::nullopt;
@@ -851,25 +861,33 @@ static std::optional<Entry> LiveEntry(StoreStatuses& told, const Row& row, std::
       const auto owner = companion::OwnerOfFurtherPicture(row.key);
       if (!owner) return std::nullopt;
       if (staged_ended && layer.store.Get(Kind::StagedFurtherRemoval, row.key, &marked)) return std::nullopt;
+      Entry holder;
       if (owner->first == Owner::EightThree) {
         std::optional<recform> rec = StoredRecord(told, owner->second);
         bool failed = false;
-        if (!rec || !RecordFingerprint(told, *rec, stale, &failed)) return std::nullopt;
-      } else if (Row main; !GetFullName(owner->second, &main)) {
+        PictureKeys picture;
+        std::optional<Fingerprint> fingerprint;
+        if (!rec || !(fingerprint = RecordFingerprint(told, *rec, stale, &failed, &picture))) return std::nullopt;
+        holder = EntryOfRecord(*rec, fingerprint);
+        holder.picture = picture;
+      } else if (Row main; GetFullName(owner->second, &main)) {
+        holder = EntryOfRow(main);
+      } else {
         return std::nullopt;
       }
-      return EntryOfFurther(row, owner->first, owner->second);
+      return LivePicture{EntryOfFurther(row, owner->first, owner->second), std::move(holder)};
     }
     default: return std::nullopt;
   }
 }
 
-// The first of the rows that a query of the store gives which stands for a catalogued entry, read
-// in two goes: many files may share one content (empty files above all), and one catalogued copy
-// is all the answer needs, so the first few rows are read, and all of them only when those were
-// all orphans. False after a failure, which goes into told.
+// The first of the rows that a query of the store gives which stands for a catalogued picture,
+// read in two goes: many files may share one content (empty files above all), and one catalogued
+// copy is all the answer needs, so the first few rows are read, and all of them only when those
+// were all orphans. False after a failure, which goes into told.
 template <typename Query>
-static bool FirstLive(StoreStatuses& told, Query query, std::optional<Entry>* found, std::vector<std::string>* stale) {
+static bool FirstLive(StoreStatuses& told, Query query, std::optional<LivePicture>* found,
+                      std::vector<std::string>* stale) {
   constexpr int kFirstRows = 16;
   std::vector<Row> rows;
   for (int limit = kFirstRows;; limit = -1) {
@@ -925,7 +943,7 @@ static CheckAnswer Check(StoreStatuses& told, std::string_view name, const Check
   answer.result = found.entry ? CheckResult::Changed : CheckResult::Absent;
   if (!content || !Usable()) return answer;
   std::vector<std::string> stale;
-  std::optional<Entry> other;
+  std::optional<LivePicture> other;
   bool looked = true;
   if (HasContent(file.fingerprint)) {
     looked = FirstLive(told, [&](std::vector<Row>* rows, int limit) {
@@ -961,8 +979,9 @@ static CheckAnswer Check(StoreStatuses& told, std::string_view name, const Check
     return answer;
   }
   if (other) {
-    answer.other = other->name;
-    answer.taken = other->picture.taken;
+    answer.other = other->picture.name;
+    answer.other_entry = std::move(other->holder);
+    answer.taken = other->picture.picture.taken;
   }
   DropQuietly(stale);
   return answer;
@@ -1031,73 +1050,6 @@ static Lookup LookUpName(StoreStatuses& told, std::string_view name, Asked how, 
   return found;
 }
 
-static std::vector<Entry> ListFrom(StoreStatuses& told, std::string_view start, int count) {
-  std::vector<Entry> entries;
-  if (count <= 0) return entries;
-  const ReadTogether whole;  // both kinds of one state
-  std::string start_key;
-  if (!start.empty()) {
-    const CatalogueName split = names::SplitFileName(start);
-    start_key = split.problem == names::NameProblem::None ? split.key : names::FoldKey(start);
-  }
-
-  // The 8.3 records from the first picid that may hold such a key; a record whose key is still
-  // before start (same picid, smaller ext) is passed over.
-  std::vector<std::pair<std::string, Entry>> records;
-  {
-    std::string from = start_key.substr(0, std::min(start_key.find('\0'), std::size_t{8}));
-    std::vector<tabform> slots(static_cast<std::size_t>(count) + 1);
-    std::string last;
-    bool more = true;
-    while (more && static_cast<int>(records.size()) < count) {
-      const StoreAnswer<int> listed = ProgramCatalogue().List(from.c_str(), slots.data(), static_cast<int>(slots.size()));
-      const int got = told.Add(listed.status).ok() ? listed.result : 0;
-      more = got == static_cast<int>(slots.size());
-      bool advanced = false;
-      for (int s = 0; s < got && static_cast<int>(records.size()) < count; ++s) {
-        const std::string picid = Terminated(slots[s].picid, sizeof slots[s].picid);
-        if (picid == last) continue;  // the same picid twice: Fcpget finds only its first record
-        last = picid;
-        advanced = true;
-        std::optional<recform> rec = StoredRecord(told, picid);
-        if (!rec) continue;
-        std::string key = RecordKey(*rec);
-        if (key < start_key) continue;
-        records.emplace_back(std::move(key), EntryOfRecord(*rec, std::nullopt));
-      }
-      if (!advanced || got == 0) break;
-      from = last;  // the next round starts at the last picid, which is then passed over
-    }
-  }
-  std::vector<Row> rows;
-  if (Usable() && (!layer.store.ListFrom(Kind::FullName, start_key, count, &rows) || !MergeStaged(start_key, count, &rows))) {
-    StoreFailed(told);
-    rows.clear();
-  }
-
-  // Both in key order, merged.
-  std::size_t r = 0, f = 0;
-  while (static_cast<int>(entries.size()) < count && (r < records.size() || f < rows.size())) {
-    if (f >= rows.size() || (r < records.size() && records[r].first < rows[f].key)) {
-      entries.push_back(std::move(records[r++].second));
-    } else {
-      entries.push_back(EntryOfRow(rows[f++]));
-    }
-  }
-  // An 8.3 entry shows its fingerprint as Find does.
-  const ReadTogether reading;
-  std::vector<std::string> stale;
-  for (Entry& entry : entries) {
-    if (entry.full || !Usable()) continue;
-    bool failed = false;
-    entry.fingerprint =
-        RecordFingerprint(told, MakeRecord(entry.base, entry.extension, entry.date), &stale, &failed, &entry.picture);
-    if (failed) break;
-  }
-  DropQuietly(stale);
-  return entries;
-}
-
 namespace {
 
 // Whether key stands among the keys of picid's record: picid, a NUL, and more. Only then does the
@@ -1159,10 +1111,13 @@ class TablePicids {
   std::map<std::string, std::string> keys_;
 };
 
+// An 8.3 entry as the table lists it. Its record is the one the table holds under picid, found by
+// that key: a picid that is no 8.3 name as typed (a record an earlier version made of a name
+// outside ASCII, a damaged one) read as a name would find another record, or none.
 Entry ListedEntry(StoreStatuses& told, const std::string& picid, ListDetail detail) {
   Entry entry;
   if (detail == ListDetail::Records) {
-    if (std::optional<Entry> found = LookUp(told, picid, names::SplitFileName(picid)).entry) entry = std::move(*found);
+    if (std::optional<Entry> found = LookUpName(told, picid, Asked::Key, Match::Whole).entry) entry = std::move(*found);
   }
   if (entry.name.empty()) entry.name = picid;
   entry.base = picid;
@@ -1554,12 +1509,6 @@ Found LookUpName(std::string_view name, Asked how, Match match) {
 Found Find(std::string_view name) { return LookUpName(name, Asked::Name, Match::Whole); }
 
 Found FindTyped(std::string_view name) { return LookUpName(name, Asked::Name, Match::OrWithAnExtension); }
-
-Answer<std::vector<Entry>> ListFrom(std::string_view start, int count) {
-  Answer<std::vector<Entry>> answer;
-  answer.result = ListFrom(answer.status, start, count);
-  return answer;
-}
 
 Answer<std::vector<Entry>> List(std::string_view start, Asked how, int count, ListDetail detail,
                                 std::span<tabform> slots) {

@@ -152,6 +152,10 @@ struct CheckAnswer {
                       // known: "YYYY-MM-DDTHH:MM:SS"
   // Present, Changed: the catalogued entry (a full name in the spelling it was first added with).
   std::optional<Entry> entry = {};
+  // Copy, Similar: the catalogued entry that holds the picture named by other (for a further
+  // picture, its name's own entry; a full name in the spelling it was first added with), as the
+  // check found it, so that the caller can show its name without asking for it again.
+  std::optional<Entry> other_entry = {};
   StoreStatuses status = {};
 };
 // What a file checked is: its fingerprint, its picture keys, and for a look-alike query its
@@ -220,24 +224,19 @@ Found FindTyped(std::string_view name);
 // pictures in key order. The entry alone when its further pictures could not be read.
 Answer<std::vector<Entry>> Pictures(const Entry& entry);
 
-// At most count entries, from the first whose name sorts at or after start, in catalogue order:
-// by key (names/catalogue_name.h: an 8.3 entry by its record's picid and ext), 8.3 and full names
-// merged, each picid once, every entry with its record and fingerprint: the pages of an export,
-// which go on from the key of the last entry written.
-Answer<std::vector<Entry>> ListFrom(std::string_view start, int count);
-
-
 // What a listing gives of an 8.3 entry.
 enum class ListDetail {
   Names,    // its picid as the table holds it, in name and base, and nothing else: no record is
             // read but where a full name of the same base decides the order
-  Records,  // as Find gives it (record and fingerprint), with base still the table's picid, so
-            // that a damaged record is BADREC as the table lists it
+  Records,  // with its record and fingerprint: the record that the table holds under its picid,
+            // found by that key as Fcpget finds it, and base still the table's picid, so that a
+            // damaged record is BADREC as the table lists it
 };
 
-// The listing of the match lists of the dialogs and of tavrolin-cli list: at most count entries,
-// the 8.3 table's and the full names merged in catalogue order, from the first that sorts at or
-// after start. The 8.3 names come as the table lists them (a picid that it holds more than once,
+// The one listing of the catalogue: the match lists of the dialogs, tavrolin-cli list and the
+// pages of an export. At most count entries, the 8.3 table's and the full names merged in
+// catalogue order (by key, names/catalogue_name.h: an 8.3 entry by its record's picid and ext),
+// from the first that sorts at or after start. The 8.3 names come as the table lists them (a picid that it holds more than once,
 // as every damaged record is BADREC, once for each), through slots when the caller gives a block
 // of at least count (the dialogs' match block), so that a catalogue of 8.3 names only is asked
 // exactly one Fcplist of count from the key, as it always was. A full name shows as catalogued.
@@ -245,7 +244,8 @@ enum class ListDetail {
 Answer<std::vector<Entry>> List(std::string_view start, Asked how, int count, ListDetail detail,
                                 std::span<tabform> slots = {});
 
-// The listing that goes on after a listed entry (More, and the pages of list after the first):
+// The listing that goes on after a listed entry (More, and the pages of list and of an export
+// after the first):
 // List from the entry's own name (an 8.3 entry's picid as a key, a full one's name), past what
 // stands before the entry there (full names of its base whose extension sorts before its record's,
 // listed before it already) and past copies of it (1 for the last row shown; more where the table
@@ -330,7 +330,6 @@ Found LookUpName(HWND hwnd, std::string_view name, Asked how, Match match);
 std::optional<Entry> Find(HWND hwnd, std::string_view name);
 std::optional<Entry> FindTyped(HWND hwnd, std::string_view name);
 std::vector<Entry> Pictures(HWND hwnd, const Entry& entry);
-std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count);
 std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count, ListDetail detail,
                         std::span<tabform> slots = {});
 std::vector<Entry> ListAfter(HWND hwnd, const Entry& last, int copies, int count, ListDetail detail,

@@ -58,9 +58,6 @@ std::optional<Entry> FindTyped(HWND hwnd, std::string_view name) {
 
 std::vector<Entry> Pictures(HWND hwnd, const Entry& entry) { return Shown(hwnd, Pictures(entry)); }
 
-std::vector<Entry> ListFrom(HWND hwnd, std::string_view start, int count) {
-  return Shown(hwnd, ListFrom(start, count));
-}
 
 std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count, ListDetail detail,
                         std::span<tabform> slots) {

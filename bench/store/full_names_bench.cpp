@@ -170,15 +170,21 @@ void BM_CheckNewName(benchmark::State& state) {
   state.SetLabel(copy ? "a renamed copy" : "new content");
 }
 
-void BM_ListFrom(benchmark::State& state) {
+// The pages of an export and of list after the first: 16 entries after a listed one, with
+// records, both kinds.
+void BM_ListAfter(benchmark::State& state) {
   const bool full = state.range(0) != 0;
   Lookups lookups;
   for (auto _ : state) {
     const std::string name = full ? FullNameOf(lookups.Next()) : EightThreeNameOf(lookups.Next());
-    const std::vector<fullcat::Entry> entries = fullcat::ListFrom(0, name.substr(0, full ? 14 : 5), 16);
+    const std::vector<fullcat::Entry> first = fullcat::List(0, name.substr(0, full ? 14 : 5),
+                                                            full ? fullcat::Asked::Name : fullcat::Asked::Key, 1,
+                                                            fullcat::ListDetail::Names);
+    if (first.empty()) state.SkipWithError("nothing listed");
+    const std::vector<fullcat::Entry> entries = fullcat::ListAfter(0, first.front(), 1, 16, fullcat::ListDetail::Records);
     if (entries.size() != 16) state.SkipWithError("fewer than 16");
   }
-  state.SetLabel(full ? "from a full name's beginning" : "from an 8.3 name's beginning");
+  state.SetLabel(full ? "one listed from a full name, then 16 after it" : "one listed from an 8.3 key, then 16 after it");
 }
 
 // The listing of the match lists and of list: 16 names, both kinds, no record read for the order
@@ -261,7 +267,7 @@ BENCHMARK(BM_Fcpget);
 BENCHMARK(BM_Find)->Arg(0)->Arg(1);
 BENCHMARK(BM_Check)->Arg(0)->Arg(1);
 BENCHMARK(BM_CheckNewName)->Arg(1)->Arg(0);
-BENCHMARK(BM_ListFrom)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ListAfter)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_List)->Args({0, 0})->Args({1, 0})->Args({0, 1})->Args({1, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Count)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BatchAddFcpadd)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

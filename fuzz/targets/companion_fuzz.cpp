@@ -94,8 +94,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                        fullcat::LookalikeQuery{{0x0123456789abcdefull, 0, ~0ull, 7}}};
     fullcat::Check(0, name, picture);
   }
-  fullcat::ListFrom(0, "", 50);
-  fullcat::List(0, "", fullcat::Asked::Key, 50, fullcat::ListDetail::Records);
+  const std::vector<fullcat::Entry> page = fullcat::List(0, "", fullcat::Asked::Key, 50, fullcat::ListDetail::Records);
+  if (!page.empty()) fullcat::ListAfter(0, page.back(), 1, 50, fullcat::ListDetail::Records);
   fullcat::List(0, "beach", fullcat::Asked::Name, 16, fullcat::ListDetail::Names);
   fullcat::Count();
   // A second picture of each name too, which goes beside the first.

@@ -318,6 +318,57 @@ TEST_F(CliExportRestore, PagesAndBatchesOfAnySizeGiveTheSameResult) {
   }
 }
 
+// The names of an export's entry lines, in order.
+std::vector<std::string> ExportedNames(const std::string& exported) {
+  std::vector<std::string> names;
+  const std::string field = "\"name\":\"";
+  for (std::size_t at = exported.find(field); at != std::string::npos; at = exported.find(field, at)) {
+    at += field.size();
+    names.push_back(exported.substr(at, exported.find('"', at) - at));
+  }
+  return names;
+}
+
+// Full names of an 8.3 name's base sort on either side of its record, by extension; damaged
+// records and a picid that the table holds twice stand among them. Every page size puts a page's
+// end somewhere among them, and each gives the whole export: every entry once, in catalogue
+// order, with its further pictures after it, a damaged record named each time.
+TEST_F(CliExportRestore, PageEndsAmongNamesOfOneBaseAndDamagedRecordsLoseAndRepeatNothing) {
+  WriteCatalogue({Record("Z", "GIF", "01/02/03"), Record("", "E", "01/02/03"), Record("DUP", "X", "01/02/03"),
+                  Record("A", "GIF", "01/02/03"), Record("NOTERMINA", "", "01/02/03"), Record("DUP", "", "01/02/03"),
+                  Record("IMG_1", "JPG", "01/02/03"), Record("low", "GIF", "01/02/03")});
+  ASSERT_EQ(Run({"add", "--date", "07/04/76", home.write("pics/img_1.a a", "before"), home.write("pics/img_1.jpg+", "jpeg"),
+                 home.write("pics/img_1.z z", "after"), home.write("pics/IMG_2.JPG", "two"),
+                 home.write("pics/IMG_2.CR2", "raw two"), home.write("pics/img_2.a a", "before two"),
+                 home.write("pics/Beach day.png", "sand"), home.write("pics2/Beach day.png", "sea")})
+                .code,
+            0);
+  const RunResult whole = Run({"export"});
+  EXPECT_EQ(whole.code, 1) << "the lower-case picid is refused by restore: " << whole.err;
+  EXPECT_EQ(ExportedNames(whole.out),
+            (std::vector<std::string>{"A", "BADREC", "Beach day.png", "Beach day.png", "DUP", "img_1.a a", "IMG_1",
+                                      "img_1.jpg+", "img_1.z z", "img_2.a a", "IMG_2", "IMG_2", "Z", "low"}))
+      << whole.out;
+  EXPECT_NE(whole.out.find(R"({"kind":"8.3","name":"low","ext":"GIF","stored_date":"01/02/03")"), std::string::npos)
+      << "a picid that is no 8.3 name as typed is exported with its own record";
+  EXPECT_NE(whole.err.find("tavrolin-cli: low is damaged in the catalogue"), std::string::npos) << whole.err;
+
+  std::ostringstream err;
+  MessageLog log(err);
+  OpenCatalogue catalogue(cat, FcpAccess::Read);
+  ASSERT_TRUE(catalogue.opened());
+  for (int pageSize = 1; pageSize <= 15; ++pageSize) {
+    std::ostringstream out, pageErr;
+    Report report(out, OutputFormat::Lines);
+    Progress progress(pageErr, false);
+    Output io{report, pageErr, progress};
+    EXPECT_EQ(ExportCatalogue(std::nullopt, out, io, pageSize), ExitCode::Negative) << "page " << pageSize;
+    EXPECT_EQ(out.str(), whole.out) << "page " << pageSize;
+    EXPECT_EQ(pageErr.str(), whole.err) << "page " << pageSize;
+  }
+  EXPECT_EQ(err.str(), "");
+}
+
 }  // namespace
 
 namespace {

@@ -180,6 +180,41 @@ TEST_F(CliFullNames, ARenamedCopyIsFoundUnderTheNameItWasCataloguedWith) {
             R"({"outcome":"copy","name":"BEACH","other":"Beach day 15.png","path":")" + copied + "\"}\n");
 }
 
+// The other picture of a copy is printed by the name that holds it, whichever picture of that
+// name it is: an 8.3 name's picid for the RAW beside its JPEG, a full name in the spelling it was
+// first catalogued with for a picture added beside it under another spelling, and so too for an
+// earlier file of the same add.
+TEST_F(CliFullNames, TheOtherOfACopyIsPrintedByTheNameThatHoldsIt) {
+  ASSERT_EQ(RunOn({"add"}, {Picture("archive/Beach Day.png", "sand"), Picture("archive/IMG_0042.JPG", "jpeg"),
+                            Picture("archive/IMG_0042.CR2", "raw")})
+                .code,
+            0);
+  ASSERT_EQ(RunOn({"add"}, {Picture("archive2/BEACH DAY.png", "sea")}).out.substr(0, 8), "changed\t");
+
+  struct Case {
+    const char* file;
+    const char* bytes;
+    const char* name;  // as printed
+    const char* other;
+  } const cases[] = {
+      {"RAWCOPY.CR2", "raw", "RAWCOPY", "IMG_0042"},
+      {"JPEGCOPY.JPG", "jpeg", "JPEGCOPY", "IMG_0042"},
+      {"sea again.png", "sea", "sea again.png", "Beach Day.png"},
+      {"sand again.png", "sand", "sand again.png", "Beach Day.png"},
+  };
+  for (const Case& c : cases) {
+    const std::string path = Picture("card/" + std::string(c.file), c.bytes);
+    EXPECT_EQ(RunOn({"check"}, {path}).out, std::string("copy\t") + c.name + "\t" + c.other + "\t" + path + "\n") << c.file;
+  }
+
+  // An add whose second file is a copy of its first, catalogued as a further picture of a name
+  // that holds it in another spelling.
+  const std::string beside = Picture("new/beach day.png", "dunes");
+  const std::string copy = Picture("new/dunes copy.png", "dunes");
+  EXPECT_EQ(RunOn({"add"}, {beside, copy}).out,
+            "changed\tBeach Day.png\t" + beside + "\ncopy\tdunes copy.png\tBeach Day.png\t" + copy + "\n");
+}
+
 TEST_F(CliFullNames, CheckNewWritesEveryFileThatIsNotArchivedInAnyForm) {
   const std::string same = Picture("archive/PIC00001.JPG", "first");
   ASSERT_EQ(RunOn({"add"}, {same}).code, 0);

@@ -57,7 +57,7 @@ class FullCatalogueTest : public StoreTest {
   // Every entry's name, in catalogue order.
   std::vector<std::string> Listed(const std::string& start = "", int count = 1000) {
     std::vector<std::string> names;
-    for (const fullcat::Entry& entry : fullcat::ListFrom(kOwner, start, count)) names.push_back(entry.name);
+    for (const fullcat::Entry& entry : fullcat::List(kOwner, start, fullcat::Asked::Name, count, fullcat::ListDetail::Records)) names.push_back(entry.name);
     return names;
   }
 };

@@ -144,7 +144,7 @@ TEST_F(FullCatalogueStatusTest, ANameThatIsNotThereIsAnAnswerAndACompanionStoreT
 TEST_F(FullCatalogueStatusTest, FailuresOfBothStoresAreEachToldInTurnAndShownSo) {
   faults::Scope scope;
   faults::FailFileCall(FileCall::Read, 1, /*persist=*/true);  // every read, of either store
-  const fullcat::Answer<std::vector<fullcat::Entry>> listed = fullcat::ListFrom("", 10);
+  const fullcat::Answer<std::vector<fullcat::Entry>> listed = fullcat::List("", fullcat::Asked::Name, 10, fullcat::ListDetail::Records);
   faults::Reset();
   bool numbered = false, companion = false;
   for (const StoreStatus& status : listed.status.failures) {
@@ -155,7 +155,7 @@ TEST_F(FullCatalogueStatusTest, FailuresOfBothStoresAreEachToldInTurnAndShownSo)
   EXPECT_TRUE(messages.calls().empty());
 
   faults::FailFileCall(FileCall::Read, 1, /*persist=*/true);
-  fullcat::ListFrom(kOwner, "", 10);
+  fullcat::List(kOwner, "", fullcat::Asked::Name, 10, fullcat::ListDetail::Records);
   faults::Reset();
   ASSERT_EQ(messages.texts().size(), listed.status.failures.size());
   for (std::size_t i = 0; i < listed.status.failures.size(); ++i) {

@@ -162,7 +162,7 @@ TEST_F(FullCatalogueTest, ListMergesBothKindsInKeyOrderAndDeleteTakesEachKind) {
   EXPECT_EQ(Listed("b", 2), (std::vector<std::string>{"B.GIF", "zeta long.jpg"}));
   EXPECT_EQ(Listed("Alpha long.png", 2), (std::vector<std::string>{"alpha long.png", "B.GIF"}));
   EXPECT_EQ(Listed("ALPHA LONG.PNGX", 10), (std::vector<std::string>{"B.GIF", "zeta long.jpg", "Édith.png"}));
-  EXPECT_EQ(fullcat::ListFrom(kOwner, "", 10)[2].fingerprint, Print(2)) << "an 8.3 entry lists its fingerprint";
+  EXPECT_EQ(fullcat::List(kOwner, "", fullcat::Asked::Name, 10, fullcat::ListDetail::Records)[2].fingerprint, Print(2)) << "an 8.3 entry lists its fingerprint";
 
   const std::vector<std::string_view> gone = {"ZETA LONG.JPG", "b.gif", "nothing here.txt", "zeta long.jpg", "C.GIF"};
   using fullcat::DeleteResult;
