@@ -15,6 +15,7 @@
 #include "platform/kernel/hostfiles.h"
 #include "store/detail/cataloguelock.h"
 #include "tests/store/full_catalogue_fixture.h"
+#include "tests/support/refusing_files.h"
 
 namespace {
 
@@ -22,45 +23,10 @@ using fullcat::AddResult;
 using fullcat::CheckResult;
 using fullcat::DeleteResult;
 
-// The real host files, except that once armed every read of compfile.db fails with EIO: a disk
-// that goes bad under an open catalogue.
-class FailingCompanionReads final : public HostFiles {
- public:
-  bool armed = false;
-
-  int Open(const std::string& path, int flags, mode_t mode) override {
-    const int fd = real_.Open(path, flags, mode);
-    if (fd >= 0 && path.size() >= 11 && path.compare(path.size() - 11, 11, "compfile.db") == 0) companion_.insert(fd);
-    return fd;
-  }
-  ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override {
-    if (armed && companion_.count(fd)) {
-      errno = EIO;
-      return -1;
-    }
-    return real_.ReadAt(fd, buffer, count, offset);
-  }
-  ssize_t WriteAt(int fd, const void* buffer, size_t count, off_t offset) override {
-    return real_.WriteAt(fd, buffer, count, offset);
-  }
-  off_t Size(int fd) override { return real_.Size(fd); }
-  int Sync(int fd) override { return real_.Sync(fd); }
-  int Lock(int fd) override { return real_.Lock(fd); }
-  int Close(int fd) override {
-    companion_.erase(fd);
-    return real_.Close(fd);
-  }
-  int Rename(const std::string& from, const std::string& to) override { return real_.Rename(from, to); }
-  int SyncFolder(const std::string& folder) override { return real_.SyncFolder(folder); }
-
- private:
-  HostFiles& real_ = PosixHostFiles();
-  std::set<int> companion_;
-};
-
 class FullCatalogueStatusTest : public FullCatalogueTest {
  protected:
   void SetUp() override {
+    files.armed = false;
     FullCatalogueTest::SetUp();
     OpenBoth();
     ASSERT_EQ(AddAll({Named("PHOTO.JPG", 1), Named("Beach day.png", 2)}),
@@ -75,7 +41,9 @@ class FullCatalogueStatusTest : public FullCatalogueTest {
     FullCatalogueTest::TearDown();
   }
 
-  FailingCompanionReads files;
+  // Once armed, every read of compfile.db fails with EIO: a disk that goes bad under an open
+  // catalogue.
+  RefusingFiles files{"compfile.db", EIO, RefusingFiles::Refused::Reads};
   ScopedHostFiles seam{files};
 };
 

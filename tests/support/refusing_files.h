@@ -15,6 +15,10 @@ class RefusingFiles final : public HostFiles {
   RefusingFiles(std::string name, int error, Refused what = Refused::Opens)
       : name_(std::move(name)), error_(error), what_(what) {}
 
+  // Whether reads of the name's open handles are refused now: a disk that goes bad under a file
+  // opened while it was sound.
+  bool armed = true;
+
   int Open(const std::string& path, int flags, mode_t mode) override {
     if (!Named(path)) return real_.Open(path, flags, mode);
     if (what_ == Refused::Opens) return Refuse();
@@ -32,7 +36,7 @@ class RefusingFiles final : public HostFiles {
     return Named(path) && what_ == Refused::Looks ? Refuse() : real_.StatPath(path, info, followLinks);
   }
   ssize_t ReadAt(int fd, void* buffer, size_t count, off_t offset) override {
-    return named_.count(fd) ? Refuse() : real_.ReadAt(fd, buffer, count, offset);
+    return armed && named_.count(fd) ? Refuse() : real_.ReadAt(fd, buffer, count, offset);
   }
   ssize_t WriteAt(int fd, const void* buffer, size_t count, off_t offset) override {
     return real_.WriteAt(fd, buffer, count, offset);
