@@ -1508,8 +1508,6 @@ Found LookUpName(std::string_view name, Asked how, Match match) {
 
 Found Find(std::string_view name) { return LookUpName(name, Asked::Name, Match::Whole); }
 
-Found FindTyped(std::string_view name) { return LookUpName(name, Asked::Name, Match::OrWithAnExtension); }
-
 Answer<std::vector<Entry>> List(std::string_view start, Asked how, int count, ListDetail detail,
                                 std::span<tabform> slots) {
   Answer<std::vector<Entry>> answer;

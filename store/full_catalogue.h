@@ -217,9 +217,6 @@ Found LookUpName(std::string_view name, Asked how, Match match);
 // The name is taken whole, never cut: "ABCDEFGHIJ" finds nothing when only "ABCDEFGH" is catalogued.
 Found Find(std::string_view name);
 
-// LookUpName with Match::OrWithAnExtension.
-Found FindTyped(std::string_view name);
-
 // Every picture of the catalogued name that Find gives: that entry first, then its further
 // pictures in key order. The entry alone when its further pictures could not be read.
 Answer<std::vector<Entry>> Pictures(const Entry& entry);
@@ -323,12 +320,10 @@ class OneRead {
 // have always been answered.
 int Open(HWND hwnd, LPCSTR homedir, FcpAccess access = FcpAccess::Write);  // 0, or 1 after the message
 std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries);
-bool LooksOfCatalogue(HWND hwnd, std::vector<std::uint64_t>* looks);  // false after the message
 CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file);
 CheckAnswer Check(HWND hwnd, std::string_view name, const std::optional<names::Fingerprint>& fingerprint);
 Found LookUpName(HWND hwnd, std::string_view name, Asked how, Match match);
 std::optional<Entry> Find(HWND hwnd, std::string_view name);
-std::optional<Entry> FindTyped(HWND hwnd, std::string_view name);
 std::vector<Entry> Pictures(HWND hwnd, const Entry& entry);
 std::vector<Entry> List(HWND hwnd, std::string_view start, Asked how, int count, ListDetail detail,
                         std::span<tabform> slots = {});

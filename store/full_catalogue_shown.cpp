@@ -24,12 +24,6 @@ int Open(HWND hwnd, LPCSTR homedir, FcpAccess access) {
 
 std::vector<AddResult> Add(HWND hwnd, std::span<const NewEntry> entries) { return Shown(hwnd, Add(entries)); }
 
-bool LooksOfCatalogue(HWND hwnd, std::vector<std::uint64_t>* looks) {
-  const StoreStatuses status = LooksOfCatalogue(looks);
-  ShowStatus(hwnd, status);
-  return status.ok();
-}
-
 CheckAnswer Check(HWND hwnd, std::string_view name, const CheckedFile& file) {
   CheckAnswer answer = Check(name, file);
   ShowStatus(hwnd, answer.status);
@@ -50,10 +44,6 @@ Found LookUpName(HWND hwnd, std::string_view name, Asked how, Match match) {
 
 std::optional<Entry> Find(HWND hwnd, std::string_view name) {
   return LookUpName(hwnd, name, Asked::Name, Match::Whole).entry;
-}
-
-std::optional<Entry> FindTyped(HWND hwnd, std::string_view name) {
-  return LookUpName(hwnd, name, Asked::Name, Match::OrWithAnExtension).entry;
 }
 
 std::vector<Entry> Pictures(HWND hwnd, const Entry& entry) { return Shown(hwnd, Pictures(entry)); }
